@@ -1,0 +1,172 @@
+#include "basic.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <new>
+
+namespace basic {
+
+namespace {
+
+// Bytes kept before they are handed to the stream. The buffer is reserved
+// once, so writing never allocates on a stream writer: the message of an
+// exhausted allocation can always be written.
+constexpr std::size_t bloque = 1 << 16;
+
+salida* actual = nullptr;  // the console writer in force, null for stdout
+
+}  // namespace
+
+salida::salida(std::FILE* f, bool propio) : f_(f), propio_(propio) { pendiente_.reserve(bloque); }
+
+salida::salida() = default;
+
+salida::~salida() {
+  if (propio_ && f_ != nullptr) std::fclose(f_);
+}
+
+std::FILE* salida::abre(const char* nombre) { return std::fopen(nombre, "wb"); }
+
+void salida::escribe_bytes(std::string_view bytes) {
+  if (f_ == nullptr) {
+    pendiente_.append(bytes);
+    return;
+  }
+  if (pendiente_.size() + bytes.size() > bloque) {
+    vacia();
+    if (bytes.size() > bloque) {
+      if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) fallo_ = true;
+      return;
+    }
+  }
+  pendiente_.append(bytes);
+}
+
+void salida::escribe(std::string_view texto) {
+  while (!texto.empty()) {
+    std::size_t fin = texto.find('\n');
+    if (fin == std::string_view::npos) {
+      escribe_bytes(texto);
+      return;
+    }
+    escribe_bytes(texto.substr(0, fin));
+    escribe_bytes("\r\n");
+    texto.remove_prefix(fin + 1);
+  }
+}
+
+void salida::imprime(const char* formato, ...) {
+  char corto[256];
+  std::va_list args;
+  va_start(args, formato);
+  std::va_list copia;
+  va_copy(copia, args);
+  int n = std::vsnprintf(corto, sizeof corto, formato, args);
+  va_end(args);
+  if (n < 0) {
+    va_end(copia);
+    fallo_ = true;
+    return;
+  }
+  if (static_cast<std::size_t>(n) < sizeof corto) {
+    va_end(copia);
+    escribe(std::string_view(corto, static_cast<std::size_t>(n)));
+    return;
+  }
+  std::string largo(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(largo.data(), largo.size(), formato, copia);
+  va_end(copia);
+  largo.pop_back();
+  escribe(largo);
+}
+
+bool salida::vacia() {
+  if (f_ == nullptr) return !fallo_;
+  if (!pendiente_.empty()) {
+    if (std::fwrite(pendiente_.data(), 1, pendiente_.size(), f_) != pendiente_.size()) fallo_ = true;
+    pendiente_.clear();
+  }
+  if (std::fflush(f_) != 0 || std::ferror(f_)) fallo_ = true;
+  return !fallo_;
+}
+
+bool salida::cierra() {
+  bool ok = vacia();
+  if (f_ != nullptr && f_ != stdout) {
+    if (std::fclose(f_) != 0) ok = false;
+    f_ = nullptr;
+    propio_ = false;
+  }
+  if (!ok) fallo_ = true;
+  return ok;
+}
+
+salida& consola() {
+  static salida estandar(stdout);
+  return actual != nullptr ? *actual : estandar;
+}
+
+captura::captura() : anterior_(actual) { actual = &memoria_; }
+captura::~captura() { actual = anterior_; }
+
+void termina(int estado) { throw fin_programa{estado}; }
+
+void error(std::string_view mensaje) {
+  salida& s = consola();
+  s.escribe("Error: ");
+  s.escribe(mensaje);
+  s.escribe("\n");
+  termina(255);
+}
+
+void memory_error() {
+  consola().escribe("Imposible alojar memoria.");
+  termina(255);
+}
+
+void error_fichero(std::string_view filename) {
+  salida& s = consola();
+  s.escribe("Error: Imposible abrir el fichero ");
+  s.escribe(filename);
+  termina(254);
+}
+
+void error_formato() {
+  consola().escribe("Error de formato.\n");
+  termina(253);
+}
+
+void pulsa() {
+  consola().escribe("\nPulsa una tecla para continuar...\n");
+  // A person at a terminal must see the prompt before the wait; otherwise
+  // the output stays buffered, which keeps long reports fast.
+  if (actual == nullptr && isatty(STDIN_FILENO)) consola().vacia();
+  (void)std::getchar();
+}
+
+int ejecuta(int (*programa)(int, char**), int argc, char** argv) noexcept {
+  int estado = 0;
+  try {
+    try {
+      estado = programa(argc, argv);
+    } catch (const fin_programa& fin) {
+      estado = fin.estado;
+    } catch (const std::bad_alloc&) {
+      try {
+        memory_error();
+      } catch (const fin_programa& fin) {
+        estado = fin.estado;
+      }
+    }
+  } catch (...) {
+    estado = 255;
+  }
+  if (!consola().vacia()) {
+    std::fputs("Error: Imposible escribir la salida est\xA0ndar\r\n", stderr);
+    estado = 254;
+  }
+  return estado;
+}
+
+}  // namespace basic

@@ -1,0 +1,80 @@
+// minimo: the DFA minimizer behind `minimizar`.
+//
+// Reads a deterministic finite automaton (possibly partial) from a .DFA
+// text file, merges equivalent states by partition refinement starting from
+// accepting against non-accepting states, and writes the merged automaton.
+// Missing transitions are never completed with a dead state and unreachable
+// states are not removed.
+//
+// Glossary: automata = automaton, estado = state, transicion = transition,
+// simb = symbol, destino = target, final = accepting flag, inicial = initial
+// state, alfa = alphabet, leer = read, salvar = save, bloque = block,
+// particion = partition, refina = refine, construir = build,
+// estado_equiv = the block of a state, fichero = file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "basic.h"
+#include "scan.h"
+
+namespace minimo {
+
+struct transicion {
+  char simb = 0;              // input symbol, any byte
+  std::int32_t destino = 0;   // target state number as read (may be out of range)
+};
+
+struct estado {
+  std::size_t primera = 0;     // index of its first transition in automata::trans
+  std::uint32_t num_trans = 0; // its transitions, in file order
+  std::int32_t final = 0;      // kept as read: any non-zero value accepts
+};
+
+struct automata {
+  std::vector<estado> estados;    // indexed by state number, num_estados entries
+  std::vector<transicion> trans;  // every state's transitions, back to back
+  std::int32_t num_estados = 0;   // number of states
+  std::int32_t inicial = 0;       // initial state as read (may be out of range)
+
+  std::span<const transicion> de(std::int32_t s) const {  // the transitions of state s
+    const estado& e = estados[static_cast<std::size_t>(s)];
+    return {trans.data() + e.primera, e.num_trans};
+  }
+};
+
+// The final partition: for each state of DFA its block, numbered 0, 1, ...
+// in partition order, or -1 for a state that left the partition. Blocks
+// that end empty are not numbered.
+struct particion_final {
+  std::uint32_t num_bloques = 0;    // blocks in the final partition
+  std::vector<std::int32_t> bloque; // block of each state, -1 if it left
+};
+
+struct globales {
+  automata DFA;     // as read; read-only afterwards
+  automata DFAmin;  // built from the final partition
+  std::string alfa; // each symbol once, in order of first appearance
+};
+
+inline globales g;  // a test starts from g = {};
+
+// Reads a whole automaton into g.DFA and g.alfa, or ends the program with
+// "Error de formato.\n" (253) or the memory message (255).
+void leerDFA(scan::entrada& fichero);
+
+// Writes an automaton in the .DFA format.
+void salvar_DFA(const automata& a, basic::salida& fichero);
+
+// The target of the first transition of state s of g.DFA on symbol a, or -1.
+std::int32_t move(std::int32_t s, char a);
+
+// Refines accepting against non-accepting states to the fixpoint of the
+// passes, by every symbol of alfa in order.
+particion_final refina(const automata& DFA, std::string_view alfa);
+
+}  // namespace minimo

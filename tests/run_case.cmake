@@ -1,0 +1,90 @@
+# Runs one end-to-end case: cmake -DPROGRAMA=exe -DCASO=dir -DTRABAJO=dir -P run_case.cmake
+#
+# A case folder holds:
+#   args     the arguments, one per line (an empty file: no arguments)
+#   in/      files copied into the working folder before the run
+#   stdin    optional standard input (otherwise /dev/null)
+#   stdout   the expected standard output, byte for byte
+#   status   the expected exit status
+#   out/     files that must be in the working folder afterwards, byte for byte
+#   absent   optional names that must not exist afterwards, one per line
+# The program runs in a fresh working folder, so relative names in args
+# refer to the copies of in/.
+
+file(REMOVE_RECURSE ${TRABAJO})
+file(MAKE_DIRECTORY ${TRABAJO})
+if(IS_DIRECTORY ${CASO}/in)
+  file(COPY ${CASO}/in/ DESTINATION ${TRABAJO})
+endif()
+
+set(argumentos)
+if(EXISTS ${CASO}/args)
+  file(STRINGS ${CASO}/args argumentos)
+endif()
+set(entrada /dev/null)
+if(EXISTS ${CASO}/stdin)
+  set(entrada ${CASO}/stdin)
+endif()
+
+set(salida ${TRABAJO}.stdout)
+execute_process(COMMAND ${PROGRAMA} ${argumentos}
+                WORKING_DIRECTORY ${TRABAJO}
+                INPUT_FILE ${entrada}
+                OUTPUT_FILE ${salida}
+                RESULT_VARIABLE estado
+                TIMEOUT 120)
+
+set(fallos 0)
+
+# Compares two files byte for byte and reports the first differing offset.
+function(compara esperado obtenido que)
+  file(READ ${esperado} a HEX)
+  file(READ ${obtenido} b HEX)
+  if(a STREQUAL b)
+    return()
+  endif()
+  string(LENGTH "${a}" la)
+  string(LENGTH "${b}" lb)
+  set(i 0)
+  while(i LESS la AND i LESS lb)
+    string(SUBSTRING "${a}" ${i} 2 x)
+    string(SUBSTRING "${b}" ${i} 2 y)
+    if(NOT x STREQUAL y)
+      break()
+    endif()
+    math(EXPR i "${i} + 2")
+  endwhile()
+  math(EXPR offset "${i} / 2")
+  math(EXPR na "${la} / 2")
+  math(EXPR nb "${lb} / 2")
+  string(SUBSTRING "${a}" ${i} 32 xa)
+  string(SUBSTRING "${b}" ${i} 32 xb)
+  message(SEND_ERROR "${que}: first difference at byte ${offset} (expected ${na} bytes, got ${nb})\n"
+                     "  expected from there: ${xa}\n  actual from there:   ${xb}")
+  set(fallos 1 PARENT_SCOPE)
+endfunction()
+
+file(STRINGS ${CASO}/status esperado_estado LIMIT_COUNT 1)
+if(NOT "${estado}" STREQUAL "${esperado_estado}")
+  message(SEND_ERROR "exit status: expected ${esperado_estado}, got ${estado}")
+endif()
+compara(${CASO}/stdout ${salida} "stdout")
+
+if(IS_DIRECTORY ${CASO}/out)
+  file(GLOB_RECURSE esperados RELATIVE ${CASO}/out ${CASO}/out/*)
+  foreach(f IN LISTS esperados)
+    if(NOT EXISTS ${TRABAJO}/${f})
+      message(SEND_ERROR "output file ${f} was not written")
+    else()
+      compara(${CASO}/out/${f} ${TRABAJO}/${f} "file ${f}")
+    endif()
+  endforeach()
+endif()
+if(EXISTS ${CASO}/absent)
+  file(STRINGS ${CASO}/absent ausentes)
+  foreach(f IN LISTS ausentes)
+    if(EXISTS ${TRABAJO}/${f})
+      message(SEND_ERROR "file ${f} must not exist after the run")
+    endif()
+  endforeach()
+endif()
