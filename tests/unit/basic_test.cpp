@@ -1,0 +1,93 @@
+#include "basic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+namespace {
+
+// Runs f as a program under ejecuta with the console captured; returns the
+// exit status and what was written.
+struct corrida {
+  int estado;
+  std::string texto;
+};
+
+corrida corre(int (*programa)(int, char**)) {
+  basic::captura c;
+  int estado = basic::ejecuta(programa, 0, nullptr);
+  return {estado, c.texto()};
+}
+
+TEST(Ejecuta, EndingRoutinesWriteTheirMessageAndStatus) {
+  struct caso {
+    const char* nombre;
+    int (*programa)(int, char**);
+    const char* texto;
+    int estado;
+  };
+  const caso casos[] = {
+      {"error", [](int, char**) -> int { basic::error("abc"); }, "Error: abc\r\n", 255},
+      {"memory_error", [](int, char**) -> int { basic::memory_error(); }, "Imposible alojar memoria.", 255},
+      {"error_fichero", [](int, char**) -> int { basic::error_fichero("x.in"); },
+       "Error: Imposible abrir el fichero x.in", 254},
+      {"error_formato", [](int, char**) -> int { basic::error_formato(); }, "Error de formato.\r\n", 253},
+      // What was written before the end, without a line end, is kept in full.
+      {"pending output", [](int, char**) -> int {
+         basic::consola().escribe("parcial");
+         basic::error_formato();
+       }, "parcialError de formato.\r\n", 253},
+      {"bad_alloc", [](int, char**) -> int { throw std::bad_alloc(); }, "Imposible alojar memoria.", 255},
+      {"normal return", [](int, char**) -> int {
+         basic::consola().imprime("%d\n%30s|\n", 7, "ab");
+         return 3;
+       }, "7\r\n                            ab|\r\n", 3},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    corrida r = corre(c.programa);
+    EXPECT_EQ(r.estado, c.estado);
+    EXPECT_EQ(r.texto, c.texto);
+  }
+}
+
+TEST(Salida, LineEndsBecomeCrLfAndBytesPassUnchanged) {
+  basic::salida s;
+  s.escribe("a\nb\n\n");
+  s.escribe(std::string_view("\xA2\xEE\0\r", 4));
+  s.imprime("%c|%s", 0, "x\ny");
+  EXPECT_EQ(s.texto(), std::string("a\r\nb\r\n\r\n\xA2\xEE\0\r\0|x\r\ny", 18));
+}
+
+TEST(Salida, LongTextsAndManySmallWritesReachTheFile) {
+  std::string nombre = testing::TempDir() + "salida_test.txt";
+  {
+    basic::salida s(basic::salida::abre(nombre.c_str()), true);
+    for (int i = 0; i < 100000; ++i) s.escribe("ab\n");
+    s.imprime("%s", std::string(300000, 'z').c_str());
+    EXPECT_TRUE(s.cierra());
+  }
+  std::FILE* f = std::fopen(nombre.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string leido;
+  char trozo[4096];
+  for (std::size_t n; (n = std::fread(trozo, 1, sizeof trozo, f)) > 0;) leido.append(trozo, n);
+  std::fclose(f);
+  std::remove(nombre.c_str());
+  EXPECT_EQ(leido.size(), 100000U * 4 + 300000);
+  EXPECT_EQ(leido.substr(0, 8), "ab\r\nab\r\n");
+  EXPECT_EQ(leido.back(), 'z');
+}
+
+TEST(Salida, AFailedWriteIsReported) {
+  std::FILE* lleno = std::fopen("/dev/full", "wb");
+  if (lleno == nullptr) GTEST_SKIP() << "no /dev/full here";
+  basic::salida s(lleno, true);
+  s.escribe("abc\n");
+  EXPECT_FALSE(s.cierra());
+  EXPECT_TRUE(s.fallo());
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What one scan did: its result, the destinations rendered as text
+// (each in brackets, with the sentinel ? for one never written), the next
+// character (-1 for the end) and the end-of-file indicator.
+struct hecho {
+  int resultado;
+  std::string destinos;
+  int siguiente;
+  bool eof;
+};
+
+// Runs one scan of `texto` with `patron`; `tipos` has one letter per
+// destination: d (int32), u (uint32), c (char), s (string).
+hecho escanea(std::string_view texto, const char* patron, std::string_view tipos) {
+  scan::entrada f(texto);
+  std::vector<std::int32_t> enteros(tipos.size(), 12345);
+  std::vector<std::uint32_t> naturales(tipos.size(), 12345);
+  std::vector<char> caracteres(tipos.size(), '?');
+  std::vector<std::string> textos(tipos.size(), "?");
+  std::vector<scan::destino> destinos;
+  for (std::size_t i = 0; i < tipos.size(); ++i) {
+    switch (tipos[i]) {
+      case 'd': destinos.push_back({scan::destino::ENTERO, &enteros[i]}); break;
+      case 'u': destinos.push_back({scan::destino::NATURAL, &naturales[i]}); break;
+      case 'c': destinos.push_back({scan::destino::CARACTER, &caracteres[i]}); break;
+      default: destinos.push_back({scan::destino::TEXTO, &textos[i]}); break;
+    }
+  }
+  hecho h{scan::explora(f, scan::patron(patron), destinos), "", 0, false};
+  for (std::size_t i = 0; i < tipos.size(); ++i) {
+    h.destinos += '[';
+    switch (tipos[i]) {
+      case 'd': h.destinos += enteros[i] == 12345 ? "?" : std::to_string(enteros[i]); break;
+      case 'u': h.destinos += naturales[i] == 12345 ? "?" : std::to_string(naturales[i]); break;
+      case 'c': h.destinos += caracteres[i]; break;
+      default: h.destinos += textos[i]; break;
+    }
+    h.destinos += ']';
+  }
+  h.eof = f.eof();  // before the peek below, which would set it
+  h.siguiente = f.lee();
+  return h;
+}
+
+struct caso {
+  const char* texto;
+  const char* patron;
+  const char* tipos;
+  hecho esperado;
+};
+
+// "·" in the comments stands for a blank, "⏎" for a line end, "▮" for the end.
+const caso casos[] = {
+    // %[ with newlines: a run, none (no failure), the end.
+    {"\n\n\nx", "%[\n]", "s", {1, "[\n\n\n]", 'x', false}},
+    {"x", "%[\n]", "s", {0, "[]", 'x', false}},
+    {"", "%[\n]", "s", {-1, "[?]", -1, true}},
+    // Optional blanks then a line end.
+    {"  \t\nA", "%*[ \t]%[\n]", "s", {1, "[\n]", 'A', false}},
+    {"  A", "%*[ \t]%[\n]", "s", {0, "[]", 'A', false}},
+    {"  ", "%*[ \t]%[\n]", "s", {-1, "[?]", -1, true}},
+    // The header pattern.
+    {"3 0\n\n1", "%d%d%*[ \t\n]", "dd", {2, "[3][0]", '1', false}},
+    {"3 x", "%d%d%*[ \t\n]", "dd", {1, "[3][?]", 'x', false}},
+    {"x", "%d%d%*[ \t\n]", "dd", {0, "[?][?]", 'x', false}},
+    {"", "%d%d%*[ \t\n]", "dd", {-1, "[?][?]", -1, true}},
+    {"3 0", "%d%d%*[ \t\n]", "dd", {2, "[3][0]", -1, true}},
+    {"3 0 \n", "%d%d%*[ \t\n]", "dd", {2, "[3][0]", -1, true}},
+    {"3", "%d%d%*[ \t\n]", "dd", {1, "[3][?]", -1, true}},
+    // A transition: symbol then target.
+    {" \n a 1", "%*[ \t\n]%c%d", "cd", {2, "[a][1]", -1, true}},
+    {"a", "%*[ \t\n]%c%d", "cd", {1, "[a][?]", -1, true}},
+    {"a\x0B" "5", "%*[ \t\n]%c%d", "cd", {2, "[a][5]", -1, true}},
+    {"\x0B" "5", "%*[ \t\n]%c%d", "cd", {2, "[\x0B][5]", -1, true}},  // VT is a symbol, not a blank
+    {"51", "%*[ \t\n]%c%d", "cd", {2, "[5][1]", -1, true}},
+    {" \n ", "%*[ \t\n]%c%d", "cd", {-1, "[?][?]", -1, true}},
+    // Numbers: sign rules, leading zeros, whitespace classes.
+    {"- 5", "%d", "d", {0, "[?]", ' ', false}},
+    {"007", "%d", "d", {1, "[7]", -1, true}},
+    {"-12x", "%d", "d", {1, "[-12]", 'x', false}},
+    {"+4", "%d", "d", {1, "[4]", -1, true}},
+    {"\v\f\r 9", "%d", "d", {1, "[9]", -1, true}},
+    {"-", "%d", "d", {-1, "[?]", -1, true}},
+    {"", "%d", "d", {-1, "[?]", -1, true}},
+    {"-2147483648", "%d", "d", {1, "[-2147483648]", -1, true}},
+    {"2147483647 ", "%d", "d", {1, "[2147483647]", ' ', false}},
+    // Unsigned with the whitespace directive after it.
+    {"5\n\n  A", "%u\n", "u", {1, "[5]", 'A', false}},
+    {"5", "%u\n", "u", {1, "[5]", -1, true}},
+    {"x", "%u\n", "u", {0, "[?]", 'x', false}},
+    {"", "%u\n", "u", {-1, "[?]", -1, true}},
+    {"4294967295", "%u", "u", {1, "[4294967295]", -1, true}},
+    {"-1", "%u", "u", {1, "[4294967295]", -1, true}},
+    // The arrow: the result only tells whether blanks came first.
+    {"  -> x", "%[ \t]->", "s", {1, "[  ]", ' ', false}},
+    {"-> x", "%[ \t]->", "s", {0, "[]", ' ', false}},
+    {"  -x", "%[ \t]->", "s", {1, "[  ]", 'x', false}},
+    {"  -", "%[ \t]->", "s", {1, "[  ]", -1, true}},
+    {"-", "%[ \t]->", "s", {-1, "[]", -1, true}},
+    // Runs of bars and newlines.
+    {"|\n|a", "%[|\n]", "s", {1, "[|\n|]", 'a', false}},
+    {"a", "%[|\n]", "s", {0, "[]", 'a', false}},
+    {"", "%[|\n]", "s", {-1, "[?]", -1, true}},
+    // A character then blanks, and blanks then a character.
+    {"\nA", "%c%[ \t]", "cs", {1, "[\n][]", 'A', false}},
+    {"a  b", "%c%[ \t]", "cs", {2, "[a][  ]", 'b', false}},
+    {"a", "%c%[ \t]", "cs", {1, "[a][?]", -1, true}},
+    {"", "%c%[ \t]", "cs", {-1, "[?][?]", -1, true}},
+    {"x", "%[ \t]%c", "sc", {1, "[][x]", -1, false}},
+    {"  x", "%[ \t]%c", "sc", {2, "[  ][x]", -1, false}},
+    {"  ", "%[ \t]%c", "sc", {1, "[  ][?]", -1, true}},
+    {"", "%[ \t]%c", "sc", {-1, "[?][?]", -1, true}},
+    // Words.
+    {"  abc def", "%s", "s", {1, "[abc]", ' ', false}},
+    {"abc", "%s", "s", {1, "[abc]", -1, true}},
+    {" \n\t", "%s", "s", {-1, "[?]", -1, true}},
+    {"\xA2\xEE|x y", "%s", "s", {1, "[\xA2\xEE|x]", ' ', false}},
+    // An ordinary byte that does not match ends the call; earlier ones stay consumed.
+    {"ab", "ax", "", {0, "", 'b', false}},
+    {"", "a", "", {-1, "", -1, true}},
+    // Sets: ranges, complement, ] first, widths, unclosed.
+    {"abcz9", "%[a-c]", "s", {1, "[abc]", 'z', false}},
+    {"]]a", "%[]]", "s", {1, "[]]]", 'a', false}},
+    {"xy\n", "%[^\n]", "s", {1, "[xy]", '\n', false}},
+    {"a-b", "%[a-]", "s", {1, "[a-]", 'b', false}},
+    {"aaaa", "%2[a]", "s", {1, "[aa]", 'a', false}},
+    {"abcdef", "%3s", "s", {1, "[abc]", 'd', false}},
+    {"12 3", "%d%[a", "ds", {1, "[12][?]", ' ', false}},
+    {"abc", "%2c", "s", {1, "[ab]", 'c', false}},
+};
+
+TEST(Fscanf, FollowsTheSystemRules) {
+  for (const caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << "pattern \"" << c.patron << "\" on \"" << c.texto << "\"");
+    hecho h = escanea(c.texto, c.patron, c.tipos);
+    EXPECT_EQ(h.resultado, c.esperado.resultado);
+    EXPECT_EQ(h.destinos, c.esperado.destinos);
+    EXPECT_EQ(h.siguiente, c.esperado.siguiente);
+    EXPECT_EQ(h.eof, c.esperado.eof);
+  }
+}
+
+TEST(Fscanf, NumbersBeyond32BitsRaiseTheFlag) {
+  struct numero {
+    const char* texto;
+    const char* patron;
+    bool desborda;
+  };
+  const numero numeros[] = {
+      {"2147483647", "%d", false}, {"2147483648", "%d", true},  {"-2147483648", "%d", false},
+      {"-2147483649", "%d", true}, {"4294967295", "%u", false}, {"4294967296", "%u", true},
+      {"99999999999999999999999999", "%u", true}, {"000000000000000000000001", "%d", false},
+  };
+  for (const numero& n : numeros) {
+    SCOPED_TRACE(n.texto);
+    scan::entrada f(n.texto);
+    std::int32_t d = 0;
+    std::uint32_t u = 0;
+    int r = n.patron[1] == 'd' ? scan::fscanf(f, n.patron, d) : scan::fscanf(f, n.patron, u);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(f.desbordado(), n.desborda);
+    EXPECT_EQ(f.lee(), -1);  // every digit was consumed
+  }
+}
+
+TEST(Fscanf, SuccessiveWordsAndTheIndicator) {
+  scan::entrada f("abc\n");
+  std::string palabra;
+  EXPECT_EQ(scan::fscanf(f, "%s", palabra), 1);
+  EXPECT_FALSE(f.eof());
+  EXPECT_EQ(scan::fscanf(f, "%s", palabra), -1);
+  EXPECT_TRUE(f.eof());
+  EXPECT_EQ(palabra, "abc");
+}
+
+TEST(Fscanf, FieldsOfAnyLengthAreReadWhole) {
+  std::string largo(1'000'000, 'x');
+  scan::entrada f(largo + " " + std::string(300'000, '\n') + "y");
+  std::string palabra, lineas;
+  EXPECT_EQ(scan::fscanf(f, "%s%*[ ]%[\n]", palabra, lineas), 2);
+  EXPECT_EQ(palabra.size(), largo.size());
+  EXPECT_EQ(lineas.size(), 300'000U);
+  EXPECT_EQ(f.lee(), 'y');
+}
+
+TEST(Fscanf, DestinationsMustFitTheirConversions) {
+  std::string texto;
+  scan::entrada f("12");
+  EXPECT_THROW(scan::fscanf(f, "%d", texto), std::logic_error);
+  scan::entrada g("12");
+  EXPECT_THROW(scan::fscanf(g, "%d%d"), std::logic_error);
+}
+
+TEST(Entrada, TextConventions) {
+  struct conv {
+    std::string bytes, texto;
+  };
+  const conv casos_texto[] = {
+      {"A\r\n", "A\n"},
+      {std::string("A\x1A" "B", 3), "A"},
+      {"\r\r\rx\r", "x"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+      {std::string("\x1A"), ""},
+      {"", ""},
+  };
+  for (const conv& c : casos_texto) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    scan::entrada f(c.bytes);
+    std::string leido;
+    for (int ch; (ch = f.lee()) >= 0;) leido += static_cast<char>(ch);
+    EXPECT_EQ(leido, c.texto);
+    EXPECT_TRUE(f.eof());
+
+    // The same bytes from a file.
+    std::string nombre = testing::TempDir() + "scan_entrada.txt";
+    std::ofstream(nombre, std::ios::binary) << c.bytes;
+    scan::entrada g;
+    ASSERT_TRUE(scan::entrada::abre(nombre.c_str(), g));
+    EXPECT_EQ(g.resto(), c.texto);
+    std::remove(nombre.c_str());
+  }
+}
+
+TEST(Entrada, UnreadableFilesAreRefused) {
+  scan::entrada f;
+  EXPECT_FALSE(scan::entrada::abre("/nonexistent/file", f));
+  EXPECT_FALSE(scan::entrada::abre(".", f));  // a directory opens but cannot be read
+}
+
+TEST(Entrada, PushBackDeliversTheSameByteAgain) {
+  scan::entrada f("xy");
+  int c = f.lee();
+  f.devuelve(c);
+  EXPECT_EQ(f.lee(), 'x');
+  EXPECT_EQ(f.lee(), 'y');
+  c = f.lee();
+  f.devuelve(c);  // the end is not pushed back
+  EXPECT_EQ(f.lee(), -1);
+}
+
+}  // namespace
