@@ -47,7 +47,7 @@ bool entrada::abre(const char* nombre, entrada& f) {
 namespace {
 
 // Skips whitespace; returns the first other byte, already read, or -1.
-inline int salta_blancos(entrada& f) {
+inline int salta_blancos(entrada::cursor& f) {
   int c;
   do c = f.lee();
   while (c >= 0 && es_blanco(c));
@@ -62,7 +62,22 @@ T& como(const destino* d, destino::clase tipo) {
 
 }  // namespace
 
-int explora(entrada& f, const patron& p, std::span<const destino> destinos) {
+int explora(entrada& flujo, const patron& p, std::span<const destino> destinos) {
+  // Scan on a local cursor and hand the position back on every way out.
+  struct guarda {
+    entrada& flujo;
+    entrada::cursor c;
+    ~guarda() { flujo.deja_cursor(c); }
+  } g{flujo, flujo.toma_cursor()};
+  entrada::cursor& f = g.c;
+  bool desbordado = false;
+  struct marca {
+    entrada& flujo;
+    bool& desbordado;
+    ~marca() {
+      if (desbordado) flujo.marca_desbordado();
+    }
+  } m{flujo, desbordado};
   int cuenta = 0;
   std::size_t siguiente = 0;  // next destination
   auto toma = [&](bool suprime) -> const destino* {
@@ -120,14 +135,14 @@ int explora(entrada& f, const patron& p, std::span<const destino> destinos) {
             if (d.conversion == 'd') {
               std::uint64_t limite = negativo ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
               if (valor > limite) {
-                f.marca_desbordado();
+                desbordado = true;
                 valor = limite;
               }
               std::int64_t v = negativo ? -static_cast<std::int64_t>(valor) : static_cast<std::int64_t>(valor);
               if (dest != nullptr) como<std::int32_t>(dest, destino::ENTERO) = static_cast<std::int32_t>(v);
             } else {
               if (valor > std::numeric_limits<std::uint32_t>::max()) {
-                f.marca_desbordado();
+                desbordado = true;
                 valor = std::numeric_limits<std::uint32_t>::max();
               }
               // As in C, a minus sign negates in unsigned arithmetic.

@@ -58,6 +58,30 @@ class entrada {
   bool desbordado() const { return desbordado_; }  // a number did not fit in 32 bits
   void marca_desbordado() { desbordado_ = true; }
 
+  // A local copy of the reading position, for scanning loops that must
+  // not reload the stream's fields after every store into a destination.
+  struct cursor {
+    const unsigned char* p;    // next byte
+    const unsigned char* fin;  // end of the text
+    bool eof;                  // end-of-file indicator
+    int lee() {
+      if (p != fin) return *p++;
+      eof = true;
+      return -1;
+    }
+    void devuelve(int c) {
+      if (c >= 0) --p;
+    }
+  };
+  cursor toma_cursor() const {
+    auto* base = reinterpret_cast<const unsigned char*>(texto_.data());
+    return {base + pos_, base + texto_.size(), eof_};
+  }
+  void deja_cursor(const cursor& c) {
+    pos_ = static_cast<std::size_t>(c.p - reinterpret_cast<const unsigned char*>(texto_.data()));
+    eof_ = c.eof;
+  }
+
   std::size_t posicion() const { return pos_; }
   std::size_t tamano() const { return texto_.size(); }  // bytes after the conventions
   std::string_view resto() const { return std::string_view(texto_).substr(pos_); }
@@ -178,6 +202,35 @@ inline destino hacia(std::string& x) { return {destino::TEXTO, &x}; }
 // destination does not fit its conversion (a programming error).
 int explora(entrada& f, const patron& p, std::span<const destino> destinos);
 
+// The compiled form of a pattern text. Readers pass the same few literals
+// over and over, so the compiled patterns are kept, keyed by address: a
+// pattern text passed as `const char*` must be a string literal (or stay
+// unchanged for the whole run); build a `patron` for any other. Debug builds
+// also compare the text, to catch a pattern built at run time.
+inline const patron& compilado(const char* texto) {
+  struct guardado {
+    const char* clave = nullptr;
+    patron compilado{""};
+#ifndef NDEBUG
+    std::string copia;
+#endif
+  };
+  static guardado cache[64];
+  guardado& e = cache[(reinterpret_cast<std::uintptr_t>(texto) >> 1) % 64];
+  bool vale = e.clave == texto;
+#ifndef NDEBUG
+  vale = vale && e.copia == texto;
+#endif
+  if (!vale) [[unlikely]] {
+    e.compilado = patron(texto);
+    e.clave = texto;
+#ifndef NDEBUG
+    e.copia = texto;
+#endif
+  }
+  return e.compilado;
+}
+
 // Scans `f` by pattern `p` into the destinations, one per conversion
 // without `*`, in order. Returns the number of values stored, or -1 when the
 // input ended before the first one.
@@ -189,6 +242,10 @@ int fscanf(entrada& f, const patron& p, D&... d) {
     const destino destinos[] = {detalle::hacia(d)...};
     return explora(f, p, destinos);
   }
+}
+template <class... D>
+int fscanf(entrada& f, const char* p, D&... d) {
+  return fscanf(f, compilado(p), d...);
 }
 
 }  // namespace scan

@@ -1,0 +1,116 @@
+// Throughput of the pattern scan on a large automaton-like text, next to a
+// plain std::from_chars loop over the same bytes. Prints medians and the
+// ratio; asserts nothing.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scan.h"
+
+namespace {
+
+std::string genera(std::size_t bytes) {
+  std::mt19937 azar(7);
+  std::string t;
+  t.reserve(bytes + 256);
+  const std::uint32_t estados = 2'000'000;
+  t += std::to_string(estados) + "\n0\n";
+  for (std::uint32_t i = 0; t.size() < bytes; ++i) {
+    int num = static_cast<int>(azar() % 4);
+    t += std::to_string(i) + (azar() % 2 ? " 1 " : " 0 ") + std::to_string(num);
+    for (int k = 0; k < num; ++k) {
+      t += ' ';
+      t += static_cast<char>('a' + k);
+      t += ' ';
+      t += std::to_string(azar() % estados);
+    }
+    t += "\n";
+  }
+  return t;
+}
+
+// The reader's scans, minus building the automaton.
+std::int64_t con_scan(const std::string& texto) {
+  scan::entrada f(texto);
+  std::int32_t n = 0, ini = 0, s = 0, fin = 0, t = 0, destino = 0;
+  char simb = 0;
+  std::string lineas;
+  std::int64_t suma = 0;
+  scan::fscanf(f, "%d%d%*[ \t\n]", n, ini);
+  while (true) {
+    if (scan::fscanf(f, "%[\n]", lineas) == 1 || f.eof()) break;
+    scan::fscanf(f, "%d", s);
+    scan::fscanf(f, "%d", fin);
+    scan::fscanf(f, "%d", t);
+    suma += s + fin + t;
+    while (true) {
+      if (scan::fscanf(f, "%*[ \t]%[\n]", lineas) == 1 || f.eof()) break;
+      scan::fscanf(f, "%*[ \t\n]%c%d", simb, destino);
+      suma += simb + destino;
+    }
+  }
+  return suma;
+}
+
+std::int64_t con_from_chars(const std::string& texto) {
+  const char* p = texto.data();
+  const char* fin = p + texto.size();
+  std::int64_t suma = 0;
+  while (p < fin) {
+    char c = *p;
+    if (c == ' ' || c == '\n') {
+      ++p;
+    } else if ((c >= '0' && c <= '9') || c == '-') {
+      std::int32_t v = 0;
+      p = std::from_chars(p, fin, v).ptr;
+      suma += v;
+    } else {
+      suma += c;
+      ++p;
+    }
+  }
+  return suma;
+}
+
+template <class F>
+double mediana_ms(F&& f, int veces, std::int64_t& resultado) {
+  std::vector<double> t;
+  for (int i = 0; i < veces; ++i) {
+    auto a = std::chrono::steady_clock::now();
+    resultado = f();
+    auto b = std::chrono::steady_clock::now();
+    t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  std::string texto = genera(50'000'000);
+  double mb = static_cast<double>(texto.size()) / 1e6;
+  std::int64_t r1 = 0, r2 = 0;
+  double ms_scan = 0, ms_fc = 0;
+  std::vector<double> cocientes;
+  // Interleave the two so that both see the same machine load.
+  for (int ronda = 0; ronda < 5; ++ronda) {
+    double a = mediana_ms([&] { return con_scan(texto); }, 1, r1);
+    double b = mediana_ms([&] { return con_from_chars(texto); }, 1, r2);
+    ms_scan += a / 5;
+    ms_fc += b / 5;
+    cocientes.push_back(a / b);
+  }
+  std::sort(cocientes.begin(), cocientes.end());
+  std::printf("text: %.1f MB\n", mb);
+  std::printf("scan with the reader's patterns: %.0f ms (%.0f MB/s)\n", ms_scan, mb / ms_scan * 1000);
+  std::printf("std::from_chars loop:            %.0f ms (%.0f MB/s)\n", ms_fc, mb / ms_fc * 1000);
+  std::printf("ratio scan/from_chars, median of 5 interleaved rounds: %.2f\n", cocientes[2]);
+  std::printf("(checksums %lld %lld)\n", static_cast<long long>(r1), static_cast<long long>(r2));
+  return 0;
+}
