@@ -34,24 +34,42 @@ std::string genera(std::size_t bytes) {
   return t;
 }
 
-// The reader's scans, minus building the automaton.
+// The reader's scans, minus building the automaton; with the patterns
+// passed as text (compiled once and looked up) or compiled into the code.
+template <bool fijo>
 std::int64_t con_scan(const std::string& texto) {
   scan::entrada f(texto);
   std::int32_t n = 0, ini = 0, s = 0, fin = 0, t = 0, destino = 0;
   char simb = 0;
   std::string lineas;
   std::int64_t suma = 0;
-  scan::fscanf(f, "%d%d%*[ \t\n]", n, ini);
-  while (true) {
-    if (scan::fscanf(f, "%[\n]", lineas) == 1 || f.eof()) break;
-    scan::fscanf(f, "%d", s);
-    scan::fscanf(f, "%d", fin);
-    scan::fscanf(f, "%d", t);
-    suma += s + fin + t;
+  if constexpr (fijo) {
+    scan::fscanf<"%d%d%*[ \t\n]">(f, n, ini);
     while (true) {
-      if (scan::fscanf(f, "%*[ \t]%[\n]", lineas) == 1 || f.eof()) break;
-      scan::fscanf(f, "%*[ \t\n]%c%d", simb, destino);
-      suma += simb + destino;
+      if (scan::fscanf<"%[\n]">(f, lineas) == 1 || f.eof()) break;
+      scan::fscanf<"%d">(f, s);
+      scan::fscanf<"%d">(f, fin);
+      scan::fscanf<"%d">(f, t);
+      suma += s + fin + t;
+      while (true) {
+        if (scan::fscanf<"%*[ \t]%[\n]">(f, lineas) == 1 || f.eof()) break;
+        scan::fscanf<"%*[ \t\n]%c%d">(f, simb, destino);
+        suma += simb + destino;
+      }
+    }
+  } else {
+    scan::fscanf(f, "%d%d%*[ \t\n]", n, ini);
+    while (true) {
+      if (scan::fscanf(f, "%[\n]", lineas) == 1 || f.eof()) break;
+      scan::fscanf(f, "%d", s);
+      scan::fscanf(f, "%d", fin);
+      scan::fscanf(f, "%d", t);
+      suma += s + fin + t;
+      while (true) {
+        if (scan::fscanf(f, "%*[ \t]%[\n]", lineas) == 1 || f.eof()) break;
+        scan::fscanf(f, "%*[ \t\n]%c%d", simb, destino);
+        suma += simb + destino;
+      }
     }
   }
   return suma;
@@ -95,22 +113,31 @@ double mediana_ms(F&& f, int veces, std::int64_t& resultado) {
 int main() {
   std::string texto = genera(50'000'000);
   double mb = static_cast<double>(texto.size()) / 1e6;
-  std::int64_t r1 = 0, r2 = 0;
-  double ms_scan = 0, ms_fc = 0;
-  std::vector<double> cocientes;
-  // Interleave the two so that both see the same machine load.
+  std::int64_t r1 = 0, r2 = 0, r3 = 0;
+  std::vector<double> texto_ms, fijo_ms, fc_ms, cociente_texto, cociente_fijo;
+  // Interleave the three so that all see the same machine load.
   for (int ronda = 0; ronda < 5; ++ronda) {
-    double a = mediana_ms([&] { return con_scan(texto); }, 1, r1);
-    double b = mediana_ms([&] { return con_from_chars(texto); }, 1, r2);
-    ms_scan += a / 5;
-    ms_fc += b / 5;
-    cocientes.push_back(a / b);
+    double a = mediana_ms([&] { return con_scan<false>(texto); }, 1, r1);
+    double b = mediana_ms([&] { return con_scan<true>(texto); }, 1, r2);
+    double c = mediana_ms([&] { return con_from_chars(texto); }, 1, r3);
+    texto_ms.push_back(a);
+    fijo_ms.push_back(b);
+    fc_ms.push_back(c);
+    cociente_texto.push_back(a / c);
+    cociente_fijo.push_back(b / c);
   }
-  std::sort(cocientes.begin(), cocientes.end());
-  std::printf("text: %.1f MB\n", mb);
-  std::printf("scan with the reader's patterns: %.0f ms (%.0f MB/s)\n", ms_scan, mb / ms_scan * 1000);
-  std::printf("std::from_chars loop:            %.0f ms (%.0f MB/s)\n", ms_fc, mb / ms_fc * 1000);
-  std::printf("ratio scan/from_chars, median of 5 interleaved rounds: %.2f\n", cocientes[2]);
-  std::printf("(checksums %lld %lld)\n", static_cast<long long>(r1), static_cast<long long>(r2));
+  auto mediana = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("text: %.1f MB, medians of 5 interleaved rounds\n", mb);
+  std::printf("scan, patterns as text:          %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n",
+              mediana(texto_ms), mb / mediana(texto_ms) * 1000, mediana(cociente_texto));
+  std::printf("scan, patterns compiled in:      %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n",
+              mediana(fijo_ms), mb / mediana(fijo_ms) * 1000, mediana(cociente_fijo));
+  std::printf("std::from_chars loop:            %4.0f ms (%4.0f MB/s)\n", mediana(fc_ms),
+              mb / mediana(fc_ms) * 1000);
+  std::printf("(checksums %lld %lld %lld)\n", static_cast<long long>(r1), static_cast<long long>(r2),
+              static_cast<long long>(r3));
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -147,6 +148,40 @@ TEST(Fscanf, FollowsTheSystemRules) {
     EXPECT_EQ(h.destinos, c.esperado.destinos);
     EXPECT_EQ(h.siguiente, c.esperado.siguiente);
     EXPECT_EQ(h.eof, c.esperado.eof);
+  }
+}
+
+// The compile-time form of a pattern scans exactly as the run-time one.
+template <scan::patron P, class... D>
+void mismo_resultado(const char* texto_patron, std::string_view texto) {
+  SCOPED_TRACE(testing::Message() << "pattern \"" << texto_patron << "\" on " << testing::PrintToString(std::string(texto)));
+  scan::entrada f1(texto), f2(texto);
+  std::tuple<D...> d1{}, d2{};
+  int r1 = std::apply([&](auto&... d) { return scan::fscanf(f1, scan::patron(texto_patron), d...); }, d1);
+  int r2 = std::apply([&](auto&... d) { return scan::fscanf<P>(f2, d...); }, d2);
+  EXPECT_EQ(r1, r2);
+  EXPECT_EQ(d1, d2);
+  EXPECT_EQ(f1.eof(), f2.eof());
+  EXPECT_EQ(f1.desbordado(), f2.desbordado());
+  EXPECT_EQ(f1.resto(), f2.resto());
+}
+
+TEST(Fscanf, CompileTimePatternsScanAlike) {
+  const char* textos[] = {"", " ", "\n\n x", "3 0\n\n1", "3 x", "-", "- 5", "a1", " \n a 1", "a", "  \t\nA",
+                          "  -> x", "-> x", "  -x", "|\n|a", "\nA", "a  b", "99999999999", "-2147483649 ", "\xEE|"};
+  for (const char* t : textos) {
+    mismo_resultado<"%d%d%*[ \t\n]", std::int32_t, std::int32_t>("%d%d%*[ \t\n]", t);
+    mismo_resultado<"%d", std::int32_t>("%d", t);
+    mismo_resultado<"%[\n]", std::string>("%[\n]", t);
+    mismo_resultado<"%*[ \t]%[\n]", std::string>("%*[ \t]%[\n]", t);
+    mismo_resultado<"%*[ \t\n]%c%d", char, std::int32_t>("%*[ \t\n]%c%d", t);
+    mismo_resultado<"%u\n", std::uint32_t>("%u\n", t);
+    mismo_resultado<"%[ \t]", std::string>("%[ \t]", t);
+    mismo_resultado<"%c%[ \t]", char, std::string>("%c%[ \t]", t);
+    mismo_resultado<"%[ \t]%c", std::string, char>("%[ \t]%c", t);
+    mismo_resultado<"%[ \t]->", std::string>("%[ \t]->", t);
+    mismo_resultado<"%[|\n]", std::string>("%[|\n]", t);
+    mismo_resultado<"%s", std::string>("%s", t);
   }
 }
 
