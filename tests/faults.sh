@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Fault and resource tests that need a shell: standard output that cannot be
+# written, inputs that are FIFOs or standard input, announced sizes far
+# beyond what a file holds, and memory limits.
+#
+#   faults.sh TULVO MINIMIZAR GOMIX [limits]
+#
+# With "limits" (not under the sanitizers, which reserve huge address
+# ranges) the memory-limit cases run too.
+set -u
+tulvo=$1 minimizar=$2 gomix=$3 limites=${4:-}
+trabajo=$(mktemp -d)
+trap 'rm -rf "$trabajo"' EXIT
+cd "$trabajo"
+pasados=0 fallidos=0
+
+# espera NAME STATUS STDOUT-FILE|- STDERR-PATTERN|- -- command...
+espera() {
+  local nombre=$1 estado=$2 salida=$3 patron=$4
+  shift 5
+  "$@" >out.txt 2>err.txt </dev/null
+  local obtenido=$?
+  local ok=1
+  [ "$obtenido" = "$estado" ] || { echo "  status: expected $estado, got $obtenido"; ok=0; }
+  if [ "$salida" != - ] && ! cmp -s out.txt "$salida"; then
+    echo "  stdout differs:"; od -c out.txt | head -5; ok=0
+  fi
+  if [ "$patron" != - ] && ! grep -q "$patron" err.txt; then
+    echo "  stderr lacks '$patron':"; head -3 err.txt; ok=0
+  fi
+  if [ $ok = 1 ]; then pasados=$((pasados + 1)); else echo "FAILED: $nombre"; fallidos=$((fallidos + 1)); fi
+}
+
+# Runs a command with standard output closed or on a full device.
+sin_salida() { "$@" >&-; }
+salida_llena() { "$@" >/dev/full; }
+
+printf 'ab*|c\r\n' >exp.IN
+printf '5\r\n0\r\n0 0 2 a 1 b 2\r\n1 0 2 a 1 b 3\r\n2 0 2 a 1 b 2\r\n3 0 2 a 1 b 4\r\n4 1 2 a 1 b 2\r\n' >a.DFA
+printf '3\r\na b\r\nS\r\nS -> a S | b\r\n' >g.GRA
+
+# 1. Standard output that cannot be written: status 254 and a note on stderr.
+for modo in sin_salida salida_llena; do
+  espera "tulvo $modo" 254 - "Imposible escribir" -- $modo "$tulvo" exp.IN
+  espera "gomix $modo" 254 - "Imposible escribir" -- $modo "$gomix" g.GRA
+  espera "minimizar usage $modo" 254 - "Imposible escribir" -- $modo "$minimizar"
+  espera "gomix usage $modo" 254 - "Imposible escribir" -- $modo "$gomix"
+done
+# minimizar writes nothing on success: nothing is lost, so it succeeds.
+espera "minimizar quiet success, stdout closed" 0 - - -- sin_salida "$minimizar" a.DFA m.DFA
+
+# 2. Inputs that are FIFOs or standard input are read like files.
+printf '4\r\n3\r\n0 1 2 a 2 b 3\r\n1 0 2 a 2 b 0\r\n2 0 2 a 2 b 1\r\n3 0 2 a 2 b 3\r\n' >esperado.DFA
+mkfifo tubo
+(cat a.DFA >tubo &)
+espera "minimizar input from a FIFO" 0 /dev/null - -- "$minimizar" tubo de_fifo.DFA
+cmp -s de_fifo.DFA esperado.DFA || { echo "FAILED: FIFO output"; fallidos=$((fallidos + 1)); }
+"$minimizar" /dev/stdin de_stdin.DFA <a.DFA >/dev/null
+if [ $? = 0 ] && cmp -s de_stdin.DFA esperado.DFA; then pasados=$((pasados + 1)); else echo "FAILED: /dev/stdin input"; fallidos=$((fallidos + 1)); fi
+printf 'Error de formato.\r\n' >formato.txt
+espera "minimizar empty standard input" 253 formato.txt - -- "$minimizar" /dev/stdin x.DFA
+[ ! -e x.DFA ] || { echo "FAILED: x.DFA created"; fallidos=$((fallidos + 1)); }
+
+# 3. Announced sizes far beyond the file end promptly, in bounded memory.
+printf '2000000000 0\n0 0 0\n' >muchos_estados.DFA
+printf '1 0\n0 0 2000000000 a 0\n' >muchas_trans.DFA
+printf '2000000000\na b\nS\nS -> a\n' >muchos_simbolos.GRA
+printf 'Error: N\xa3mero de s\xa1mbolos leidos no coincide con los esperados\r\n' >simbolos.txt
+acotado() { (ulimit -v 400000; "$@"); }
+if [ -n "$limites" ]; then envoltura=acotado; else envoltura=; fi
+espera "2e9 states" 253 formato.txt - -- $envoltura "$minimizar" muchos_estados.DFA y.DFA
+espera "2e9 transitions" 253 formato.txt - -- $envoltura "$minimizar" muchas_trans.DFA y.DFA
+espera "2e9 symbols" 255 simbolos.txt - -- $envoltura "$gomix" muchos_simbolos.GRA
+
+# 4. Under a memory limit a large valid input ends with the memory message.
+if [ -n "$limites" ]; then
+  awk 'BEGIN { n = 1500000; print n; print 0;
+               for (i = 0; i < n; i++) printf "%d %d 2 a %d b %d\n", i, i % 2, (i * 7 + 1) % n, (i * 13 + 5) % n }' >grande.DFA
+  printf 'Imposible alojar memoria.' >memoria.txt
+  justo() { (ulimit -v 120000; "$@"); }
+  espera "memory limit, minimizar" 255 memoria.txt - -- justo "$minimizar" grande.DFA z.DFA
+  [ ! -e z.DFA ] || { echo "FAILED: z.DFA created under the memory limit"; fallidos=$((fallidos + 1)); }
+fi
+
+echo "$pasados passed, $fallidos failed"
+[ "$fallidos" = 0 ]
