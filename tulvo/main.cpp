@@ -1,0 +1,3 @@
+#include "tulvo.h"
+
+int main(int argc, char** argv) { return basic::ejecuta(tulvo::main, argc, argv); }

@@ -1,0 +1,353 @@
+#include "tulvo.h"
+
+#include <cassert>
+#include <limits>
+#include <vector>
+
+#include "scan.h"
+
+namespace tulvo {
+
+using basic::consola;
+using sets::cnjini;
+using sets::cnjins;
+using sets::cnjlib;
+using sets::cnjper;
+
+namespace {
+
+// The parser's procedures, run as frames of one machine (see `ejecuta`).
+enum class procedimiento : std::uint8_t {
+  EXPRESION,
+  RESTO_EXPRESION,
+  TERMINO,
+  RESTO_TERMINO,
+  COTERMINO,
+  RESTO_COTERMINO,
+  FACTOR,
+};
+
+// One active call of a procedure. A procedure that calls another sets the
+// step it resumes at, pushes the callee and, once the callee has returned,
+// finds its result in `resultado`.
+struct marco {
+  nodo* valor = nullptr;  // the one local a procedure keeps across a call:
+                          // expresion/termino the first subtree, resto_cotermino pun_fac
+  procedimiento proc = procedimiento::EXPRESION;  // the procedure this frame runs
+  std::uint8_t paso = 0;  // where the procedure resumes: 0 at its start
+};
+
+bool hay_error() { return g.flag_error != 0; }
+
+bool es_letra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+nodo* nuevo_nodo(char info, nodo* izq, nodo* der) { return &g.nodos.emplace_back(nodo{info, izq, der}); }
+
+// Runs procedure `inicial` (with `pun_fac` for resto_cotermino) and every
+// call it makes to completion, and returns its result. The steps of each
+// procedure, their tests of the error flag and their calls of match and
+// gestor_error happen in the order of the recursive procedures they stand
+// for; the stack of frames only replaces the machine stack, so the nesting
+// depth of an expression is limited by memory alone.
+nodo* ejecuta(procedimiento inicial, nodo* pun_fac) {
+  using enum procedimiento;
+  std::deque<marco> pila;  // a deque grows without moving its frames
+  pila.push_back({pun_fac, inicial, 0});
+  nodo* resultado = nullptr;  // what the procedure that returned last gave
+  auto devuelve = [&](nodo* p) {
+    resultado = p;
+    pila.pop_back();
+  };
+  auto llama = [&](marco& m, std::uint8_t vuelta, procedimiento p, nodo* valor = nullptr) {
+    m.paso = vuelta;
+    pila.push_back({valor, p, 0});
+  };
+
+  while (!pila.empty()) {
+    marco& m = pila.back();
+    switch (m.proc) {
+      // expresion -> termino resto_expresion
+      case EXPRESION:
+        if (m.paso == 0) {
+          if (hay_error()) {
+            devuelve(nullptr);
+            continue;
+          }
+          llama(m, 1, TERMINO);
+        } else if (m.paso == 1) {
+          m.valor = resultado;
+          llama(m, 2, RESTO_EXPRESION);
+        } else {
+          nodo* resto = resultado;
+          if (hay_error()) {
+            devuelve(nullptr);
+          } else if (resto == nullptr) {
+            devuelve(m.valor);
+          } else {
+            resto->izq = m.valor;  // the alternation node waits for its left side
+            devuelve(resto);
+          }
+        }
+        continue;
+
+      // resto_expresion -> "|" expresion | nothing
+      case RESTO_EXPRESION:
+        if (m.paso == 0) {
+          if (hay_error() || g.lookahead != OR) {
+            devuelve(nullptr);
+            continue;
+          }
+          match(OR);
+          llama(m, 1, EXPRESION);
+        } else {
+          devuelve(hay_error() ? nullptr : nuevo_nodo('|', nullptr, resultado));
+        }
+        continue;
+
+      // termino -> cotermino resto_termino
+      case TERMINO:
+        if (m.paso == 0) {
+          if (hay_error()) {
+            devuelve(nullptr);
+            continue;
+          }
+          llama(m, 1, COTERMINO);
+        } else if (m.paso == 1) {
+          m.valor = resultado;
+          llama(m, 2, RESTO_TERMINO);
+        } else if (hay_error()) {
+          devuelve(nullptr);
+        } else {
+          devuelve(resultado == nullptr ? m.valor : nuevo_nodo('.', m.valor, resultado));
+        }
+        continue;
+
+      // resto_termino -> termino | nothing
+      case RESTO_TERMINO:
+        if (hay_error() || cnjper(*g.first_t, g.lookahead) == 0) {
+          devuelve(nullptr);
+          continue;
+        }
+        // Its result is termino's: the frame becomes termino's.
+        m.proc = TERMINO;
+        m.paso = 0;
+        continue;
+
+      // cotermino -> factor resto_cotermino
+      case COTERMINO:
+        if (m.paso == 0) {
+          if (hay_error()) {
+            devuelve(nullptr);
+            continue;
+          }
+          llama(m, 1, FACTOR);
+        } else if (m.paso == 1) {
+          llama(m, 2, RESTO_COTERMINO, resultado);
+        } else {
+          devuelve(hay_error() ? nullptr : resultado);
+        }
+        continue;
+
+      // resto_cotermino -> "*" resto_cotermino | nothing
+      case RESTO_COTERMINO:
+        if (m.paso == 0) {
+          if (hay_error()) {
+            devuelve(nullptr);
+            continue;
+          }
+          if (g.lookahead != ASTERISCO) {
+            devuelve(m.valor);
+            continue;
+          }
+          match(ASTERISCO);
+          if (hay_error()) {  // the character after the star is unrecognised
+            devuelve(nullptr);
+            continue;
+          }
+          llama(m, 1, RESTO_COTERMINO, m.valor);
+        } else {
+          devuelve(nuevo_nodo('*', resultado, nullptr));
+        }
+        continue;
+
+      // factor -> "(" expresion ")" | letter | "&"
+      case FACTOR:
+        if (m.paso == 1) {
+          nodo* dentro = resultado;
+          match(PAREN_CERRAR);
+          devuelve(dentro);  // no node stands for the parentheses
+          continue;
+        }
+        if (hay_error()) {
+          devuelve(nullptr);
+          continue;
+        }
+        switch (g.lookahead) {
+          case PAREN_ABRIR:
+            match(PAREN_ABRIR);
+            llama(m, 1, EXPRESION);
+            continue;
+          case ID:
+            match(ID);
+            // The match has moved on: the letter is the character before ip.
+            devuelve(hay_error() ? nullptr : nuevo_nodo(g.frase[g.ip - 2], nullptr, nullptr));
+            continue;
+          case EXP_VACIA:
+            match(EXP_VACIA);
+            devuelve(hay_error() ? nullptr : nuevo_nodo('&', nullptr, nullptr));
+            continue;
+          case OR:
+          case ASTERISCO:
+          case PAREN_CERRAR:
+          case END_OF_LINE:
+          case UNKNOWN:
+            gestor_error();
+            devuelve(nullptr);
+            continue;
+        }
+        continue;
+    }
+  }
+  return resultado;
+}
+
+// Writes i levels of indentation, three spaces each.
+void sangra(basic::salida& s, int i) {
+  static constexpr std::string_view blancos =
+      "                                                                "
+      "                                                                "
+      "                                                                ";  // 64 levels
+  for (; i > 64; i -= 64) s.escribe(blancos);
+  if (i > 0) s.escribe(blancos.substr(0, static_cast<std::size_t>(i) * 3));
+}
+
+}  // namespace
+
+nodo* expresion() { return ejecuta(procedimiento::EXPRESION, nullptr); }
+nodo* resto_expresion() { return ejecuta(procedimiento::RESTO_EXPRESION, nullptr); }
+nodo* termino() { return ejecuta(procedimiento::TERMINO, nullptr); }
+nodo* resto_termino() { return ejecuta(procedimiento::RESTO_TERMINO, nullptr); }
+nodo* cotermino() { return ejecuta(procedimiento::COTERMINO, nullptr); }
+nodo* resto_cotermino(nodo* pun_fac) { return ejecuta(procedimiento::RESTO_COTERMINO, pun_fac); }
+nodo* factor() { return ejecuta(procedimiento::FACTOR, nullptr); }
+
+void crea_first_t() {
+  g.first_t = cnjini(6);
+  if (g.first_t == nullptr) basic::memory_error();
+  cnjins(*g.first_t, PAREN_ABRIR);
+  cnjins(*g.first_t, ID);
+  cnjins(*g.first_t, EXP_VACIA);
+}
+
+void gestor_error() {
+  if (g.flag_error == 0) g.flag_error = static_cast<std::int32_t>(g.ip);
+}
+
+tokens get_token() {
+  ++g.ip;
+  if (hay_error()) return UNKNOWN;
+  // Without an error the scan never passes the end of the text: only a
+  // matched token moves it on, and END_OF_LINE is never matched.
+  assert(g.ip <= g.frase.size() + 1);
+  const auto c = static_cast<unsigned char>(g.frase[g.ip - 1]);  // frase[size()] is its NUL
+  switch (c) {
+    case '\0': return END_OF_LINE;
+    case '&': return EXP_VACIA;
+    case '(': return PAREN_ABRIR;
+    case ')': return PAREN_CERRAR;
+    case '*': return ASTERISCO;
+    case '|': return OR;
+    default: break;
+  }
+  if (es_letra(c)) return ID;
+  gestor_error();
+  return UNKNOWN;
+}
+
+void match(tokens tok) {
+  if (g.lookahead == tok)
+    g.lookahead = get_token();
+  else
+    gestor_error();
+}
+
+void analizar(std::string_view frase) {
+  frase = frase.substr(0, frase.find('\0'));
+  // Positions run up to the end of the text, one past its last character,
+  // and must fit flag_error. Analysing a word that long would take tens of
+  // gigabytes of nodes and frames, so it is refused as memory exhaustion.
+  if (frase.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) basic::memory_error();
+  std::string texto(frase);  // frase may be g.frase itself
+  g.frase = std::move(texto);
+  g.nodos.clear();  // the previous expression's tree has been reported
+
+  g.raiz = nullptr;
+  g.flag_error = 0;
+  g.ip = 0;  // just before the first character
+  g.lookahead = get_token();
+  g.raiz = expresion();
+  // The whole text must have been consumed; after a complete expresion only
+  // a ")" without its "(" can be left.
+  if (!hay_error() && g.lookahead != END_OF_LINE) gestor_error();
+}
+
+void ver_arbol(const nodo* p, int i) {
+  // Right subtree, node, left subtree, with the pending nodes on a stack.
+  struct pendiente {
+    const nodo* p;  // printed once its right subtree is
+    int i;          // its depth
+  };
+  std::vector<pendiente> pila;
+  basic::salida& s = consola();
+  while (true) {
+    for (; p != nullptr; p = p->der, ++i) pila.push_back({p, i});
+    if (pila.empty()) return;
+    const pendiente arriba = pila.back();
+    pila.pop_back();
+    sangra(s, arriba.i);
+    const char linea[] = {arriba.p->info, '\n'};
+    s.escribe(std::string_view(linea, sizeof linea));
+    p = arriba.p->izq;
+    i = arriba.i + 1;
+  }
+}
+
+void informa() {
+  basic::salida& s = consola();
+  s.imprime("\n\n%30s\n\n", g.frase.c_str());
+  if (g.flag_error != 0)
+    s.imprime("\tError en la posici\xA2" "n %d", static_cast<int>(g.flag_error));
+  else
+    ver_arbol(g.raiz, 2);
+  s.escribe("---------------------------------");
+}
+
+int main(int argc, char** argv) {
+  basic::salida& s = consola();
+
+  // Arguments: exactly one, the file of expressions.
+  if (argc != 2) {
+    s.escribe("Modo de uso: TULVO <fichero.IN>\n");
+    return 0;
+  }
+
+  // The input, read whole under the text conventions.
+  scan::entrada fichero;
+  if (!scan::entrada::abre(argv[1], fichero)) basic::error_fichero(argv[1]);
+
+  // The kinds that can begin a termino.
+  crea_first_t();
+
+  // One cycle per word: analyse, print, pause.
+  std::string palabra;
+  while (scan::fscanf<"%s">(fichero, palabra) != -1) {
+    analizar(palabra);
+    informa();
+    basic::pulsa();
+  }
+
+  cnjlib(g.first_t);
+  return 0;
+}
+
+}  // namespace tulvo
