@@ -1,0 +1,142 @@
+// gomix: the FIRST/FOLLOW calculator.
+//
+// Reads a context-free grammar with one-character symbols from a .GRA text
+// file (the symbol count, the terminal line, the nonterminal line, then one
+// rule line per nonterminal with "->", "|" and ε) and prints, for every
+// nonterminal in the order of the nonterminal line, its FIRST set (with ε
+// when it derives the empty string) and its FOLLOW set (with "$" for the end
+// of the input).
+//
+// Symbol numbers: the terminals are 0 to num_term - 1 in the order of the
+// terminal line, the nonterminals num_term to num_simb - 1 in the order of
+// the nonterminal line; a nonterminal's index is its number minus num_term,
+// and index 0 is the start symbol. A character declared more than once
+// always stands for its first declaration, so the rules can only ever name
+// first declarations: at most 256 distinct symbols, however many a file
+// declares. These "live" symbols are what the computations work on: each
+// live terminal and each live nonterminal gets a position, in ascending
+// symbol order, among the live symbols of its class, and every set and
+// per-nonterminal table of the computations is indexed by those positions.
+// Index 0 is always counted among the live nonterminals, because the start
+// symbol receives the end marker even when its character was declared
+// earlier as a terminal. A declared symbol that is not live (a repeat) has
+// no rule and occurs in no rule: it is reported with empty sets. So memory
+// and time follow the size of the file, never num_no_term x num_term.
+//
+// Bounds: every recursion here (busca_primeros_nt through
+// busca_primeros_alt, and completar) enters each live nonterminal at most
+// once per walk, so its depth is at most the number of live nonterminals,
+// 256 at most; the walk along an alternative is a loop.
+//
+// Glossary: alfabeto = alphabet, simbolo = symbol (number), num_simb /
+// num_term / num_no_term = counts of symbols, terminals, nonterminals,
+// gram = rule table, regla = rule, alternativa = alternative, LeeGram = read
+// the grammar, sim_to_num = symbol number of a character, copia_buff = pack
+// the rule buffer, buf = rule buffer, basura = scratch for discarded text,
+// vivo = live, posicion = position, anulable = nullable, primeros = FIRST
+// sets, pri_def = FIRST set final, cnj_pri = FIRST accumulator,
+// visitados = nonterminals entered, siguientes = FOLLOW sets,
+// siguientes_nt = nonterminals whose FOLLOW set is inherited, busca = find,
+// inicializar = create the sets, recoger = collect, completar = complete,
+// imprimir = print, fichero = file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "basic.h"
+#include "scan.h"
+#include "sets.h"
+
+namespace gomix {
+
+using simbolo = std::int32_t;  // a symbol number; -1 ends an alternative
+
+// One alternative: its symbol numbers in file order, then the -1 that ends
+// it (the empty alternative is the -1 alone; ε is never stored). A span
+// that starts later inside an alternative is "the rest" of it.
+using alternativa = std::span<const simbolo>;
+
+struct regla {
+  std::vector<simbolo> simbolos;          // all alternatives back to back, each ended by -1
+  std::vector<alternativa> alternativas;  // one per alternative, in file order, into simbolos
+};
+
+enum boolean { FALSE = 0, TRUE = 1 };
+
+// The byte of ε in code page 437: skipped wherever it stands in an alternative.
+inline constexpr unsigned char epsilon = 0xEE;
+
+// Most symbols a file may declare: symbol numbers are 32-bit signed.
+inline constexpr std::uint32_t max_simbolos = 0x7FFFFFFF;
+
+// The table of first declarations before any symbol is read.
+constexpr std::array<simbolo, 256> sin_declarar() {
+  std::array<simbolo, 256> t{};
+  t.fill(-1);
+  return t;
+}
+
+struct globales {
+  std::string alfabeto;          // entry k: the character of symbol k
+  std::uint32_t num_simb = 0;    // symbols declared: the count as read
+  std::uint32_t num_term = 0;    // terminals declared
+  std::uint32_t num_no_term = 0; // nonterminals declared, num_simb - num_term
+  std::vector<std::unique_ptr<regla>> gram;  // by nonterminal index; null: no rule line, no alternatives
+  std::array<simbolo, 256> primer_simbolo = sin_declarar();  // by byte: its first declaration, or -1
+
+  std::vector<simbolo> terminales_vivos;          // live terminal numbers, ascending, by position
+  std::vector<std::uint32_t> no_terminales_vivos; // live nonterminal indices, ascending, by position
+  std::array<std::uint32_t, 256> posicion{};      // by byte: position of its first declaration among
+                                                  // the live symbols of its class
+
+  sets::set_ptr anulables;                 // positions of the nullable nonterminals
+  std::vector<sets::set_ptr> primeros;     // by nonterminal position: FIRST, terminal positions
+  std::vector<int> pri_def;                // by nonterminal position: 1 once its FIRST set is final
+  sets::set_ptr cnj_pri;                   // the accumulator FIRST is gathered into
+  sets::set_ptr visitados;                 // nonterminal positions entered in the current walk
+  std::vector<sets::set_ptr> siguientes;   // by nonterminal position: FOLLOW, terminal positions;
+                                           // the element after the last terminal is the end marker
+  std::vector<sets::set_ptr> siguientes_nt;  // by nonterminal position: positions it inherits FOLLOW from
+};
+
+inline globales g;  // a test starts from g = {};
+
+// Reads the whole grammar from fd: fills the counts and the alphabet as
+// they are read (sim_to_num looks at them while the rules are read) and
+// returns the rule table, indexed by nonterminal index. Ends the program
+// through basic::error (the reader's messages, and "Fin de fichero
+// inesperado" where the input ends before the grammar is complete) or
+// basic::memory_error (a count of 0, or no nonterminal).
+std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term,
+                                            std::uint32_t& n_no_term, std::string& alfa);
+
+// The number of the first symbol declared with character letra, or -1.
+simbolo sim_to_num(char letra);
+
+// Packs a rule read into buf (nalt alternatives, each ended by -1, nsim
+// entries in all) into storage of its own; null when memory runs out.
+std::unique_ptr<regla> copia_buff(std::span<const simbolo> buf, std::uint32_t nalt, std::size_t nsim) noexcept;
+
+// The computations. A nonterminal `nt` here is a position among the live
+// nonterminals (see the note at the top).
+void inicializar();                          // numbers the live symbols, creates every set and table
+boolean es_anulable_alt(alternativa sim);    // TRUE when only nullable nonterminals stand before the -1
+boolean es_anulable_nt(std::uint32_t nt);    // TRUE when some alternative of nt is nullable
+void busca_anulables();                      // fills anulables
+void busca_primeros_alt(alternativa sim);    // adds FIRST of sim to cnj_pri
+void busca_primeros_nt(std::uint32_t nt);    // enters nt and adds FIRST of nt to cnj_pri
+void busca_primeros();                       // fills primeros and pri_def
+void recoger_siguientes(std::uint32_t nt);   // records what the rule of nt contributes to FOLLOW
+void completar(std::uint32_t nt);            // adds to FOLLOW of nt every set it inherits
+void busca_siguientes();                     // fills siguientes
+void imprimir();                             // the report, one record per declared nonterminal
+
+// The program: "gomix <fichero.GRA>".
+int main(int argc, char** argv);
+
+}  // namespace gomix

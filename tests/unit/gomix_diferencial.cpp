@@ -1,0 +1,165 @@
+// The calculator against the textbook fixpoint of gomix_referencia.h, on
+// thousands of random grammar files: left recursion, cycles, nullable
+// chains, unreachable nonterminals, ε alternatives, characters declared
+// twice (also as terminal and nonterminal), '$' as a terminal, and every
+// layout the reader accepts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gomix.h"
+#include "gomix_referencia.h"
+
+namespace {
+
+using gomix::g;
+
+struct escrito {
+  std::string fichero;              // the .GRA text
+  referencia::gramatica gramatica;  // what it means, worked out apart from the reader
+};
+
+class generador {
+ public:
+  explicit generador(std::uint32_t semilla) : rng_(semilla) {}
+
+  escrito genera() {
+    while (true) {
+      escrito e;
+      if (intenta(e)) return e;
+    }
+  }
+
+ private:
+  int entre(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng_); }
+  bool moneda(int por_ciento) { return entre(1, 100) <= por_ciento; }
+  std::string blancos(int max) {
+    std::string s;
+    for (int n = entre(0, max); n > 0; --n) s += moneda(70) ? ' ' : '\t';
+    return s;
+  }
+  std::string epsilons() { return moneda(15) ? std::string(static_cast<std::size_t>(entre(1, 2)), '\xEE') : ""; }
+
+  bool intenta(escrito& e) {
+    // Few characters, so that repeats and shared characters are common.
+    static const std::string pool = "abcxy$+(-S>ABTXYZ\xEE";
+    const int num_t = entre(1, 5);
+    const int num_nt = entre(1, 6);
+    std::string alfabeto;
+    for (int i = 0; i < num_t; ++i) alfabeto += pool[static_cast<std::size_t>(entre(0, 8))];
+    for (int i = 0; i < num_nt; ++i) alfabeto += pool[static_cast<std::size_t>(entre(moneda(20) ? 0 : 9, 17))];
+
+    // Symbol numbers by first declaration.
+    auto numero = [&](char c) { return static_cast<std::uint32_t>(alfabeto.find(c)); };
+    std::vector<char> izquierdas;  // characters whose first declaration is a nonterminal
+    for (int i = num_t; i < num_t + num_nt; ++i)
+      if (numero(alfabeto[static_cast<std::size_t>(i)]) == static_cast<std::uint32_t>(i))
+        izquierdas.push_back(alfabeto[static_cast<std::size_t>(i)]);
+    if (izquierdas.empty()) return false;
+    std::string usables;  // characters a rule may name (ε would be skipped)
+    for (char c : alfabeto)
+      if (c != '\xEE' && usables.find(c) == std::string::npos) usables += c;
+    if (usables.empty()) return false;
+
+    e.gramatica.alfabeto = alfabeto;
+    e.gramatica.num_term = static_cast<std::uint32_t>(num_t);
+    e.gramatica.reglas.assign(static_cast<std::size_t>(num_nt), {});
+
+    // One rule line per declared nonterminal: every live one at least
+    // once, unless a repeat takes its place.
+    std::vector<char> lineas = izquierdas;
+    while (lineas.size() < static_cast<std::size_t>(num_nt))
+      lineas.push_back(izquierdas[static_cast<std::size_t>(entre(0, static_cast<int>(izquierdas.size()) - 1))]);
+    if (moneda(15)) lineas[0] = lineas.back();
+    std::shuffle(lineas.begin(), lineas.end(), rng_);
+
+    std::string& f = e.fichero;
+    f += blancos(1) + (moneda(10) ? "+" : "") + std::to_string(num_t + num_nt) + blancos(1) + "\n";
+    if (moneda(20)) f += "\n";
+    for (int linea = 0; linea < 2; ++linea) {
+      const int desde = linea == 0 ? 0 : num_t;
+      const int hasta = linea == 0 ? num_t : num_t + num_nt;
+      for (int i = desde; i < hasta; ++i) f += blancos(2) + alfabeto[static_cast<std::size_t>(i)];
+      f += blancos(2) + "\n";
+      if (moneda(20)) f += "\n";
+    }
+    for (std::size_t l = 0; l < lineas.size(); ++l) {
+      const char izquierda = lineas[l];
+      f += blancos(1) + izquierda + blancos(1) + "->";
+      std::vector<std::vector<std::uint32_t>> alternativas;
+      const int num_alt = entre(1, 3);
+      for (int a = 0; a < num_alt; ++a) {
+        std::vector<std::uint32_t> alt;
+        std::string texto = epsilons();
+        for (int n = entre(0, 4); n > 0; --n) {
+          const char c = usables[static_cast<std::size_t>(entre(0, static_cast<int>(usables.size()) - 1))];
+          alt.push_back(numero(c));
+          texto += blancos(1) + c + epsilons();
+        }
+        if (texto.empty()) texto = "\xEE";  // an empty alternative must be written
+        f += blancos(1) + texto + blancos(1);
+        if (a + 1 < num_alt) {
+          switch (entre(0, 3)) {
+            case 0: f += "|"; break;
+            case 1: f += "||"; break;
+            case 2: f += "|\n"; break;
+            default: f += "|\n\n" + blancos(1); break;
+          }
+        }
+        alternativas.push_back(alt);
+      }
+      e.gramatica.reglas[numero(izquierda) - e.gramatica.num_term] = alternativas;  // the last line wins
+      if (l + 1 < lineas.size() || moneda(70)) f += moneda(20) ? "\n\n" : "\n";
+    }
+    if (moneda(20)) {
+      std::string crlf;
+      for (char c : f) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      f = crlf;
+    }
+    if (moneda(10)) f += "\x1A" "garbage";
+    return true;
+  }
+
+  std::mt19937 rng_;
+};
+
+std::string imprimible(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\n' || (c >= ' ' && c < 127))
+      r += c;
+    else
+      (r += '<').append(std::to_string(static_cast<unsigned char>(c))) += '>';
+  }
+  return r;
+}
+
+TEST(Diferencial, EqualsTheTextbookFixpointOnRandomGrammars) {
+  generador gen(20240611);
+  for (int n = 0; n < 5000; ++n) {
+    escrito e = gen.genera();
+    SCOPED_TRACE(imprimible(e.fichero));
+    g = {};
+    basic::captura c;
+    int estado = 0;
+    try {
+      scan::entrada f(e.fichero);
+      g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
+      gomix::inicializar();
+      gomix::busca_anulables();
+      gomix::busca_primeros();
+      gomix::busca_siguientes();
+      gomix::imprimir();
+    } catch (const basic::fin_programa& fin) {
+      estado = fin.estado;
+    }
+    ASSERT_EQ(estado, 0) << imprimible(c.texto());
+    const std::string esperado = referencia::informe(e.gramatica, referencia::calcula(e.gramatica));
+    ASSERT_EQ(imprimible(c.texto()), imprimible(esperado));
+  }
+}
+
+}  // namespace

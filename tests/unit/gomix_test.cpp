@@ -1,0 +1,350 @@
+#include "gomix.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using gomix::g;
+
+// What a run of the reader, or of the whole calculation, left behind.
+struct resultado {
+  int estado = 0;     // 0, or the status the program ended with
+  std::string texto;  // console output (CR LF expanded)
+};
+
+// Reads `fichero` into g; with `calcula`, runs every phase and the report.
+resultado corre(std::string_view fichero, bool calcula) {
+  g = {};
+  resultado r;
+  basic::captura c;
+  try {
+    scan::entrada f(fichero);
+    g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
+    if (calcula) {
+      gomix::inicializar();
+      gomix::busca_anulables();
+      gomix::busca_primeros();
+      gomix::busca_siguientes();
+      gomix::imprimir();
+    }
+  } catch (const basic::fin_programa& fin) {
+    r.estado = fin.estado;
+  }
+  r.texto = c.texto();
+  return r;
+}
+
+// The rule table as "index:[numbers][numbers] index:- ...", - for no rule line.
+std::string tabla() {
+  std::string s;
+  for (std::size_t nt = 0; nt < g.gram.size(); ++nt) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(nt) + ':';
+    if (g.gram[nt] == nullptr) {
+      s += '-';
+      continue;
+    }
+    for (gomix::alternativa alt : g.gram[nt]->alternativas) {
+      EXPECT_EQ(alt.back(), -1);
+      s += '[';
+      for (std::size_t i = 0; i + 1 < alt.size(); ++i) {
+        if (i > 0) s += ' ';
+        s += std::to_string(alt[i]);
+      }
+      s += ']';
+    }
+  }
+  return s;
+}
+
+const std::string numero = "Error: N\xA3" "mero de s\xA1" "mbolos leidos no coincide con los esperados\r\n";
+const std::string izquierda =
+    "Error: Le\xA1" "do un s\xA1" "mbolo distinto de los no terminales en la izquierda de una regla\r\n";
+const std::string desconocido = "Error: Le\xA1" "do un s\xA1" "mbolo desconocido\r\n";
+const std::string fin = "Error: Fin de fichero inesperado\r\n";
+const std::string memoria = "Imposible alojar memoria.";
+
+const std::string ejemplo =
+    "10\n+ * ( ) i\nE X T Y F\nE -> T X\nX -> + T X | \xEE\nT -> F Y\nY -> * F Y | \xEE\nF -> ( E ) | i\n";
+const std::string tabla_ejemplo = "0:[7 6] 1:[0 7 6][] 2:[9 8] 3:[1 9 8][] 4:[2 5 3][4]";
+
+TEST(LeeGram, ReadsTheRuleTable) {
+  struct caso {
+    const char* nombre;
+    std::string fichero;
+    std::string alfabeto;
+    std::uint32_t num_term;
+    std::string tabla;
+  };
+  const caso casos[] = {
+      {"example", ejemplo, "+*()iEXTYF", 5, tabla_ejemplo},
+      {"example without blanks", "10\n+*()i\nEXTYF\nE->TX\nX->+TX|\xEE\nT->FY\nY->*FY|\xEE\nF->(E)|i\n", "+*()iEXTYF",
+       5, tabla_ejemplo},
+      {"example, rules in another order",
+       "10\n+ * ( ) i\nE X T Y F\nF -> ( E ) | i\nY -> * F Y | \xEE\nT -> F Y\nE -> T X\nX -> + T X | \xEE\n",
+       "+*()iEXTYF", 5, tabla_ejemplo},
+      {"tabs, blanks around the arrow, sign and blanks before the count",
+       "  +10 \n\t+ *\t ( )i  \n\tE X\tT Y F\t\n\tE\t->\tT X\nX->+TX|\xEE\nT->FY\nY->*FY|\xEE\nF->(E)|i",
+       "+*()iEXTYF", 5, tabla_ejemplo},
+      {"empty lines everywhere", "\n3\n\n\na b\n\n\nS\n\n\nS->a|\n\n\nb\n\n", "abS", 2, "0:[0][1]"},
+      {"bar continues on the next line", "4\n+ i\nE T\nE->E+T|\nT\nT->i\n", "+iET", 2, "0:[2 0 3][3] 1:[1]"},
+      {"two bars are one separator", "3\na b\nA\nA->a||b\n", "abA", 2, "0:[0][1]"},
+      {"bars and newlines in one run", "3\na b\nA\nA->a|\n|\n\n|b\n", "abA", 2, "0:[0][1]"},
+      {"blanks before a bar and after a symbol", "3\na b\nA\nA->a \t|b  \t\n", "abA", 2, "0:[0][1]"},
+      {"blanks after a bar on the same line", "3\na b\nA\nA->a|  b\n", "abA", 2, "0:[0][1]"},
+      {"epsilon inside an alternative", "3\na b\nA\nA->a\xEE" "b\n", "abA", 2, "0:[0 1]"},
+      {"two epsilons", "3\na b\nA\nA->\xEE\xEE\n", "abA", 2, "0:[]"},
+      {"epsilon then b", "3\na b\nA\nA->\xEE|b\n", "abA", 2, "0:[][1]"},
+      {"epsilon with blanks around", "3\na b\nA\nA-> \xEE a \xEE | \xEE \n", "abA", 2, "0:[0][]"},
+      {"a bar at the start of a line is swallowed", "4\na c\nS b\nS->a\n|b->c\n", "acSb", 2, "0:[0] 1:[1]"},
+      {"no arrow", "3\nb c\nA\nA b|c\n", "bcA", 2, "0:[0][1]"},
+      {"half an arrow", "3\nb c\nA\nA-b|c\n", "bcA", 2, "0:[0][1]"},
+      {"arrow characters as symbols", "4\n- >\nA B\nA->->|>\nB->>-\n", "->AB", 2, "0:[0 1][1] 1:[1 0]"},
+      {"no final newline", "3\na b\nA\nA->a|b", "abA", 2, "0:[0][1]"},
+      {"no final newline after blanks", "3\na b\nA\nA->a|b  ", "abA", 2, "0:[0][1]"},
+      {"CR LF line ends", "3\r\na b\r\nA\r\nA->a|\r\nb\r\n", "abA", 2, "0:[0][1]"},
+      {"Ctrl-Z ends the input", "3\na b\nA\nA->a\x1A|b\nZ", "abA", 2, "0:[0]"},
+      {"symbols beyond the count start the first rule line", "3\na\nS A S->a\nA->S\n", "aSA", 1, "0:[0] 1:[1]"},
+      {"a second line replaces the first; A gets none", "4\na b\nS A\nS->a\nS->b\nA->b\n", "abSA", 2, "0:[1] 1:-"},
+      {"a character declared twice is its first declaration", "5\na b a\nS a\nS->b\nS->a b\n", "abaSa", 3,
+       "0:[0 1] 1:-"},
+      {"a character declared as terminal and nonterminal", "4\na b\nS b\nS->a\nS->b\n", "abSb", 2, "0:[1] 1:-"},
+      {"dollar as a terminal", "3\n$ a\nS\nS->$a\n", "$aS", 2, "0:[0 1]"},
+      {"epsilon may be declared and named on the left", "2\na\n\xEE\n\xEE->a\xEE\n", "a\xEE", 1, "0:[0]"},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    resultado r = corre(c.fichero, false);
+    ASSERT_EQ(r.estado, 0) << r.texto;
+    EXPECT_EQ(r.texto, "");
+    EXPECT_EQ(g.alfabeto, c.alfabeto);
+    EXPECT_EQ(g.num_simb, c.alfabeto.size());
+    EXPECT_EQ(g.num_term, c.num_term);
+    EXPECT_EQ(g.num_no_term, c.alfabeto.size() - c.num_term);
+    EXPECT_EQ(tabla(), c.tabla);
+  }
+}
+
+TEST(LeeGram, EndsOnEveryMalformedFile) {
+  struct caso {
+    const char* nombre;
+    std::string fichero;
+    const std::string& mensaje;
+  };
+  const caso casos[] = {
+      {"fewer symbols than the count", "4\na\nS\nS->a\n", numero},
+      {"blank-only line between the declaration lines", "3\na b\n  \nS\nS->a\n", numero},
+      {"end of input in the terminal line", "5\na b", numero},
+      {"end of input in the nonterminal line", "5\na b\nS", numero},
+      {"end of input right after the count", "3", numero},
+      {"a count of 2^32 - 1", "4294967295\na\nS\nS->a\n", numero},
+      {"a count that overflows 32 bits", "4294967298\na\nS\nS->a\n", numero},
+      {"a count far beyond 32 bits", "99999999999999999999999\na\nS\nS->a\n", numero},
+      {"a negative count", "-2\na\nS\nS->a\n", numero},
+      {"a huge count in a tiny file", "2000000000\na b\nS A\n", numero},
+      {"a terminal on the left", "2\na\nS\na->a\n", izquierda},
+      {"an undeclared character on the left", "2\na\nS\nX->a\n", izquierda},
+      {"blank-only line after the nonterminal line", "2\na\nS\n \t\nS->a\n", izquierda},
+      {"blank-only line between rule lines", "3\na\nS A\nS->a\n  \nA->a\n", izquierda},
+      {"unknown symbol", "2\na\nS\nS->ab\n", desconocido},
+      {"alternative left empty before a bar", "3\na b\nS\nS->|b\n", desconocido},
+      {"nothing after the arrow", "2\na\nS\nS->\n", desconocido},
+      {"a blank after a final bar", "3\na b\nS\nS->a| \nb\n", desconocido},
+      {"an arrow split by a blank", "2\na\nS\nS - > a\n", desconocido},
+      {"a count of 0", "0\na\nS\nS->a\n", memoria},
+      {"no number at the start", "x\na\nS\nS->a\n", memoria},
+      {"an empty file", "", memoria},
+      {"the terminal line holds the whole count", "2\na S\nS\nS->a\n", memoria},
+      {"the terminal line holds more than the count", "2\na b c\nS\n", memoria},
+      {"end of input before all rule lines", "3\na\nS A\nS->a\n", fin},
+      {"end of input after empty lines before a rule line", "3\na\nS A\nS->a\n\n\n", fin},
+      {"end of input after blanks before a left side", "3\na\nS A\nS->a\n  ", fin},
+      {"end of input after the left side", "2\na\nS\nS", fin},
+      {"end of input after the left side and blanks", "2\na\nS\nS  ", fin},
+      {"end of input inside the arrow", "2\na\nS\nS-", fin},
+      {"end of input after the arrow", "2\na\nS\nS->", fin},
+      {"end of input after the arrow and blanks", "2\na\nS\nS->  ", fin},
+      {"end of input after a final bar", "2\na\nS\nS->a|", fin},
+      {"end of input after a bar and a newline", "2\na\nS\nS->a|\n\n", fin},
+      {"end of input after an epsilon and a bar", "2\na\nS\nS->\xEE|", fin},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    resultado r = corre(c.fichero, false);
+    EXPECT_EQ(r.estado, 255);
+    EXPECT_EQ(r.texto, c.mensaje);
+  }
+}
+
+TEST(LeeGram, AcceptsRulesAndBlankRunsOfAnyLength) {
+  // 300 alternatives of 300 symbols each, every symbol behind 200 blanks.
+  std::string fichero = "3\na b\nS\nS->";
+  const std::string blancos(200, ' ');
+  std::string esperada = "0:";
+  for (int alt = 0; alt < 300; ++alt) {
+    if (alt > 0) fichero += "|";
+    esperada += '[';
+    for (int i = 0; i < 300; ++i) {
+      fichero += blancos + (i % 2 == 0 ? "a" : "b");
+      if (i > 0) esperada += ' ';
+      esperada += i % 2 == 0 ? '0' : '1';
+    }
+    esperada += ']';
+  }
+  fichero += "\n";
+  resultado r = corre(fichero, false);
+  ASSERT_EQ(r.estado, 0) << r.texto;
+  EXPECT_EQ(tabla(), esperada);
+}
+
+TEST(CopiaBuff, PacksEachAlternativeWithItsTerminator) {
+  const gomix::simbolo buf[] = {3, 4, -1, -1, 5, -1, 99};  // the 99 lies beyond nsim
+  std::unique_ptr<gomix::regla> r = gomix::copia_buff(buf, 3, 6);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->simbolos, (std::vector<gomix::simbolo>{3, 4, -1, -1, 5, -1}));
+  ASSERT_EQ(r->alternativas.size(), 3U);
+  EXPECT_EQ(r->alternativas[0].data(), r->simbolos.data());
+  EXPECT_EQ(r->alternativas[0].size(), 3U);
+  EXPECT_EQ(r->alternativas[1].size(), 1U);
+  EXPECT_EQ(r->alternativas[2].data(), r->simbolos.data() + 4);
+  EXPECT_EQ(r->alternativas[2].size(), 2U);
+}
+
+// One record of the report, as written.
+std::string registro(std::string_view nt, std::string_view primeros, std::string_view siguientes) {
+  return "\r\nFirst(" + std::string(nt) + ") = { " + std::string(primeros) + "}\t\tFollow(" + std::string(nt) +
+         ") = { " + std::string(siguientes) + "}";
+}
+
+TEST(Informe, GivesTheSetsOfEachNonterminal) {
+  const std::string e = "\xEE ";
+  struct caso {
+    const char* nombre;
+    std::string fichero;
+    std::string informe;
+  };
+  const caso casos[] = {
+      {"example", ejemplo,
+       registro("E", "( i ", ") $ ") + registro("X", "+ " + e, ") $ ") + registro("T", "( i ", "+ ) $ ") +
+           registro("Y", "* " + e, "+ ) $ ") + registro("F", "( i ", "+ * ) $ ")},
+      {"cycle through three nonterminals", "8\nw y x v z\nS A B\nS->wA|Bz\nA->yB\nB->xS|v\n",
+       registro("S", "w x v ", "z $ ") + registro("A", "y ", "z $ ") + registro("B", "x v ", "z $ ")},
+      {"FIRST through a cycle, the later nonterminal first", "6\nx y w z\nA B\nA->Bx|y\nB->Az|w\n",
+       registro("A", "y w ", "z $ ") + registro("B", "y w ", "x ")},
+      {"nullability resting on a lower index", "3\na\nS A\nS->Aa|\xEE\nA->S\n",
+       registro("S", "a " + e, "a $ ") + registro("A", "a " + e, "a ")},
+      {"A -> A: nothing at all", "2\na\nA\nA->A\n", registro("A", "", "$ ")},
+      {"left recursion with epsilon", "2\na\nA\nA->Aa|\xEE\n", registro("A", "a " + e, "a $ ")},
+      {"all alternatives epsilon", "2\na\nA\nA->\xEE|\xEE\xEE\n", registro("A", e, "$ ")},
+      {"nullable prefix before a terminal", "5\nb d\nA B N\nA->BNd\nB->b|\xEE\nN->\xEE\n",
+       registro("A", "b d ", "$ ") + registro("B", "b " + e, "d ") + registro("N", e, "d ")},
+      {"nullable tail inherits", "4\nb\nA B N\nA->BN\nB->b\nN->\xEE|b\n",
+       registro("A", "b ", "$ ") + registro("B", "b ", "b $ ") + registro("N", "b " + e, "$ ")},
+      {"own rule end inherits from itself", "2\na\nA\nA->aA|a\n", registro("A", "a ", "$ ")},
+      {"two nonterminals inheriting from each other", "5\nc d\nS A B\nS->Ac|Bd\nA->B\nB->A|c\n",
+       registro("S", "c ", "$ ") + registro("A", "c ", "c d ") + registro("B", "c ", "c d ")},
+      {"unreachable nonterminal, start symbol unused", "4\na\nS U V\nS->a\nU->Va\nV->a\n",
+       registro("S", "a ", "$ ") + registro("U", "a ", "") + registro("V", "a ", "a ")},
+      {"dollar as a terminal stands twice", "3\na $\nS\nS->aS$|\xEE\n", registro("S", "a " + e, "$ $ ")},
+      {"elements in terminal order, not rule order", "4\nc b a\nS\nS->a|b|c\n", registro("S", "c b a ", "$ ")},
+      {"nonterminals in declaration order", "4\na\nS A B\nB->a\nA->B\nS->AB\n",
+       registro("S", "a ", "$ ") + registro("A", "a ", "a ") + registro("B", "a ", "a $ ")},
+      {"a rule line replaced, a nonterminal without alternatives", "4\na b\nS A\nS->a\nS->b\nA->b\n",
+       registro("S", "b ", "$ ") + registro("A", "", "")},
+      {"repeats have empty sets", "6\na b a\nS S A\nS->b\nA->\xEE\nS->Aa|b\n",
+       registro("S", "a b ", "$ ") + registro("S", "", "") + registro("A", e, "a ")},
+      {"start symbol declared as a terminal still gets the end marker", "4\na\na S B\nS->aB\nB->S|a\nS->a\n",
+       registro("a", "", "$ ") + registro("S", "a ", "") + registro("B", "a ", "")},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    resultado r = corre(c.fichero, true);
+    ASSERT_EQ(r.estado, 0) << r.texto;
+    EXPECT_EQ(r.texto, c.informe);
+  }
+}
+
+// The turns of the completion, in the cycle S -> w A | B z, A -> y B,
+// B -> x S | v: the first turn leaves A with the end marker only; the
+// others complete it.
+TEST(BuscaSiguientes, TurnsCompleteWhatACycleLeftPartial) {
+  ASSERT_EQ(corre("8\nw y x v z\nS A B\nS->wA|Bz\nA->yB\nB->xS|v\n", false).estado, 0);
+  gomix::inicializar();
+  gomix::busca_anulables();
+  gomix::busca_primeros();
+  g.cnj_pri = sets::cnjini(5);
+  for (std::uint32_t nt = 0; nt < 3; ++nt) gomix::recoger_siguientes(nt);
+  sets::cnjins(*g.siguientes[0], 5);
+  auto elementos = [](std::uint32_t nt) {
+    std::string s;
+    for (std::uint32_t t = 0; t <= 5; ++t)
+      if (sets::cnjper(*g.siguientes[nt], t) == 1) s += t == 5 ? '$' : "wyxvz"[t];
+    return s;
+  };
+  EXPECT_EQ(elementos(0), "$");
+  EXPECT_EQ(elementos(1), "");
+  EXPECT_EQ(elementos(2), "z");
+  sets::cnjvac(*g.visitados);
+  gomix::completar(0);
+  sets::cnjvac(*g.siguientes_nt[0]);
+  EXPECT_EQ(elementos(0), "z$");
+  EXPECT_EQ(elementos(1), "$");
+  EXPECT_EQ(elementos(2), "z$");
+  for (std::uint32_t nt = 1; nt < 3; ++nt) {
+    sets::cnjvac(*g.visitados);
+    gomix::completar(nt);
+    sets::cnjvac(*g.siguientes_nt[nt]);
+  }
+  EXPECT_EQ(elementos(1), "z$");
+}
+
+// A file may declare a symbol many times over: only the first declaration
+// of each character is live, and the report still lists every nonterminal.
+TEST(Escala, HundredsOfThousandsOfRepeatedSymbols) {
+  constexpr int n = 100000;
+  std::string fichero = std::to_string(2 * n + 1) + "\n";
+  for (int i = 0; i < n; ++i) fichero += "a ";
+  fichero += "b\n";
+  for (int i = 0; i < n; ++i) fichero += "S ";
+  fichero += "\n";
+  for (int i = 0; i < n - 1; ++i) fichero += "S->a\n";
+  fichero += "S->Sb|a";
+  std::string esperado = registro("S", "a ", "b $ ");
+  for (int i = 1; i < n; ++i) esperado += registro("S", "", "");
+  resultado r = corre(fichero, true);
+  ASSERT_EQ(r.estado, 0) << r.texto.substr(0, 200);
+  EXPECT_EQ(r.texto == esperado, true);
+  EXPECT_EQ(g.terminales_vivos, (std::vector<gomix::simbolo>{0, n}));
+}
+
+TEST(Escala, AMillionNullableNonterminalsInOneRule) {
+  std::string fichero = "4\na b\nS A\nS->" + std::string(1000000, 'A') + "|b\nA->\xEE|a\n";
+  resultado r = corre(fichero, true);
+  ASSERT_EQ(r.estado, 0) << r.texto;
+  EXPECT_EQ(r.texto, registro("S", "a b \xEE ", "$ ") + registro("A", "a \xEE ", "a $ "));
+}
+
+// Every byte that can stand for a nonterminal, in one cycle N0 -> a | Nk,
+// Ni -> Ni-1: the passes for FIRST and the turn of N0 for FOLLOW each walk
+// the whole chain, the deepest recursion the calculation can meet.
+TEST(Escala, TheLongestChainOfNonterminals) {
+  std::string nts;
+  for (int b = 0; b < 256; ++b)
+    if (b != ' ' && b != '\t' && b != '\n' && b != '\r' && b != 0x1A && b != '|' && b != 'a' &&
+        b != gomix::epsilon)
+      nts += static_cast<char>(b);
+  ASSERT_EQ(nts.size(), 248U);
+  std::string fichero = std::to_string(nts.size() + 1) + "\na\n" + nts + "\n";
+  fichero += nts.substr(0, 1) + "->a|" + nts.back() + "\n";
+  for (std::size_t i = 1; i < nts.size(); ++i) fichero += nts.substr(i, 1) + "->" + nts[i - 1] + "\n";
+  std::string esperado;
+  for (char c : nts) esperado += registro(std::string(1, c), "a ", "$ ");
+  resultado r = corre(fichero, true);
+  ASSERT_EQ(r.estado, 0) << r.texto;
+  EXPECT_EQ(r.texto, esperado);
+}
+
+}  // namespace
