@@ -64,7 +64,8 @@ struct globales {
 inline globales g;  // a test starts from g = {};
 
 // Reads a whole automaton into g.DFA and g.alfa, or ends the program with
-// "Error de formato.\n" (253) or the memory message (255).
+// "Error de formato.\n" (253) or the memory message (255). The text of
+// `fichero` is released once read: the stream is left empty.
 void leerDFA(scan::entrada& fichero);
 
 // Writes an automaton in the .DFA format.
@@ -76,5 +77,23 @@ std::int32_t move(std::int32_t s, char a);
 // Refines accepting against non-accepting states to the fixpoint of the
 // passes, by every symbol of alfa in order.
 particion_final refina(const automata& DFA, std::string_view alfa);
+
+// The output state of state s: its block in p. A state outside the
+// automaton or one that left the partition ends the program with
+// "Error en la b\xA3squeda de estados equivalentes.\n" (255).
+std::uint32_t estado_equiv(const particion_final& p, std::int32_t s);
+
+// Fills g.DFAmin from the final partition of g.DFA: block i becomes state
+// i, modelled on its lowest-numbered state, every transition of which is
+// copied with its target mapped by estado_equiv (which may end the program).
+void construir_DFA(const particion_final& p);
+
+// Refines g.DFA and builds g.DFAmin from the final partition. Nothing is
+// written: the output file is opened only once DFAmin is complete, so a
+// failed construction leaves an existing output file untouched.
+void minimiza();
+
+// The program: minimizar <automata.DFA> <minimo.DFA>.
+int main(int argc, char** argv);
 
 }  // namespace minimo
