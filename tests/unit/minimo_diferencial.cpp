@@ -103,7 +103,7 @@ std::string genera(std::mt19937& azar) {
   return texto;
 }
 
-TEST(Diferencial, FastRefinementMatchesTheLiteralPasses) {
+TEST(Refina, FastMatchesTheLiteralPassesOnRandomAutomata) {
   const long casos = numero_de_casos();
   std::mt19937 azar(20240613);
   long fallos = 0;
