@@ -14,8 +14,8 @@
 // it was, even when the input and output names are the same.
 #include "minimo.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <utility>
 
