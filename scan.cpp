@@ -1,6 +1,7 @@
 #include "scan.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -22,14 +23,21 @@ bool entrada::abre(const char* nombre, entrada& f) {
   f = entrada();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> fichero(std::fopen(nombre, "rb"), &std::fclose);
   if (!fichero) return false;
+  // A regular file is read into a buffer of its size, so the text costs its
+  // size once; a pipe or a device grows the buffer as it delivers.
   std::string bytes;
+  std::error_code fallo;
+  std::uintmax_t tamano = 0;
+  if (std::filesystem::is_regular_file(nombre, fallo)) tamano = std::filesystem::file_size(nombre, fallo);
+  if (fallo || tamano == static_cast<std::uintmax_t>(-1)) tamano = 0;
   std::size_t usados = 0;
-  std::size_t leidos = 0;
-  do {
-    if (bytes.size() - usados < (1 << 16)) bytes.resize(bytes.size() < (1 << 16) ? (1 << 17) : bytes.size() * 2);
-    leidos = std::fread(bytes.data() + usados, 1, bytes.size() - usados, fichero.get());
+  bytes.resize(tamano > 0 ? static_cast<std::size_t>(tamano) + 1 : std::size_t{1} << 16);
+  while (true) {
+    std::size_t leidos = std::fread(bytes.data() + usados, 1, bytes.size() - usados, fichero.get());
     usados += leidos;
-  } while (leidos != 0);
+    if (usados < bytes.size()) break;
+    bytes.resize(bytes.size() * 2);
+  }
   if (std::ferror(fichero.get())) return false;
   bytes.resize(usados);
   // Apply the conventions in place: cut at Ctrl-Z, then drop every CR.
@@ -39,7 +47,6 @@ bool entrada::abre(const char* nombre, entrada& f) {
   for (std::size_t i = 0; i < bytes.size(); ++i)
     if (bytes[i] != '\r') bytes[destino++] = bytes[i];
   bytes.resize(destino);
-  bytes.shrink_to_fit();
   f.texto_ = std::move(bytes);
   return true;
 }
