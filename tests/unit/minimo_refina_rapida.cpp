@@ -1,0 +1,230 @@
+// The fast refinement against the simple pass-by-pass one, on automata
+// built directly in memory: many thousands of small random ones (partial,
+// repeated symbols, -1 and out-of-range targets, symbols outside the
+// alphabet, no or every state accepting, empty alphabet), families whose
+// passes are long or whose splits are uneven (chains, chains that leave,
+// cycles, copies of one automaton that must merge again, counters), and a
+// few hundred with thousands of states. Both must give the same block for
+// every state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "minimo.h"
+#include "minimo_refina_simple.h"
+
+namespace minimo {
+namespace {
+
+// Builds automata state by state.
+struct constructor {
+  automata a;
+  explicit constructor(std::int32_t n) {
+    a.num_estados = n;
+    a.estados.resize(static_cast<std::size_t>(n));
+  }
+  // Transitions must be added state by state, in increasing state order.
+  void transicion_de(std::int32_t s, char simb, std::int32_t destino) {
+    estado& e = a.estados[static_cast<std::size_t>(s)];
+    if (e.num_trans == 0) e.primera = a.trans.size();
+    a.trans.push_back({simb, destino});
+    ++e.num_trans;
+  }
+  void acepta(std::int32_t s, std::int32_t valor = 1) { a.estados[static_cast<std::size_t>(s)].final = valor; }
+};
+
+// "n=3 alfa=ab | 0 1: a1 b-1 | ..." for failure messages.
+std::string vuelca(const automata& a, std::string_view alfa) {
+  std::string r = "n=" + std::to_string(a.num_estados) + " alfa=" + std::string(alfa);
+  if (a.num_estados > 40) return r + " (large)";
+  for (std::int32_t s = 0; s < a.num_estados; ++s) {
+    r += " | ";
+    r += std::to_string(s);
+    r += ' ';
+    r += std::to_string(a.estados[static_cast<std::size_t>(s)].final);
+    r += ':';
+    for (const transicion& t : a.de(s)) {
+      r += ' ';
+      r += t.simb;
+      r += std::to_string(t.destino);
+    }
+  }
+  return r;
+}
+
+std::string lista(const particion_final& p) {
+  std::string r = std::to_string(p.num_bloques) + ":";
+  for (std::int32_t b : p.bloque) {
+    r += ' ';
+    r += std::to_string(b);
+  }
+  return r;
+}
+
+// Both refinements on one automaton; true when they agree.
+::testing::AssertionResult coinciden(const automata& a, std::string_view alfa) {
+  particion_final esperada = prueba::refina_simple(a, alfa);
+  particion_final obtenida = refina(a, alfa);
+  if (esperada.num_bloques == obtenida.num_bloques && esperada.bloque == obtenida.bloque)
+    return ::testing::AssertionSuccess();
+  auto r = ::testing::AssertionFailure() << vuelca(a, alfa);
+  if (a.num_estados <= 200) r << "\nexpected " << lista(esperada) << "\nactual   " << lista(obtenida);
+  else r << "\nexpected " << esperada.num_bloques << " blocks, actual " << obtenida.num_bloques;
+  return r;
+}
+
+struct azar {
+  std::mt19937 motor;
+  explicit azar(std::uint32_t semilla) : motor(semilla) {}
+  int entre(int a, int b) { return std::uniform_int_distribution<int>(a, b)(motor); }
+  bool probable(int por_ciento) { return entre(1, 100) <= por_ciento; }
+};
+
+// A random automaton over `alfa`, partial with probability hueco per cent
+// per symbol, with the odd repeated symbol, bad target and stray symbol.
+automata aleatorio(azar& z, std::int32_t n, std::string_view alfa, int hueco, int raros, int finales) {
+  constructor c(n);
+  for (std::int32_t s = 0; s < n; ++s) {
+    if (z.probable(finales)) c.acepta(s, z.probable(90) ? 1 : z.entre(-3, 3) | 1);
+    std::string simbolos(alfa);
+    std::shuffle(simbolos.begin(), simbolos.end(), z.motor);
+    if (z.probable(50)) std::sort(simbolos.begin(), simbolos.end());
+    for (char a : simbolos) {
+      if (z.probable(hueco)) continue;
+      std::int32_t t = z.entre(0, n - 1);
+      if (z.probable(raros)) {
+        switch (z.entre(0, 5)) {
+          case 0: t = -1; break;
+          case 1: t = n + z.entre(0, 3); break;
+          case 2: t = -2 - z.entre(0, 3); break;
+          case 3: t = std::numeric_limits<std::int32_t>::max(); break;
+          case 4: t = std::numeric_limits<std::int32_t>::min(); break;
+          default: c.transicion_de(s, a, z.entre(0, n - 1)); break;  // then a second one on a
+        }
+      }
+      c.transicion_de(s, a, t);
+      if (z.probable(raros)) c.transicion_de(s, a, z.probable(50) ? z.entre(0, n - 1) : n + 7);
+    }
+    if (z.probable(raros)) c.transicion_de(s, '#', z.entre(0, n - 1));  // not in the alphabet
+  }
+  return c.a;
+}
+
+// k copies of one random complete automaton, renumbered at random: the
+// copies must merge back, the pieces of every split being of one size.
+automata copias(azar& z, std::int32_t base, std::int32_t k, std::string_view alfa) {
+  automata modelo = aleatorio(z, base, alfa, 0, 0, 40);
+  const std::int32_t n = base * k;
+  std::vector<std::int32_t> numero(static_cast<std::size_t>(n));
+  std::iota(numero.begin(), numero.end(), 0);
+  std::shuffle(numero.begin(), numero.end(), z.motor);
+  std::vector<std::int32_t> original(static_cast<std::size_t>(n));  // state of the copy behind each number
+  for (std::int32_t i = 0; i < n; ++i) original[static_cast<std::size_t>(numero[static_cast<std::size_t>(i)])] = i;
+  constructor c(n);
+  for (std::int32_t s = 0; s < n; ++s) {
+    std::int32_t i = original[static_cast<std::size_t>(s)];
+    std::int32_t copia = i / base, m = i % base;
+    c.acepta(s, modelo.estados[static_cast<std::size_t>(m)].final);
+    for (const transicion& t : modelo.de(m)) {
+      // Targets go to any copy: equivalent states stay equivalent.
+      std::int32_t otra = z.probable(50) ? copia : z.entre(0, k - 1);
+      c.transicion_de(s, t.simb, numero[static_cast<std::size_t>(otra * base + t.destino)]);
+    }
+  }
+  return c.a;
+}
+
+// State i goes to i + 1 on a; the last accepts, or (sale) goes out of range.
+automata cadena(std::int32_t n, bool sale, bool al_reves) {
+  constructor c(n);
+  auto numero = [&](std::int32_t i) { return al_reves ? n - 1 - i : i; };
+  std::vector<std::int32_t> destino(static_cast<std::size_t>(n), -1);
+  for (std::int32_t i = 0; i + 1 < n; ++i) destino[static_cast<std::size_t>(numero(i))] = numero(i + 1);
+  for (std::int32_t s = 0; s < n; ++s) {
+    if (destino[static_cast<std::size_t>(s)] >= 0) {
+      c.transicion_de(s, 'a', destino[static_cast<std::size_t>(s)]);
+    } else if (sale) {
+      c.transicion_de(s, 'a', n + 1);
+    } else {
+      c.acepta(s);
+    }
+  }
+  return c.a;
+}
+
+// A counter modulo n with b-transitions to a random state: long runs of
+// passes with uneven splits on both symbols.
+automata contador(azar& z, std::int32_t n) {
+  constructor c(n);
+  for (std::int32_t s = 0; s < n; ++s) {
+    if (s == 0 || z.probable(5)) c.acepta(s);
+    c.transicion_de(s, 'a', (s + 1) % n);
+    if (z.probable(30)) c.transicion_de(s, 'b', z.probable(80) ? s : z.entre(0, n - 1));
+  }
+  return c.a;
+}
+
+TEST(RefinaRapida, MatchesTheSimplePassesOnSmallRandomAutomata) {
+  azar z(20240611);
+  const std::string_view alfabetos[] = {"", "a", "ab", "ba", "abc", "xyz\x80\xff", "0123456789"};
+  for (int caso = 0; caso < 20000; ++caso) {
+    std::string_view alfa = alfabetos[z.entre(0, 6)];
+    if (alfa.size() > 4 && z.probable(50)) alfa = alfa.substr(0, 3);
+    std::int32_t n = z.entre(0, 12);
+    automata a = n == 0 ? automata{} : aleatorio(z, n, alfa, z.entre(0, 70), z.entre(0, 15), z.entre(0, 100));
+    SCOPED_TRACE(caso);
+    ASSERT_TRUE(coinciden(a, alfa));
+  }
+}
+
+TEST(RefinaRapida, MatchesTheSimplePassesOnStructuredFamilies) {
+  azar z(7);
+  struct caso {
+    std::string nombre;
+    automata a;
+    std::string alfa;
+  };
+  std::vector<caso> casos;
+  for (std::int32_t n : {1, 2, 3, 5, 17, 64}) {
+    casos.push_back({"chain " + std::to_string(n), cadena(n, false, false), "a"});
+    casos.push_back({"reversed chain " + std::to_string(n), cadena(n, false, true), "a"});
+    casos.push_back({"chain out of range " + std::to_string(n), cadena(n, true, false), "a"});
+    casos.push_back({"counter " + std::to_string(n), contador(z, n), "ab"});
+  }
+  for (int i = 0; i < 200; ++i) {
+    std::int32_t base = z.entre(1, 8), k = z.entre(1, 6);
+    casos.push_back({"copies " + std::to_string(i), copias(z, base, k, i % 2 ? "ab" : "abc"), i % 2 ? "ab" : "abc"});
+  }
+  for (caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(coinciden(c.a, c.alfa));
+  }
+}
+
+TEST(RefinaRapida, MatchesTheSimplePassesOnLargeAutomata) {
+  azar z(99);
+  for (int caso = 0; caso < 300; ++caso) {
+    SCOPED_TRACE(caso);
+    std::int32_t n = z.entre(1000, 5000);
+    automata a;
+    std::string alfa;
+    switch (caso % 6) {
+      case 0: alfa = "ab"; a = aleatorio(z, n, alfa, 0, 0, 50); break;           // complete, nearly minimal
+      case 1: alfa = "abcd"; a = aleatorio(z, n, alfa, 60, 1, 10); break;        // partial, a few bad targets
+      case 2: alfa = "ab"; a = copias(z, n / 20, 20, alfa); break;               // many merges
+      case 3: alfa = "abc"; a = copias(z, 50, n / 50, alfa); break;              // few classes, large blocks
+      case 4: alfa = "ab"; a = contador(z, n / 4); break;                        // long runs of passes
+      default: alfa = "a"; a = cadena(z.entre(300, 1500), z.probable(50), z.probable(50)); break;
+    }
+    ASSERT_TRUE(coinciden(a, alfa));
+  }
+}
+
+}  // namespace
+}  // namespace minimo
