@@ -15,11 +15,11 @@
 //   order, so the position of a block's first state orders blocks, and
 //   pieces replace their block in place. States that leave stay behind in
 //   the array as gaps that belong to no block.
-// - Pass 1 splits every initial block symbol by symbol, as the passes are
-//   described, but touching only the states that have a transition on the
-//   symbol: those whose target accepts move to the front of their group,
-//   then those whose target does not, and the rest (no transition) stay
-//   behind; so pass 1 costs the number of transitions.
+// - Pass 1 compares only the initial blocks of targets, so each symbol
+//   takes two bits of the key: 0 and 1 for the block, 3 for no transition.
+//   The symbols are taken 32 at a time, as one word per state, and only
+//   the states with a transition among those 32 symbols are sorted; the
+//   others, with the greatest word, stay behind in their block.
 // - From pass 2 on, the states of one block have their targets on each
 //   symbol in one block of the partition two passes back (or none at all on
 //   that symbol), so only the piece of that block the target fell into can
@@ -32,6 +32,10 @@
 //   the pieces below and above it. A state lies in a non-default piece at
 //   most log2(n) times, which bounds the whole refinement by about
 //   m * n * log n for m symbols.
+// - When that would mark more than the blocks of two or more states hold
+//   (early passes on automata that are nearly minimal), the pass sorts
+//   those blocks whole instead, which gives the same pieces. Blocks of one
+//   state cannot split, and are visited only when a target has left.
 // - Every key of a pass is computed before any block of that pass changes.
 // - The arrays are indexed by state in no useful order, so the loops that
 //   follow targets and predecessors are split into simple gathers whose
@@ -41,6 +45,7 @@
 // is ignored, and one written with target -1 means no transition.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <limits>
@@ -54,18 +59,25 @@ namespace minimo {
 
 namespace {
 
-// Flags kept in the top bit of a state number or key index, which every
-// state number leaves clear.
+using clave_t = std::uint32_t;  // one component of a key
+
+// A key component of a state that leaves: it has a target that left.
+constexpr clave_t sale = std::numeric_limits<clave_t>::max();
+
+// Kept in the top bit of a state number or key index, which every state
+// number leaves clear.
 constexpr std::uint32_t bandera = std::uint32_t{1} << 31;
 
-// Lexicographic order of two keys of `longitud` components.
-bool menor(const std::int32_t* x, const std::int32_t* y, std::uint32_t longitud) {
+// Symbols whose pass-1 codes share one 64-bit word.
+constexpr std::size_t simbolos_por_palabra = 32;
+
+bool menor(const clave_t* x, const clave_t* y, std::uint32_t longitud) {
   for (std::uint32_t i = 0; i < longitud; ++i)
     if (x[i] != y[i]) return x[i] < y[i];
   return false;
 }
 
-bool igual(const std::int32_t* x, const std::int32_t* y, std::uint32_t longitud) {
+bool igual(const clave_t* x, const clave_t* y, std::uint32_t longitud) {
   for (std::uint32_t i = 0; i < longitud; ++i)
     if (x[i] != y[i]) return false;
   return true;
@@ -87,11 +99,14 @@ struct refinador {
   std::string_view alfa;
   std::uint32_t n = 0;     // states
   bool hay_final = false;  // some state accepts: the initial partition has two blocks
+  bool media_palabra = false;  // at most 16 symbols: the codes of pass 1 fit in 32 bits
 
   // First-match transitions other than "no transition", by state, in
-  // alphabet order, and the same transitions (those in range) backwards.
+  // alphabet order, and the same transitions (those in range) backwards,
+  // built when first needed.
   std::vector<std::uint32_t> desde;        // n + 1: the targets of s are destinos[desde[s] .. desde[s + 1])
   std::vector<std::int32_t> destinos;      // as read, so possibly out of range
+  std::uint32_t en_rango_total = 0;        // transitions with a target in range
   std::vector<std::uint32_t> pred_desde;   // n + 1: likewise into predecesores
   std::vector<std::int32_t> predecesores;  // sources of the transitions into each state
 
@@ -99,30 +114,46 @@ struct refinador {
   std::vector<lugar> lugares;         // of each state
   std::vector<tramo> bloques;         // of each block number given out
   std::int32_t num_ids = 0;           // block numbers given out so far
+  std::vector<std::int32_t> grandes;  // every block of two or more states, and some smaller ones
+  std::uint64_t en_grandes = 0;       // states in blocks of two or more
 
   std::vector<std::int32_t> tocados;    // blocks with marked states, in marking order
   std::vector<std::int32_t> trabajo;    // position ranges [from, to) whose predecessors need keys
-  std::vector<std::uint32_t> auxiliar;  // pass 1: cursors into destinos; later: predecessors, key indices
-  std::vector<std::int32_t> claves;     // pass 1: the states by symbol; later: the keys of a pass
-  std::vector<std::uint32_t> por_simbolo;  // pass 1: symbol a's states are claves[por_simbolo[a] ..]
-  std::vector<std::uint8_t> inicial;       // pass 1: block of each state in the initial partition
+  std::vector<std::uint32_t> auxiliar;  // predecessors to mark, then the order of a block's keys
+  std::vector<clave_t> claves;          // the keys of a pass
+  std::vector<std::uint64_t> empaquetadas;  // short keys packed with their index, for sorting
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> pares;  // longer keys: two components and the index
+  std::uint32_t bits_posicion = 0;          // bits of the greatest position
+
+  // Pass 1: for each group of 32 symbols, the states with a transition
+  // among them, in state order, with their words.
+  std::vector<std::uint32_t> por_palabra;  // the group's entries start at por_palabra[group]
+  std::vector<std::int32_t> con_palabra;   // their states
+  std::vector<std::uint64_t> palabras;     // their words
 
   refinador(const automata& a, std::string_view alfabeto)
-      : DFA(a), alfa(alfabeto), n(static_cast<std::uint32_t>(a.num_estados)) {}
+      : DFA(a),
+        alfa(alfabeto),
+        n(static_cast<std::uint32_t>(a.num_estados)),
+        bits_posicion(static_cast<std::uint32_t>(std::bit_width(n))) {}
 
   bool en_rango(std::int32_t t) const { return t >= 0 && static_cast<std::uint32_t>(t) < n; }
+  std::int32_t tamano(const tramo& b) const { return b.fin - b.ini; }
+  std::uint32_t longitud(std::int32_t s) const { return desde[s + 1] - desde[s]; }
 
   void coloca(std::int32_t s, std::int32_t p) {
     estados[p] = s;
     lugares[s].posicion = p;
   }
 
-  // Moves s to the front part of its block b that holds this pass's marks.
-  void marca(std::int32_t s, tramo& b, std::int32_t numero) {
+  // Moves s to the front part of block b that holds this pass's marks;
+  // the position it now holds.
+  std::int32_t marca(std::int32_t s, tramo& b, std::int32_t numero) {
     std::int32_t q = b.ini + b.marcados;
     coloca(estados[q], lugares[s].posicion);
     coloca(s, q);
     if (b.marcados++ == 0) tocados.push_back(numero);
+    return q;
   }
 
   // A new block for positions [p0, p1), whose states move into it.
@@ -131,63 +162,72 @@ struct refinador {
     assert(static_cast<std::uint32_t>(b) < n && "every block number stands for a state");
     bloques[b] = {p0, p1, 0};
     for (std::int32_t p = p0; p < p1; ++p) lugares[estados[p]].bloque = b;
+    if (p1 - p0 >= 2) {
+      grandes.push_back(b);
+      en_grandes += static_cast<std::uint64_t>(p1 - p0);
+    }
   }
-
-  std::uint32_t longitud(std::int32_t s) const { return desde[s + 1] - desde[s]; }
 
   void prepara();
   void primera_pasada();
+  void prepara_predecesores();
   bool pasada();
-  void marca_predecesores();
+  void marca_predecesores(bool solo_salidos);
   void calcula_claves();
-  void divide(std::int32_t b, const std::int32_t* k);
+  bool divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool en_pasada);
   void deja_pequenas(std::size_t desde_pieza);
+  void ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l, std::uint32_t bits);
   particion_final numera();
 };
 
-// The first-match transitions of every state, in alphabet order, their
-// predecessor lists, the initial partition (states that have a target out
-// of range already set apart), and for pass 1 the states by symbol.
+// The first-match transitions of every state in alphabet order, the words
+// of pass 1 and the initial partition, with the states that have a target
+// out of range set apart.
 void refinador::prepara() {
-  const std::size_t m = alfa.size();
-  std::array<std::int32_t, 256> indice;  // of each byte in alfa, -1 if absent
+  // A symbol given twice in alfa orders nothing the first did not.
+  std::array<std::int32_t, 256> indice;  // of each byte among the symbols of alfa, -1 if absent
   indice.fill(-1);
-  for (std::size_t a = m; a-- > 0;) indice[static_cast<unsigned char>(alfa[a])] = static_cast<std::int32_t>(a);
+  std::size_t m = 0;
+  for (char a : alfa)
+    if (indice[static_cast<unsigned char>(a)] < 0) indice[static_cast<unsigned char>(a)] = static_cast<std::int32_t>(m++);
+  const std::size_t num_palabras = (m + simbolos_por_palabra - 1) / simbolos_por_palabra;
+  media_palabra = m <= simbolos_por_palabra / 2;
+
+  for (std::uint32_t s = 0; s < n && !hay_final; ++s) hay_final = DFA.estados[s].final != 0;
+  std::vector<std::uint8_t> inicial(n);  // block of each state in the initial partition
+  for (std::uint32_t s = 0; s < n; ++s) inicial[s] = hay_final && DFA.estados[s].final == 0 ? 1 : 0;
 
   desde.assign(n + 1, 0);
-  pred_desde.assign(n + 1, 0);
   lugares.assign(n, lugar{});
-  por_simbolo.assign(m + 1, 0);
+  por_palabra.assign(num_palabras + 1, 0);
   std::array<std::uint32_t, 256> visto{};  // s + 1 once state s has shown the byte
   std::uint64_t total = 0;
   for (std::uint32_t s = 0; s < n; ++s) {
+    std::uint64_t grupos = 0;  // bit g: a transition among the symbols of word g
     for (const transicion& t : DFA.de(static_cast<std::int32_t>(s))) {
       auto byte = static_cast<unsigned char>(t.simb);
       if (visto[byte] == s + 1 || indice[byte] < 0) continue;
       visto[byte] = s + 1;
       if (t.destino == -1) continue;
       ++desde[s + 1];
-      ++por_simbolo[indice[byte] + 1];
       ++total;
+      grupos |= std::uint64_t{1} << (static_cast<std::size_t>(indice[byte]) / simbolos_por_palabra);
       if (en_rango(t.destino))
-        ++pred_desde[t.destino + 1];
+        ++en_rango_total;
       else
         lugares[s].bloque = -1;  // leaves in pass 1
     }
+    for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += (grupos >> w) & 1;
   }
   if (total >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  for (std::uint32_t s = 0; s < n; ++s) {
-    desde[s + 1] += desde[s];
-    pred_desde[s + 1] += pred_desde[s];
-  }
-  for (std::size_t a = 0; a < m; ++a) por_simbolo[a + 1] += por_simbolo[a];
+  for (std::uint32_t s = 0; s < n; ++s) desde[s + 1] += desde[s];
+  for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += por_palabra[w];
 
   destinos.assign(total, 0);
-  predecesores.assign(pred_desde[n], 0);
-  claves.assign(total, 0);
+  con_palabra.assign(por_palabra[num_palabras], 0);
+  palabras.assign(por_palabra[num_palabras], 0);
   {
-    std::vector<std::uint32_t> siguiente_pred(pred_desde.begin(), pred_desde.end() - 1);
-    std::vector<std::uint32_t> siguiente_simb(por_simbolo.begin(), por_simbolo.end() - 1);
+    std::vector<std::uint32_t> siguiente(por_palabra.begin(), por_palabra.end() - 1);
     std::array<std::pair<std::int32_t, std::int32_t>, 256> propias;  // (symbol, target) of one state
     visto.fill(0);
     for (std::uint32_t s = 0; s < n; ++s) {
@@ -202,22 +242,34 @@ void refinador::prepara() {
         for (; i > 0 && propias[i - 1].first > indice[byte]; --i) propias[i] = propias[i - 1];
         propias[i] = {indice[byte], t.destino};
       }
-      for (std::size_t i = 0; i < k; ++i) {
+      // The words: two bits per symbol, the first symbol highest; 3 where
+      // there is no transition, so that it sorts after both blocks.
+      std::size_t w_actual = num_palabras;
+      std::uint64_t palabra = 0;
+      for (std::size_t i = 0; i <= k; ++i) {
+        std::size_t w = i < k ? static_cast<std::size_t>(propias[i].first) / simbolos_por_palabra : num_palabras;
+        if (w != w_actual && w_actual < num_palabras) {
+          con_palabra[siguiente[w_actual]] = static_cast<std::int32_t>(s);
+          palabras[siguiente[w_actual]++] = palabra;
+        }
+        if (i == k) break;
+        if (w != w_actual) {
+          w_actual = w;
+          palabra = ~std::uint64_t{0};
+        }
         auto [a, t] = propias[i];
         destinos[desde[s] + i] = t;
-        claves[siguiente_simb[a]++] = static_cast<std::int32_t>(s);
-        if (en_rango(t)) predecesores[siguiente_pred[t]++] = static_cast<std::int32_t>(s);
+        std::size_t desplazamiento = 2 * (simbolos_por_palabra - 1 - static_cast<std::size_t>(a) % simbolos_por_palabra);
+        std::uint64_t codigo = en_rango(t) ? inicial[t] : 0;  // out of range: the state leaves anyway
+        palabra &= ~(std::uint64_t{3 - codigo} << desplazamiento);
       }
     }
   }
 
   // Initial partition: accepting states, then the others; within each
   // block's range, the states that leave in pass 1 come first, as a gap.
-  for (std::uint32_t s = 0; s < n && !hay_final; ++s) hay_final = DFA.estados[s].final != 0;
-  inicial.assign(n, 0);
   std::array<std::int32_t, 2> cuenta{}, salen{};
   for (std::uint32_t s = 0; s < n; ++s) {
-    inicial[s] = hay_final && DFA.estados[s].final == 0 ? 1 : 0;
     ++cuenta[inicial[s]];
     if (lugares[s].bloque < 0) ++salen[inicial[s]];
   }
@@ -231,61 +283,66 @@ void refinador::prepara() {
   }
   std::int32_t comienzo = 0;
   for (std::size_t c = 0; c < 2; ++c) {
-    if (salen[c] > 0) trabajo.insert(trabajo.end(), {comienzo, comienzo + salen[c]});
     if (cuenta[c] > salen[c]) bloque_nuevo(comienzo + salen[c], comienzo + cuenta[c]);
     comienzo += cuenta[c];
   }
 }
 
-// Pass 1, symbol by symbol against the initial partition.
+// Pass 1, 32 symbols at a time against the initial partition.
 void refinador::primera_pasada() {
-  const std::size_t m = alfa.size();
-  auxiliar.assign(desde.begin(), desde.end() - 1);  // each state's next transition in alphabet order
-  for (std::size_t a = 0; a < m; ++a) {
-    const std::int32_t* lista = claves.data() + por_simbolo[a];
-    const std::int32_t* fin_lista = claves.data() + por_simbolo[a + 1];
-    // Targets accepting first, then the others; no transition stays last.
-    for (std::uint8_t r = 0; r < 2; ++r) {
-      for (const std::int32_t* x = lista; x != fin_lista; ++x) {
-        std::int32_t s = *x;
-        std::int32_t b = lugares[s].bloque;
-        if (b < 0 || inicial[destinos[auxiliar[s]]] != r) continue;
-        marca(s, bloques[b], b);
-      }
-      for (std::int32_t b : tocados) {
-        tramo& t = bloques[b];
-        std::int32_t c = t.marcados;
-        t.marcados = 0;
-        if (c == t.fin - t.ini) continue;
-        t.ini += c;
-        bloque_nuevo(t.ini - c, t.ini);  // bloques is never resized: t stays valid
-      }
-      tocados.clear();
+  const std::size_t num_palabras = por_palabra.size() - 1;
+  const bool media = media_palabra;
+  const std::uint32_t l = media ? 1 : 2;
+  // The keys of the marked states are kept by position: a marked state
+  // does not move again within a group.
+  claves.assign(std::size_t{n} * l, 0);
+  auxiliar.assign(n, 0);
+  for (std::size_t w = 0; w < num_palabras; ++w) {
+    for (std::uint32_t e = por_palabra[w]; e < por_palabra[w + 1]; ++e) {
+      std::int32_t s = con_palabra[e];
+      std::int32_t b = lugares[s].bloque;
+      if (b < 0) continue;
+      std::int32_t q = marca(s, bloques[b], b);
+      claves[std::size_t{static_cast<std::uint32_t>(q)} * l] = static_cast<clave_t>(palabras[e] >> 32);
+      if (!media) claves[std::size_t{static_cast<std::uint32_t>(q)} * l + 1] = static_cast<clave_t>(palabras[e]);
     }
-    for (const std::int32_t* x = lista; x != fin_lista; ++x) ++auxiliar[*x];
+    // The others have no transition among these symbols: the greatest key.
+    for (std::int32_t b : tocados) {
+      const tramo& t = bloques[b];
+      if (t.marcados < tamano(t))
+        std::fill_n(claves.begin() + static_cast<std::ptrdiff_t>(std::size_t{static_cast<std::uint32_t>(t.ini + t.marcados)} * l), l,
+                    sale);
+    }
+    for (std::int32_t b : tocados) {
+      const tramo& t = bloques[b];
+      divide(b, claves.data() + std::size_t{static_cast<std::uint32_t>(t.ini)} * l, l, false);
+    }
+    tocados.clear();
   }
+  con_palabra = {};
+  palabras = {};
+  por_palabra = {};
   claves = {};
-  por_simbolo = {};
 
-  // Each initial block keeps a largest piece as its default.
-  std::int32_t comienzo = 0;
-  for (std::uint8_t c = 0; c < 2; ++c) {
-    std::int32_t final_rango = comienzo;
-    while (static_cast<std::uint32_t>(final_rango) < n && inicial[estados[final_rango]] == c) ++final_rango;
+  // The states that left, and the pieces of each initial block but a
+  // largest one.
+  std::int32_t p = 0;
+  for (int c = 0; c < 2 && static_cast<std::uint32_t>(p) < n; ++c) {
+    const bool acepta = hay_final && DFA.estados[estados[p]].final != 0;
+    std::int32_t desde_salen = p;
+    while (static_cast<std::uint32_t>(p) < n && lugares[estados[p]].bloque < 0 &&
+           (hay_final && DFA.estados[estados[p]].final != 0) == acepta)
+      ++p;
+    if (p > desde_salen) trabajo.insert(trabajo.end(), {desde_salen, p});
     std::size_t desde_pieza = trabajo.size();
-    for (std::int32_t p = comienzo; p < final_rango;) {
-      std::int32_t b = lugares[estados[p]].bloque;
-      if (b < 0) {
-        ++p;
-        continue;
-      }
-      trabajo.insert(trabajo.end(), {p, bloques[b].fin});
-      p = bloques[b].fin;
+    while (static_cast<std::uint32_t>(p) < n && lugares[estados[p]].bloque >= 0 &&
+           (hay_final && DFA.estados[estados[p]].final != 0) == acepta) {
+      std::int32_t f = bloques[lugares[estados[p]].bloque].fin;
+      trabajo.insert(trabajo.end(), {p, f});
+      p = f;
     }
     deja_pequenas(desde_pieza);
-    comienzo = final_rango;
   }
-  inicial = {};
 }
 
 // Of the pieces recorded in trabajo from desde_pieza on, all of one split,
@@ -300,18 +357,34 @@ void refinador::deja_pequenas(std::size_t desde_pieza) {
   trabajo.resize(trabajo.size() - 2);
 }
 
-// Marks the predecessors of the states of the recorded ranges: those of
-// non-default pieces, and those that left in the previous pass.
-void refinador::marca_predecesores() {
+void refinador::prepara_predecesores() {
+  if (!pred_desde.empty()) return;
+  pred_desde.assign(n + 1, 0);
+  for (std::int32_t t : destinos)
+    if (en_rango(t)) ++pred_desde[t + 1];
+  for (std::uint32_t s = 0; s < n; ++s) pred_desde[s + 1] += pred_desde[s];
+  predecesores.assign(en_rango_total, 0);
+  std::vector<std::uint32_t> siguiente(pred_desde.begin(), pred_desde.end() - 1);
+  for (std::uint32_t s = 0; s < n; ++s)
+    for (std::uint32_t e = desde[s]; e < desde[s + 1]; ++e)
+      if (en_rango(destinos[e])) predecesores[siguiente[destinos[e]]++] = static_cast<std::int32_t>(s);
+}
+
+// Marks the predecessors of the states of the recorded ranges, those of
+// non-default pieces (unless solo_salidos) and those that left in the
+// previous pass.
+void refinador::marca_predecesores(bool solo_salidos) {
   // The predecessors first, flagged when their target has left.
   auxiliar.clear();
-  for (std::size_t i = 0; i < trabajo.size(); i += 2)
+  for (std::size_t i = 0; i < trabajo.size(); i += 2) {
+    if (solo_salidos && lugares[estados[trabajo[i]]].bloque >= 0) continue;
     for (std::int32_t p = trabajo[i]; p < trabajo[i + 1]; ++p) {
       std::int32_t t = estados[p];
       std::uint32_t salio = lugares[t].bloque < 0 ? bandera : 0;
       for (std::uint32_t e = pred_desde[t]; e < pred_desde[t + 1]; ++e)
         auxiliar.push_back(static_cast<std::uint32_t>(predecesores[e]) | salio);
     }
+  }
   trabajo.clear();
 
   constexpr std::size_t adelanto = 16;  // how far ahead the memory of later states is fetched
@@ -326,8 +399,8 @@ void refinador::marca_predecesores() {
     const lugar& l = lugares[s];
     if (l.bloque < 0) continue;
     tramo& b = bloques[l.bloque];
-    if ((auxiliar[i] & bandera) == 0 && b.fin - b.ini == 1) continue;  // cannot split; leaves only with a target
-    if (l.posicion < b.ini + b.marcados) continue;                      // marked already
+    if ((auxiliar[i] & bandera) == 0 && tamano(b) == 1) continue;  // cannot split; leaves only with a target
+    if (l.posicion < b.ini + b.marcados) continue;                 // marked already
     marca(s, b, l.bloque);
   }
 }
@@ -336,13 +409,13 @@ void refinador::marca_predecesores() {
 // the marked states of each, then, when it keeps unmarked states, the key
 // they share, that of its first unmarked state. A key holds, for each
 // transition in alphabet order, the first position of the target's block;
-// -1 first when a target has left.
+// `sale` first when a target has left.
 void refinador::calcula_claves() {
   std::size_t total = 0;
   std::uint32_t mayor = 0;
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
-    std::size_t k = static_cast<std::size_t>(t.marcados) + (t.marcados < t.fin - t.ini ? 1 : 0);
+    std::size_t k = static_cast<std::size_t>(t.marcados) + (t.marcados < tamano(t) ? 1 : 0);
     total += k * longitud(estados[t.ini]);
     mayor = std::max(mayor, static_cast<std::uint32_t>(t.marcados));
   }
@@ -350,70 +423,138 @@ void refinador::calcula_claves() {
   auxiliar.resize(std::max<std::size_t>(auxiliar.size(), mayor));
 
   // The targets, then their blocks, then the blocks' positions.
-  std::int32_t* k = claves.data();
+  clave_t* k = claves.data();
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
-    const std::int32_t hasta = t.ini + t.marcados + (t.marcados < t.fin - t.ini ? 1 : 0);
+    const std::int32_t hasta = t.ini + t.marcados + (t.marcados < tamano(t) ? 1 : 0);
     for (std::int32_t p = t.ini; p < hasta; ++p) {
       std::int32_t s = estados[p];
       k = std::copy(destinos.begin() + desde[s], destinos.begin() + desde[s + 1], k);
     }
   }
-  for (std::int32_t& c : claves) c = lugares[c].bloque;
-  for (std::int32_t& c : claves) c = c < 0 ? -1 : bloques[c].ini;
+  for (clave_t& c : claves) c = static_cast<clave_t>(lugares[c].bloque);
+  for (clave_t& c : claves) c = c == sale ? sale : static_cast<clave_t>(bloques[c].ini);
   k = claves.data();
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
     const std::uint32_t l = longitud(estados[t.ini]);
-    const std::int32_t estados_b = t.marcados + (t.marcados < t.fin - t.ini ? 1 : 0);
+    const std::int32_t estados_b = t.marcados + (t.marcados < tamano(t) ? 1 : 0);
     for (std::int32_t j = 0; j < estados_b; ++j, k += l)
-      if (std::find(k, k + l, -1) != k + l) k[0] = -1;
+      if (std::find(k, k + l, sale) != k + l) k[0] = sale;
   }
 }
 
 // One pass after the first: false when the previous pass changed nothing.
 bool refinador::pasada() {
   if (trabajo.empty()) return false;
-  marca_predecesores();
+  // What marking would cost, against sorting every block of two or more
+  // states whole, both in transitions looked at; following a predecessor
+  // to mark it costs about four times as much as reading a key.
+  std::uint64_t a_marcar = 0, han_salido = 0;
+  for (std::size_t i = 0; i < trabajo.size(); i += 2) {
+    if (lugares[estados[trabajo[i]]].bloque < 0) han_salido += static_cast<std::uint64_t>(trabajo[i + 1] - trabajo[i]);
+    else a_marcar += static_cast<std::uint64_t>(trabajo[i + 1] - trabajo[i]);
+  }
+  constexpr std::uint64_t peso_marca = 4;
+  const bool enteros = peso_marca * a_marcar * en_rango_total >= en_grandes * destinos.size();
+  if (enteros) {
+    std::size_t quedan = 0;
+    for (std::int32_t b : grandes) {
+      tramo& t = bloques[b];
+      if (tamano(t) < 2) continue;
+      if (longitud(estados[t.ini]) == 0) {  // no transitions: it can neither split nor lose a state
+        en_grandes -= static_cast<std::uint64_t>(tamano(t));
+        continue;
+      }
+      grandes[quedan++] = b;
+      t.marcados = tamano(t);
+      tocados.push_back(b);
+    }
+    grandes.resize(quedan);
+  }
+  if (!enteros || han_salido > 0) {
+    prepara_predecesores();
+    marca_predecesores(enteros);
+  }
+  trabajo.clear();
   calcula_claves();
-  const std::int32_t* k = claves.data();
+  const clave_t* k = claves.data();
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
-    const std::size_t estados_b = static_cast<std::size_t>(t.marcados) + (t.marcados < t.fin - t.ini ? 1 : 0);
+    const std::size_t estados_b = static_cast<std::size_t>(t.marcados) + (t.marcados < tamano(t) ? 1 : 0);
     const std::uint32_t l = longitud(estados[t.ini]);
-    divide(b, k);
+    divide(b, k, l, true);
     k += estados_b * l;
   }
   tocados.clear();
   return true;
 }
 
+// Sorts the key indices orden[0 .. cuantos) by their keys in k, of l
+// components below 2^bits each. Keys are compared as numbers where they
+// can be, which is several times faster than component by component: a
+// short key packed with its index, or else its first two components.
+void refinador::ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l,
+                       std::uint32_t bits) {
+  if (cuantos < 2) return;
+  const auto bits_indice = static_cast<std::uint32_t>(std::bit_width(*std::max_element(orden, orden + cuantos)));
+  if (l > 2 || l * bits + bits_indice > 64) {
+    // The first two components as one number, the rest looked up on a tie.
+    pares.resize(cuantos);
+    for (std::uint32_t i = 0; i < cuantos; ++i) {
+      const clave_t* c = k + std::size_t{orden[i]} * l;
+      pares[i] = {std::uint64_t{c[0]} << 32 | c[1], orden[i]};
+    }
+    std::sort(pares.begin(), pares.end(), [&](const auto& x, const auto& y) {
+      if (x.first != y.first) return x.first < y.first;
+      return menor(k + std::size_t{x.second} * l + 2, k + std::size_t{y.second} * l + 2, l - 2);
+    });
+    for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = pares[i].second;
+    return;
+  }
+  empaquetadas.resize(cuantos);
+  for (std::uint32_t i = 0; i < cuantos; ++i) {
+    const clave_t* c = k + std::size_t{orden[i]} * l;
+    std::uint64_t v = c[0];
+    if (l == 2) v = v << bits | c[1];
+    empaquetadas[i] = v << bits_indice | orden[i];
+  }
+  std::sort(empaquetadas.begin(), empaquetadas.end());
+  const std::uint64_t mascara = (std::uint64_t{1} << bits_indice) - 1;
+  for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = static_cast<std::uint32_t>(empaquetadas[i] & mascara);
+}
+
 // Replaces block b by its pieces in key order, from the keys k of its
-// marked states (and of its unmarked ones, after them).
-void refinador::divide(std::int32_t b, const std::int32_t* k) {
+// marked states (and of its unmarked ones, after them), l components each.
+// In the passes after the first, a key starting with `sale` takes its
+// state out of the partition, and the pieces but a largest one are
+// recorded for the next pass. False when b stays whole.
+bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool en_pasada) {
   tramo& bloque = bloques[b];
   const std::int32_t i0 = bloque.ini;
   const std::int32_t f0 = bloque.fin;
   const auto marcas = static_cast<std::uint32_t>(bloque.marcados);
   const auto resto = static_cast<std::uint32_t>(f0 - i0) - marcas;  // unmarked states
   bloque.marcados = 0;
-  const std::uint32_t l = longitud(estados[i0]);
-  const std::int32_t* comun = resto > 0 ? k + std::size_t{marcas} * l : nullptr;
+  assert(l > 0 && marcas > 0 && "a touched block has transitions and marks");
+  const clave_t* comun = resto > 0 ? k + std::size_t{marcas} * l : nullptr;
   auto clave = [&](std::uint32_t j) { return k + std::size_t{j & ~bandera} * l; };
 
   // Leaving states first, then the others by key.
   std::uint32_t* orden = auxiliar.data();
   std::uint32_t salen = 0;
-  for (std::uint32_t j = 0; j < marcas; ++j)
-    if (clave(j)[0] == -1) orden[salen++] = j;
+  if (en_pasada)
+    for (std::uint32_t j = 0; j < marcas; ++j)
+      if (clave(j)[0] == sale) orden[salen++] = j;
   std::uint32_t q = salen;
   for (std::uint32_t j = 0; j < marcas; ++j)
-    if (clave(j)[0] != -1) orden[q++] = j;
-  std::sort(orden + salen, orden + marcas, [&](std::uint32_t x, std::uint32_t y) { return menor(clave(x), clave(y), l); });
+    if (!en_pasada || clave(j)[0] != sale) orden[q++] = j;
+  ordena(orden + salen, marcas - salen, k, l, en_pasada ? bits_posicion : 32);
 
   // Below and above the shared key. No marked state has it: each points on
   // some symbol into a non-default piece, where the unmarked states of the
-  // block point into the default one.
+  // block point into the default one (in pass 1, it has a transition among
+  // the symbols of the key, where the unmarked states have none).
   std::uint32_t debajo = marcas - salen;
   if (comun != nullptr) {
     debajo = 0;
@@ -422,7 +563,7 @@ void refinador::divide(std::int32_t b, const std::int32_t* k) {
            "a marked state differs from the unmarked ones");
   }
   const std::uint32_t encima = marcas - salen - debajo;
-  if (salen == 0 && comun == nullptr && igual(clave(orden[0]), clave(orden[marcas - 1]), l)) return;
+  if (salen == 0 && comun == nullptr && igual(clave(orden[0]), clave(orden[marcas - 1]), l)) return false;
 
   // Flag the first of every run of equal keys, then turn key indices into
   // states and lay them out: leaving, below, [unmarked], above.
@@ -450,6 +591,7 @@ void refinador::divide(std::int32_t b, const std::int32_t* k) {
 
   for (std::uint32_t j = 0; j < salen; ++j) lugares[orden[j] & ~bandera].bloque = -1;
   if (salen > 0) trabajo.insert(trabajo.end(), {i0, i0 + static_cast<std::int32_t>(salen)});
+  if (f0 - i0 >= 2) en_grandes -= static_cast<std::uint64_t>(f0 - i0);
 
   // The pieces in key order; the one with the unmarked states keeps b, or
   // else the first.
@@ -459,11 +601,12 @@ void refinador::divide(std::int32_t b, const std::int32_t* k) {
     if (!b_usado) {
       bloques[b].ini = p0;
       bloques[b].fin = p1;
+      if (p1 - p0 >= 2) en_grandes += static_cast<std::uint64_t>(p1 - p0);
       b_usado = true;
     } else {
       bloque_nuevo(p0, p1);
     }
-    trabajo.insert(trabajo.end(), {p0, p1});
+    if (en_pasada) trabajo.insert(trabajo.end(), {p0, p1});
   };
   // The runs of equal keys among orden[j0 .. j1), laid out from p0.
   auto grupos = [&](std::uint32_t j0, std::uint32_t j1, std::int32_t p0) {
@@ -479,12 +622,15 @@ void refinador::divide(std::int32_t b, const std::int32_t* k) {
     if (!b_usado) bloques[b].ini = f0;  // every state left
   } else {
     grupos(salen, salen + debajo, i0 + static_cast<std::int32_t>(salen));
-    bloques[b].ini = i0 + static_cast<std::int32_t>(salen + debajo);
-    bloques[b].fin = f0 - static_cast<std::int32_t>(encima);
-    trabajo.insert(trabajo.end(), {bloques[b].ini, bloques[b].fin});
+    tramo& t = bloques[b];
+    t.ini = i0 + static_cast<std::int32_t>(salen + debajo);
+    t.fin = f0 - static_cast<std::int32_t>(encima);
+    if (tamano(t) >= 2) en_grandes += static_cast<std::uint64_t>(tamano(t));
+    if (en_pasada) trabajo.insert(trabajo.end(), {t.ini, t.fin});
     grupos(marcas - encima, marcas, f0 - static_cast<std::int32_t>(encima));
   }
-  deja_pequenas(desde_pieza);
+  if (en_pasada) deja_pequenas(desde_pieza);
+  return true;
 }
 
 // Numbers the blocks in partition order and gives the block of every state.
@@ -496,19 +642,30 @@ particion_final refinador::numera() {
   predecesores = {};
   auxiliar = {};
   claves = {};
-  particion_final p;
-  std::int32_t actual = -1;
-  for (std::int32_t s : estados) {
-    std::int32_t b = lugares[s].bloque;
-    if (b < 0 || b == actual) continue;
-    actual = b;
-    bloques[b].marcados = static_cast<std::int32_t>(p.num_bloques++);  // its number from now on
+  empaquetadas = {};
+  pares = {};
+  grandes = {};
+  // Where blocks begin (1) and end (2) in estados; elsewhere a position is
+  // inside the block before it or, outside every block, a state that left.
+  std::vector<std::uint8_t> borde(n + 1, 0);
+  for (std::int32_t b = 0; b < num_ids; ++b) {
+    const tramo& t = bloques[b];
+    if (t.fin == t.ini) continue;
+    borde[t.ini] |= 1;
+    borde[t.fin] |= 2;
   }
-  estados = {};
+  lugares = {};
+  bloques = {};
+  particion_final p;
   p.bloque.resize(n);
-  for (std::uint32_t s = 0; s < n; ++s) {
-    std::int32_t b = lugares[s].bloque;
-    p.bloque[s] = b < 0 ? -1 : bloques[b].marcados;
+  bool dentro = false;
+  for (std::uint32_t q = 0; q < n; ++q) {
+    if (borde[q] & 2) dentro = false;
+    if (borde[q] & 1) {
+      dentro = true;
+      ++p.num_bloques;
+    }
+    p.bloque[estados[q]] = dentro ? static_cast<std::int32_t>(p.num_bloques - 1) : -1;
   }
   return p;
 }
