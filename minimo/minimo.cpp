@@ -202,27 +202,40 @@ void construir_DFA(const particion_final& p) {
   DFAmin.num_estados = static_cast<std::int32_t>(p.num_bloques);
   DFAmin.inicial = static_cast<std::int32_t>(estado_equiv(p, DFA.inicial));
 
-  // Representatives: the lowest-numbered state of each block, in one sweep.
+  // Representatives: the lowest-numbered state of each block. The sweeps
+  // go through the states in number order, so the automaton is read
+  // sequentially; only the writes into the new tables land in block order.
+  const std::size_t n = p.bloque.size();
   std::vector<std::int32_t> representante(p.num_bloques, -1);
-  for (std::size_t s = 0; s < p.bloque.size(); ++s) {
+  for (std::size_t s = 0; s < n; ++s) {
     std::int32_t b = p.bloque[s];
     if (b >= 0 && representante[static_cast<std::size_t>(b)] < 0)
       representante[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(s);
   }
+  auto es_representante = [&](std::size_t s) {
+    std::int32_t b = p.bloque[s];
+    return b >= 0 && representante[static_cast<std::size_t>(b)] == static_cast<std::int32_t>(s);
+  };
 
-  std::size_t total = 0;
-  for (std::int32_t r : representante) {
-    assert(r >= 0 && "every numbered block holds a state");
-    total += DFA.estados[static_cast<std::size_t>(r)].num_trans;
+  DFAmin.estados.resize(p.num_bloques);
+  for (std::size_t s = 0; s < n; ++s) {
+    if (!es_representante(s)) continue;
+    const estado& modelo = DFA.estados[s];
+    DFAmin.estados[static_cast<std::size_t>(p.bloque[s])] = {0, modelo.num_trans, modelo.final};
   }
-  DFAmin.estados.reserve(p.num_bloques);
-  DFAmin.trans.reserve(total);
-  for (std::int32_t r : representante) {
-    const estado& modelo = DFA.estados[static_cast<std::size_t>(r)];
-    DFAmin.estados.push_back({DFAmin.trans.size(), modelo.num_trans, modelo.final});
+  std::size_t total = 0;
+  for (std::size_t b = 0; b < DFAmin.estados.size(); ++b) {
+    assert(representante[b] >= 0 && "every numbered block holds a state");
+    DFAmin.estados[b].primera = total;
+    total += DFAmin.estados[b].num_trans;
+  }
+  DFAmin.trans.resize(total);
+  for (std::size_t s = 0; s < n; ++s) {
+    if (!es_representante(s)) continue;
+    transicion* destino = DFAmin.trans.data() + DFAmin.estados[static_cast<std::size_t>(p.bloque[s])].primera;
     // Every transition is copied, also a repeated symbol the refinement ignored.
-    for (const transicion& t : DFA.de(r))
-      DFAmin.trans.push_back({t.simb, static_cast<std::int32_t>(estado_equiv(p, t.destino))});
+    for (const transicion& t : DFA.de(static_cast<std::int32_t>(s)))
+      *destino++ = {t.simb, static_cast<std::int32_t>(estado_equiv(p, t.destino))};
   }
 }
 

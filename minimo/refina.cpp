@@ -177,6 +177,7 @@ struct refinador {
   bool divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool en_pasada);
   void deja_pequenas(std::size_t desde_pieza);
   void ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l, std::uint32_t bits);
+  void ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bits);
   particion_final numera();
 };
 
@@ -494,6 +495,40 @@ bool refinador::pasada() {
 // components below 2^bits each. Keys are compared as numbers where they
 // can be, which is several times faster than component by component: a
 // short key packed with its index, or else its first two components.
+// Sorts numbers of at most `bits` significant bits. Many of them are first
+// distributed in place by their top 11 bits (no second buffer, so the peak
+// memory stays put), then each bucket is sorted on its own.
+void refinador::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bits) {
+  constexpr std::uint32_t digito = 11;
+  constexpr std::size_t cubetas = std::size_t{1} << digito;
+  if (v.size() < 4096 || bits <= digito) {
+    std::sort(v.begin(), v.end());
+    return;
+  }
+  const std::uint32_t corrimiento = bits - digito;
+  auto cubeta = [&](std::uint64_t x) { return static_cast<std::size_t>(x >> corrimiento) & (cubetas - 1); };
+  std::array<std::size_t, cubetas + 1> inicio{};
+  for (std::uint64_t x : v) ++inicio[cubeta(x) + 1];
+  for (std::size_t c = 0; c < cubetas; ++c) inicio[c + 1] += inicio[c];
+  std::array<std::size_t, cubetas> siguiente;
+  std::copy(inicio.begin(), inicio.end() - 1, siguiente.begin());
+  // Each element is swapped straight into the next free slot of its bucket.
+  for (std::size_t c = 0; c < cubetas; ++c) {
+    while (siguiente[c] < inicio[c + 1]) {
+      std::uint64_t x = v[siguiente[c]];
+      std::size_t d = cubeta(x);
+      if (d == c) {
+        ++siguiente[c];
+        continue;
+      }
+      std::swap(x, v[siguiente[d]++]);
+      v[siguiente[c]] = x;
+    }
+  }
+  for (std::size_t c = 0; c < cubetas; ++c)
+    std::sort(v.begin() + static_cast<std::ptrdiff_t>(inicio[c]), v.begin() + static_cast<std::ptrdiff_t>(inicio[c + 1]));
+}
+
 void refinador::ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l,
                        std::uint32_t bits) {
   if (cuantos < 2) return;
@@ -519,7 +554,7 @@ void refinador::ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_
     if (l == 2) v = v << bits | c[1];
     empaquetadas[i] = v << bits_indice | orden[i];
   }
-  std::sort(empaquetadas.begin(), empaquetadas.end());
+  ordena_numeros(empaquetadas, l * bits + bits_indice);
   const std::uint64_t mascara = (std::uint64_t{1} << bits_indice) - 1;
   for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = static_cast<std::uint32_t>(empaquetadas[i] & mascara);
 }
