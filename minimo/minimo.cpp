@@ -212,14 +212,13 @@ void construir_DFA(const particion_final& p) {
     if (b >= 0 && representante[static_cast<std::size_t>(b)] < 0)
       representante[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(s);
   }
-  auto es_representante = [&](std::size_t s) {
-    std::int32_t b = p.bloque[s];
-    return b >= 0 && representante[static_cast<std::size_t>(b)] == static_cast<std::int32_t>(s);
-  };
+  std::vector<bool> es_representante(n, false);
+  for (std::int32_t r : representante)
+    if (r >= 0) es_representante[static_cast<std::size_t>(r)] = true;
 
   DFAmin.estados.resize(p.num_bloques);
   for (std::size_t s = 0; s < n; ++s) {
-    if (!es_representante(s)) continue;
+    if (!es_representante[s]) continue;
     const estado& modelo = DFA.estados[s];
     DFAmin.estados[static_cast<std::size_t>(p.bloque[s])] = {0, modelo.num_trans, modelo.final};
   }
@@ -231,7 +230,7 @@ void construir_DFA(const particion_final& p) {
   }
   DFAmin.trans.resize(total);
   for (std::size_t s = 0; s < n; ++s) {
-    if (!es_representante(s)) continue;
+    if (!es_representante[s]) continue;
     transicion* destino = DFAmin.trans.data() + DFAmin.estados[static_cast<std::size_t>(p.bloque[s])].primera;
     // Every transition is copied, also a repeated symbol the refinement ignored.
     for (const transicion& t : DFA.de(static_cast<std::int32_t>(s)))
