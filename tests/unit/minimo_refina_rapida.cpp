@@ -226,5 +226,24 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnLargeAutomata) {
   }
 }
 
+// More symbols than one word of pass-1 codes holds (32): the codes of a
+// state span several words.
+TEST(RefinaRapida, MatchesTheSimplePassesOnLargeAlphabets) {
+  azar z(4321);
+  std::string todos;
+  for (int c = 0x21; c < 0x7F; ++c) todos += static_cast<char>(c);
+  for (int c = 0x80; c < 0x100; c += 7) todos += static_cast<char>(c);
+  for (int caso = 0; caso < 400; ++caso) {
+    SCOPED_TRACE(caso);
+    std::string alfa = todos;
+    std::shuffle(alfa.begin(), alfa.end(), z.motor);
+    alfa.resize(static_cast<std::size_t>(z.entre(31, 110)));
+    std::int32_t n = caso % 4 == 0 ? z.entre(1000, 2000) : z.entre(1, 60);
+    automata a = caso % 3 == 0 ? copias(z, z.entre(1, 8), z.entre(1, 6), alfa)
+                               : aleatorio(z, n, alfa, z.entre(0, 97), z.entre(0, 10), z.entre(0, 100));
+    ASSERT_TRUE(coinciden(a, alfa));
+  }
+}
+
 }  // namespace
 }  // namespace minimo
