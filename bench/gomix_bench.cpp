@@ -22,11 +22,7 @@ double corre(const std::string& fichero) {
   try {
     scan::entrada f(fichero);
     g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
-    gomix::inicializar();
-    gomix::busca_anulables();
-    gomix::busca_primeros();
-    gomix::busca_siguientes();
-    gomix::imprimir();
+    gomix::calcula_e_imprime();
   } catch (const basic::fin_programa& fin) {
     std::printf("ended with status %d\n", fin.estado);
   }

@@ -42,11 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
     scan::entrada f(std::string_view(reinterpret_cast<const char*>(datos), tamano));
     g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
     leido = true;
-    gomix::inicializar();
-    gomix::busca_anulables();
-    gomix::busca_primeros();
-    gomix::busca_siguientes();
-    gomix::imprimir();
+    gomix::calcula_e_imprime();
   } catch (const basic::fin_programa&) {
     if (leido) std::abort();  // only the reader may end the program
     return 0;

@@ -371,6 +371,15 @@ void imprimir() {
   }
 }
 
+void calcula_e_imprime() {
+  // Nullable and FIRST sets, then FOLLOW sets, then the report.
+  inicializar();
+  busca_anulables();
+  busca_primeros();
+  busca_siguientes();
+  imprimir();
+}
+
 int main(int argc, char** argv) {
   g = {};
 
@@ -387,12 +396,7 @@ int main(int argc, char** argv) {
   // The grammar.
   g.gram = LeeGram(fichero, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
 
-  // Nullable and FIRST sets, then FOLLOW sets, then the report.
-  inicializar();
-  busca_anulables();
-  busca_primeros();
-  busca_siguientes();
-  imprimir();
+  calcula_e_imprime();
   return 0;
 }
 

@@ -136,6 +136,10 @@ void completar(std::uint32_t nt);            // adds to FOLLOW of nt every set i
 void busca_siguientes();                     // fills siguientes
 void imprimir();                             // the report, one record per declared nonterminal
 
+// The phases after the reader, in their order: inicializar, busca_anulables,
+// busca_primeros, busca_siguientes, imprimir.
+void calcula_e_imprime();
+
 // The program: "gomix <fichero.GRA>".
 int main(int argc, char** argv);
 

@@ -148,11 +148,7 @@ TEST(Diferencial, EqualsTheTextbookFixpointOnRandomGrammars) {
     try {
       scan::entrada f(e.fichero);
       g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
-      gomix::inicializar();
-      gomix::busca_anulables();
-      gomix::busca_primeros();
-      gomix::busca_siguientes();
-      gomix::imprimir();
+      gomix::calcula_e_imprime();
     } catch (const basic::fin_programa& fin) {
       estado = fin.estado;
     }

@@ -24,11 +24,7 @@ resultado corre(std::string_view fichero, bool calcula) {
     scan::entrada f(fichero);
     g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
     if (calcula) {
-      gomix::inicializar();
-      gomix::busca_anulables();
-      gomix::busca_primeros();
-      gomix::busca_siguientes();
-      gomix::imprimir();
+      gomix::calcula_e_imprime();
     }
   } catch (const basic::fin_programa& fin) {
     r.estado = fin.estado;
