@@ -7,6 +7,7 @@
 // the size of the input. It prints and asserts nothing.
 //
 //   minimo_bench [--estados N] [--repeticiones R] [--carpeta DIR] [--programa PATH]
+//                [--familia random2|random26|chain]
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
   std::uint32_t n = 1'000'000;
   int repeticiones = 5;
   std::string carpeta = "/tmp/minimo_bench";
+  std::string solo;  // one family only, when given
   std::string programa = std::string(argv[0]);
   programa = programa.substr(0, programa.find_last_of('/') + 1) + "../minimizar";
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--repeticiones") == 0) repeticiones = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--carpeta") == 0) carpeta = argv[i + 1];
     else if (std::strcmp(argv[i], "--programa") == 0) programa = argv[i + 1];
+    else if (std::strcmp(argv[i], "--familia") == 0) solo = argv[i + 1];
   }
   if (n < 1 || repeticiones < 1) return 2;
   mkdir(carpeta.c_str(), 0755);
@@ -138,9 +141,10 @@ int main(int argc, char** argv) {
                               {"random26", 26, std::max(1, (repeticiones + 1) / 2)},
                               {"chain", 0, repeticiones}};
   std::printf("%u states; medians of the runs; times in seconds\n", n);
-  std::printf("%-9s %10s %5s %10s %10s %10s %7s %10s %7s\n", "family", "input MB", "runs", "read+write", "minimize",
-              "refine", "ratio", "peak MB", "x input");
+  std::printf("%-9s %10s %5s %10s %10s %10s %10s %7s %10s %7s\n", "family", "input MB", "runs", "read+write",
+              "minimize", "refine", "build", "ratio", "peak MB", "x input");
   for (const familia& f : familias) {
+    if (!solo.empty() && solo != f.nombre) continue;
     const std::string entrada = carpeta + "/" + f.nombre + ".DFA";
     const std::string copia = carpeta + "/" + f.nombre + ".copia.DFA";
     const std::string minimo_dfa = carpeta + "/" + f.nombre + ".min.DFA";
@@ -149,7 +153,7 @@ int main(int argc, char** argv) {
     stat(entrada.c_str(), &info);
     const double megas = static_cast<double>(info.st_size) / 1e6;
 
-    std::vector<double> solo_es, todo, refinado;
+    std::vector<double> solo_es, todo, refinado, construido;
     std::uint32_t bloques = 0;
     for (int r = 0; r < f.repeticiones; ++r) {
       // Read and write alone: what the program does minus refine and build.
@@ -167,7 +171,9 @@ int main(int argc, char** argv) {
       minimo::particion_final p = minimo::refina(minimo::g.DFA, minimo::g.alfa);
       refinado.push_back(segundos(t1));
       bloques = p.num_bloques;
+      auto t2 = reloj::now();
       minimo::construir_DFA(p);
+      construido.push_back(segundos(t2));
       p = {};
       escribe(minimo::g.DFAmin, minimo_dfa);
       todo.push_back(segundos(t0));
@@ -175,8 +181,8 @@ int main(int argc, char** argv) {
     minimo::g = {};
     const long pico = pico_de_memoria(programa, entrada, minimo_dfa);
     const double a = mediana(solo_es), b = mediana(todo);
-    std::printf("%-9s %10.1f %5d %10.3f %10.3f %10.3f %7.2f %10.1f %7.2f   (%u blocks)\n", f.nombre, megas,
-                f.repeticiones, a, b, mediana(refinado), b / a, pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
+    std::printf("%-9s %10.1f %5d %10.3f %10.3f %10.3f %10.3f %7.2f %10.1f %7.2f   (%u blocks)\n", f.nombre, megas,
+                f.repeticiones, a, b, mediana(refinado), mediana(construido), b / a, pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas, bloques);
     std::fflush(stdout);
     std::remove(copia.c_str());

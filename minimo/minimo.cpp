@@ -202,39 +202,48 @@ void construir_DFA(const particion_final& p) {
   DFAmin.num_estados = static_cast<std::int32_t>(p.num_bloques);
   DFAmin.inicial = static_cast<std::int32_t>(estado_equiv(p, DFA.inicial));
 
-  // Representatives: the lowest-numbered state of each block. The sweeps
-  // go through the states in number order, so the automaton is read
-  // sequentially; only the writes into the new tables land in block order.
+  // Representatives: the lowest-numbered state of each block, found in one
+  // sweep in state order, which also sums the transitions to copy.
   const std::size_t n = p.bloque.size();
   std::vector<std::int32_t> representante(p.num_bloques, -1);
+  std::size_t total = 0;
   for (std::size_t s = 0; s < n; ++s) {
     std::int32_t b = p.bloque[s];
-    if (b >= 0 && representante[static_cast<std::size_t>(b)] < 0)
+    if (b >= 0 && representante[static_cast<std::size_t>(b)] < 0) {
       representante[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(s);
+      total += DFA.estados[s].num_trans;
+    }
   }
-  std::vector<bool> es_representante(n, false);
-  for (std::int32_t r : representante)
-    if (r >= 0) es_representante[static_cast<std::size_t>(r)] = true;
 
+  // The new tables are written in block order, front to back. The reads of
+  // the representatives and of their targets' blocks land all over the
+  // automaton, so each is fetched some blocks ahead of its use: a
+  // representative's record, then its transitions, then their targets'
+  // blocks, so that the fetches overlap instead of waiting in turn.
   DFAmin.estados.resize(p.num_bloques);
-  for (std::size_t s = 0; s < n; ++s) {
-    if (!es_representante[s]) continue;
-    const estado& modelo = DFA.estados[s];
-    DFAmin.estados[static_cast<std::size_t>(p.bloque[s])] = {0, modelo.num_trans, modelo.final};
-  }
-  std::size_t total = 0;
-  for (std::size_t b = 0; b < DFAmin.estados.size(); ++b) {
-    assert(representante[b] >= 0 && "every numbered block holds a state");
-    DFAmin.estados[b].primera = total;
-    total += DFAmin.estados[b].num_trans;
-  }
   DFAmin.trans.resize(total);
-  for (std::size_t s = 0; s < n; ++s) {
-    if (!es_representante[s]) continue;
-    transicion* destino = DFAmin.trans.data() + DFAmin.estados[static_cast<std::size_t>(p.bloque[s])].primera;
+  constexpr std::size_t adelanto = 8;
+  const std::size_t num_bloques = p.num_bloques;
+  auto modelo = [&](std::size_t b) -> const estado& {
+    assert(representante[b] >= 0 && "every numbered block holds a state");
+    return DFA.estados[static_cast<std::size_t>(representante[b])];
+  };
+  transicion* destino = DFAmin.trans.data();
+  for (std::size_t b = 0; b < num_bloques; ++b) {
+    if (b + 3 * adelanto < num_bloques) __builtin_prefetch(&modelo(b + 3 * adelanto));
+    if (b + 2 * adelanto < num_bloques) __builtin_prefetch(DFA.trans.data() + modelo(b + 2 * adelanto).primera);
+    if (b + adelanto < num_bloques) {
+      const estado& e = modelo(b + adelanto);
+      for (std::size_t i = e.primera, fin = e.primera + e.num_trans; i < fin; ++i) {
+        auto t = static_cast<std::size_t>(DFA.trans[i].destino);
+        if (t < n) __builtin_prefetch(&p.bloque[t]);
+      }
+    }
+    const estado& e = modelo(b);
+    DFAmin.estados[b] = {static_cast<std::size_t>(destino - DFAmin.trans.data()), e.num_trans, e.final};
     // Every transition is copied, also a repeated symbol the refinement ignored.
-    for (const transicion& t : DFA.de(static_cast<std::int32_t>(s)))
-      *destino++ = {t.simb, static_cast<std::int32_t>(estado_equiv(p, t.destino))};
+    for (std::size_t i = e.primera, fin = e.primera + e.num_trans; i < fin; ++i)
+      *destino++ = {DFA.trans[i].simb, static_cast<std::int32_t>(estado_equiv(p, DFA.trans[i].destino))};
   }
 }
 

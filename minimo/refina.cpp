@@ -106,6 +106,8 @@ struct refinador {
   // built when first needed.
   std::vector<std::uint32_t> desde;        // n + 1: the targets of s are destinos[desde[s] .. desde[s + 1])
   std::vector<std::int32_t> destinos;      // as read, so possibly out of range
+  bool uniforme = false;                   // every state has `paso` of them: they start at s * paso
+  std::uint32_t paso = 0;
   std::uint32_t en_rango_total = 0;        // transitions with a target in range
   std::vector<std::uint32_t> pred_desde;   // n + 1: likewise into predecesores
   std::vector<std::int32_t> predecesores;  // sources of the transitions into each state
@@ -121,7 +123,10 @@ struct refinador {
   std::vector<std::int32_t> trabajo;    // position ranges [from, to) whose predecessors need keys
   std::vector<std::uint32_t> auxiliar;  // predecessors to mark, then the order of a block's keys
   std::vector<clave_t> claves;          // the keys of a pass
+  std::vector<clave_t> pos_bloque;      // when most states get keys: the first position of each state's block, or `sale`
   std::vector<std::uint64_t> empaquetadas;  // short keys packed with their index, for sorting
+  std::vector<std::uint64_t> temporal;      // the second buffer of the radix sort
+  std::vector<std::uint32_t> cuentas;       // its counts, by digit and value
   std::vector<std::pair<std::uint64_t, std::uint32_t>> pares;  // longer keys: two components and the index
   std::uint32_t bits_posicion = 0;          // bits of the greatest position
 
@@ -139,7 +144,8 @@ struct refinador {
 
   bool en_rango(std::int32_t t) const { return t >= 0 && static_cast<std::uint32_t>(t) < n; }
   std::int32_t tamano(const tramo& b) const { return b.fin - b.ini; }
-  std::uint32_t longitud(std::int32_t s) const { return desde[s + 1] - desde[s]; }
+  std::uint32_t inicio(std::int32_t s) const { return uniforme ? static_cast<std::uint32_t>(s) * paso : desde[s]; }
+  std::uint32_t longitud(std::int32_t s) const { return uniforme ? paso : desde[s + 1] - desde[s]; }
 
   void coloca(std::int32_t s, std::int32_t p) {
     estados[p] = s;
@@ -177,7 +183,7 @@ struct refinador {
   bool divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool en_pasada);
   void deja_pequenas(std::size_t desde_pieza);
   void ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l, std::uint32_t bits);
-  void ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bits);
+  void ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits);
   particion_final numera();
 };
 
@@ -221,7 +227,12 @@ void refinador::prepara() {
     for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += (grupos >> w) & 1;
   }
   if (total >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  for (std::uint32_t s = 0; s < n; ++s) desde[s + 1] += desde[s];
+  uniforme = true;
+  paso = desde[1];
+  for (std::uint32_t s = 0; s < n; ++s) {
+    uniforme = uniforme && desde[s + 1] == paso;
+    desde[s + 1] += desde[s];
+  }
   for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += por_palabra[w];
 
   destinos.assign(total, 0);
@@ -423,18 +434,34 @@ void refinador::calcula_claves() {
   claves.resize(total);
   auxiliar.resize(std::max<std::size_t>(auxiliar.size(), mayor));
 
-  // The targets, then their blocks, then the blocks' positions.
+  // The targets, then their blocks' positions. The targets are copied in
+  // block order, which is no order in memory, so each state's are fetched
+  // some states ahead.
+  constexpr std::int32_t adelanto = 16;
   clave_t* k = claves.data();
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
     const std::int32_t hasta = t.ini + t.marcados + (t.marcados < tamano(t) ? 1 : 0);
+    const std::uint32_t l = longitud(estados[t.ini]);
     for (std::int32_t p = t.ini; p < hasta; ++p) {
-      std::int32_t s = estados[p];
-      k = std::copy(destinos.begin() + desde[s], destinos.begin() + desde[s + 1], k);
+      if (uniforme && p + adelanto < hasta) __builtin_prefetch(destinos.data() + inicio(estados[p + adelanto]));
+      const std::int32_t* d = destinos.data() + inicio(estados[p]);
+      k = std::copy(d, d + l, k);
     }
   }
-  for (clave_t& c : claves) c = static_cast<clave_t>(lugares[c].bloque);
-  for (clave_t& c : claves) c = c == sale ? sale : static_cast<clave_t>(bloques[c].ini);
+  if (claves.size() >= n / 2) {
+    // Most states get keys: one sweep in state order gives every state the
+    // position of its block, half the memory to look in of the two steps.
+    pos_bloque.resize(n);
+    for (std::uint32_t s = 0; s < n; ++s) {
+      std::int32_t b = lugares[s].bloque;
+      pos_bloque[s] = b < 0 ? sale : static_cast<clave_t>(bloques[b].ini);
+    }
+    for (clave_t& c : claves) c = pos_bloque[c];
+  } else {
+    for (clave_t& c : claves) c = static_cast<clave_t>(lugares[c].bloque);
+    for (clave_t& c : claves) c = c == sale ? sale : static_cast<clave_t>(bloques[c].ini);
+  }
   k = claves.data();
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
@@ -491,47 +518,50 @@ bool refinador::pasada() {
   return true;
 }
 
-// Sorts the key indices orden[0 .. cuantos) by their keys in k, of l
-// components below 2^bits each. Keys are compared as numbers where they
-// can be, which is several times faster than component by component: a
-// short key packed with its index, or else its first two components.
-// Sorts numbers of at most `bits` significant bits. Many of them are first
-// distributed in place by their top 11 bits (no second buffer, so the peak
-// memory stays put), then each bucket is sorted on its own.
-void refinador::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bits) {
-  constexpr std::uint32_t digito = 11;
+// Sorts numbers by their bits from `bit0` up to `bits`, keeping equal
+// ones in the order they came: a radix sort, least significant digit
+// first, through a second buffer. A digit that is the same in every
+// number is skipped, which is common: keys that share their blocks share
+// their high bits. Few numbers are sorted whole instead, which is the same
+// order when the bits below bit0 already increase.
+void refinador::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits) {
+  constexpr std::uint32_t digito = 8;
   constexpr std::size_t cubetas = std::size_t{1} << digito;
-  if (v.size() < 4096 || bits <= digito) {
+  const std::size_t cuantos = v.size();
+  if (cuantos < 512 || bits <= bit0) {
     std::sort(v.begin(), v.end());
     return;
   }
-  const std::uint32_t corrimiento = bits - digito;
-  auto cubeta = [&](std::uint64_t x) { return static_cast<std::size_t>(x >> corrimiento) & (cubetas - 1); };
-  std::array<std::size_t, cubetas + 1> inicio{};
-  for (std::uint64_t x : v) ++inicio[cubeta(x) + 1];
-  for (std::size_t c = 0; c < cubetas; ++c) inicio[c + 1] += inicio[c];
-  std::array<std::size_t, cubetas> siguiente;
-  std::copy(inicio.begin(), inicio.end() - 1, siguiente.begin());
-  // Each element is swapped straight into the next free slot of its bucket.
-  for (std::size_t c = 0; c < cubetas; ++c) {
-    while (siguiente[c] < inicio[c + 1]) {
-      std::uint64_t x = v[siguiente[c]];
-      std::size_t d = cubeta(x);
-      if (d == c) {
-        ++siguiente[c];
-        continue;
-      }
-      std::swap(x, v[siguiente[d]++]);
-      v[siguiente[c]] = x;
-    }
+  const std::uint32_t num_digitos = (bits - bit0 + digito - 1) / digito;
+  cuentas.assign(std::size_t{num_digitos} * cubetas, 0);
+  for (std::uint64_t x : v) {
+    x >>= bit0;
+    for (std::uint32_t d = 0; d < num_digitos; ++d, x >>= digito) ++cuentas[d * cubetas + (x & (cubetas - 1))];
   }
-  for (std::size_t c = 0; c < cubetas; ++c)
-    std::sort(v.begin() + static_cast<std::ptrdiff_t>(inicio[c]), v.begin() + static_cast<std::ptrdiff_t>(inicio[c + 1]));
+  temporal.resize(cuantos);
+  std::uint64_t* de = v.data();
+  std::uint64_t* a = temporal.data();
+  for (std::uint32_t d = 0; d < num_digitos; ++d) {
+    const std::uint32_t corrimiento = bit0 + d * digito;
+    std::uint32_t* c = cuentas.data() + std::size_t{d} * cubetas;
+    if (c[(de[0] >> corrimiento) & (cubetas - 1)] == cuantos) continue;  // one value of this digit
+    std::uint32_t suma = 0;
+    for (std::size_t b = 0; b < cubetas; ++b) suma += std::exchange(c[b], suma);
+    for (std::size_t i = 0; i < cuantos; ++i) a[c[(de[i] >> corrimiento) & (cubetas - 1)]++] = de[i];
+    std::swap(de, a);
+  }
+  if (de != v.data()) std::copy(de, de + cuantos, v.data());
 }
 
+// Sorts the key indices orden[0 .. cuantos) by their keys in k, of l
+// components below 2^bits each. Keys are compared as numbers where they
+// can be, which is several times faster than component by component: a
+// short key packed with its index, or else its first two components. The
+// indices come in increasing order, so equal keys keep that order.
 void refinador::ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l,
                        std::uint32_t bits) {
   if (cuantos < 2) return;
+  assert(std::is_sorted(orden, orden + cuantos) && "indices in the order of their states");
   const auto bits_indice = static_cast<std::uint32_t>(std::bit_width(*std::max_element(orden, orden + cuantos)));
   if (l > 2 || l * bits + bits_indice > 64) {
     // The first two components as one number, the rest looked up on a tie.
@@ -554,7 +584,7 @@ void refinador::ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_
     if (l == 2) v = v << bits | c[1];
     empaquetadas[i] = v << bits_indice | orden[i];
   }
-  ordena_numeros(empaquetadas, l * bits + bits_indice);
+  ordena_numeros(empaquetadas, bits_indice, l * bits + bits_indice);
   const std::uint64_t mascara = (std::uint64_t{1} << bits_indice) - 1;
   for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = static_cast<std::uint32_t>(empaquetadas[i] & mascara);
 }
@@ -677,7 +707,10 @@ particion_final refinador::numera() {
   predecesores = {};
   auxiliar = {};
   claves = {};
+  pos_bloque = {};
   empaquetadas = {};
+  temporal = {};
+  cuentas = {};
   pares = {};
   grandes = {};
   // Where blocks begin (1) and end (2) in estados; elsewhere a position is
