@@ -120,7 +120,10 @@ struct refinador {
   std::uint64_t en_grandes = 0;       // states in blocks of two or more
 
   std::vector<std::int32_t> tocados;    // blocks with marked states, in marking order
-  std::vector<std::int32_t> trabajo;    // position ranges [from, to) whose predecessors need keys
+  std::vector<std::int32_t> trabajo;    // ranges [from, to) of positions of pieces whose predecessors need keys
+  std::vector<std::int32_t> salidos;    // likewise of states that just left
+  std::uint64_t en_trabajo = 0;         // states in those pieces
+  std::uint64_t en_salidos = 0;         // states that just left
   std::vector<std::uint32_t> auxiliar;  // predecessors to mark, then the order of a block's keys
   std::vector<clave_t> claves;          // the keys of a pass
   std::vector<clave_t> pos_bloque;      // when most states get keys: the first position of each state's block, or `sale`
@@ -172,6 +175,15 @@ struct refinador {
       grandes.push_back(b);
       en_grandes += static_cast<std::uint64_t>(p1 - p0);
     }
+  }
+
+  void anota_pieza(std::int32_t p0, std::int32_t p1) {
+    trabajo.insert(trabajo.end(), {p0, p1});
+    en_trabajo += static_cast<std::uint64_t>(p1 - p0);
+  }
+  void anota_salidos(std::int32_t p0, std::int32_t p1) {
+    salidos.insert(salidos.end(), {p0, p1});
+    en_salidos += static_cast<std::uint64_t>(p1 - p0);
   }
 
   void prepara();
@@ -345,12 +357,12 @@ void refinador::primera_pasada() {
     while (static_cast<std::uint32_t>(p) < n && lugares[estados[p]].bloque < 0 &&
            (hay_final && DFA.estados[estados[p]].final != 0) == acepta)
       ++p;
-    if (p > desde_salen) trabajo.insert(trabajo.end(), {desde_salen, p});
+    if (p > desde_salen) anota_salidos(desde_salen, p);
     std::size_t desde_pieza = trabajo.size();
     while (static_cast<std::uint32_t>(p) < n && lugares[estados[p]].bloque >= 0 &&
            (hay_final && DFA.estados[estados[p]].final != 0) == acepta) {
       std::int32_t f = bloques[lugares[estados[p]].bloque].fin;
-      trabajo.insert(trabajo.end(), {p, f});
+      anota_pieza(p, f);
       p = f;
     }
     deja_pequenas(desde_pieza);
@@ -364,6 +376,7 @@ void refinador::deja_pequenas(std::size_t desde_pieza) {
   for (std::size_t i = desde_pieza; i < trabajo.size(); i += 2)
     if (trabajo[i + 1] - trabajo[i] > trabajo[mayor + 1] - trabajo[mayor]) mayor = i;
   if (mayor == trabajo.size()) return;
+  en_trabajo -= static_cast<std::uint64_t>(trabajo[mayor + 1] - trabajo[mayor]);
   trabajo[mayor] = trabajo[trabajo.size() - 2];
   trabajo[mayor + 1] = trabajo[trabajo.size() - 1];
   trabajo.resize(trabajo.size() - 2);
@@ -388,16 +401,16 @@ void refinador::prepara_predecesores() {
 void refinador::marca_predecesores(bool solo_salidos) {
   // The predecessors first, flagged when their target has left.
   auxiliar.clear();
-  for (std::size_t i = 0; i < trabajo.size(); i += 2) {
-    if (solo_salidos && lugares[estados[trabajo[i]]].bloque >= 0) continue;
-    for (std::int32_t p = trabajo[i]; p < trabajo[i + 1]; ++p) {
-      std::int32_t t = estados[p];
-      std::uint32_t salio = lugares[t].bloque < 0 ? bandera : 0;
-      for (std::uint32_t e = pred_desde[t]; e < pred_desde[t + 1]; ++e)
-        auxiliar.push_back(static_cast<std::uint32_t>(predecesores[e]) | salio);
-    }
-  }
-  trabajo.clear();
+  auto anota = [&](const std::vector<std::int32_t>& rangos, std::uint32_t salio) {
+    for (std::size_t i = 0; i < rangos.size(); i += 2)
+      for (std::int32_t p = rangos[i]; p < rangos[i + 1]; ++p) {
+        std::int32_t t = estados[p];
+        for (std::uint32_t e = pred_desde[t]; e < pred_desde[t + 1]; ++e)
+          auxiliar.push_back(static_cast<std::uint32_t>(predecesores[e]) | salio);
+      }
+  };
+  anota(salidos, bandera);
+  if (!solo_salidos) anota(trabajo, 0);
 
   constexpr std::size_t adelanto = 16;  // how far ahead the memory of later states is fetched
   const std::size_t total = auxiliar.size();
@@ -474,17 +487,12 @@ void refinador::calcula_claves() {
 
 // One pass after the first: false when the previous pass changed nothing.
 bool refinador::pasada() {
-  if (trabajo.empty()) return false;
+  if (trabajo.empty() && salidos.empty()) return false;
   // What marking would cost, against sorting every block of two or more
   // states whole, both in transitions looked at; following a predecessor
   // to mark it costs about four times as much as reading a key.
-  std::uint64_t a_marcar = 0, han_salido = 0;
-  for (std::size_t i = 0; i < trabajo.size(); i += 2) {
-    if (lugares[estados[trabajo[i]]].bloque < 0) han_salido += static_cast<std::uint64_t>(trabajo[i + 1] - trabajo[i]);
-    else a_marcar += static_cast<std::uint64_t>(trabajo[i + 1] - trabajo[i]);
-  }
   constexpr std::uint64_t peso_marca = 4;
-  const bool enteros = peso_marca * a_marcar * en_rango_total >= en_grandes * destinos.size();
+  const bool enteros = peso_marca * en_trabajo * en_rango_total >= en_grandes * destinos.size();
   if (enteros) {
     std::size_t quedan = 0;
     for (std::int32_t b : grandes) {
@@ -500,11 +508,13 @@ bool refinador::pasada() {
     }
     grandes.resize(quedan);
   }
-  if (!enteros || han_salido > 0) {
+  if (!enteros || en_salidos > 0) {
     prepara_predecesores();
     marca_predecesores(enteros);
   }
   trabajo.clear();
+  salidos.clear();
+  en_trabajo = en_salidos = 0;
   calcula_claves();
   const clave_t* k = claves.data();
   for (std::int32_t b : tocados) {
@@ -630,55 +640,63 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
   const std::uint32_t encima = marcas - salen - debajo;
   if (salen == 0 && comun == nullptr && igual(clave(orden[0]), clave(orden[marcas - 1]), l)) return false;
 
-  // Flag the first of every run of equal keys, then turn key indices into
-  // states and lay them out: leaving, below, [unmarked], above.
+  // Flag the first of every run of equal keys and turn key indices into
+  // states, before any state moves.
   for (std::uint32_t j = salen; j < marcas; ++j)
     if (j == salen || !igual(clave(orden[j]), clave(orden[j - 1]), l)) orden[j] |= bandera;
   for (std::uint32_t j = 0; j < marcas; ++j)
     orden[j] = static_cast<std::uint32_t>(estados[i0 + static_cast<std::int32_t>(orden[j] & ~bandera)]) |
                (orden[j] & bandera);
-  for (std::uint32_t j = 0; j < marcas; ++j)
-    coloca(static_cast<std::int32_t>(orden[j] & ~bandera), i0 + static_cast<std::int32_t>(j));
+
+  // The layout: leaving, below, [unmarked], above. The unmarked states
+  // make room for the states above them first: the last ones jump to the
+  // front of their range, or all of them shift when they are fewer.
   if (comun != nullptr && encima > 0) {
     const std::int32_t a0 = i0 + static_cast<std::int32_t>(marcas - encima);
     const auto g = static_cast<std::int32_t>(encima);
-    if (resto >= encima) {
-      for (std::int32_t i = 0; i < g; ++i) {
-        std::int32_t x = estados[a0 + i];
-        coloca(estados[f0 - g + i], a0 + i);
-        coloca(x, f0 - g + i);
-      }
-    } else {
-      std::rotate(estados.begin() + a0, estados.begin() + i0 + static_cast<std::int32_t>(marcas), estados.begin() + f0);
-      for (std::int32_t p = a0; p < f0; ++p) lugares[estados[p]].posicion = p;
-    }
+    const std::int32_t origen = resto >= encima ? f0 - g : i0 + static_cast<std::int32_t>(marcas);
+    const std::int32_t cuantos = resto >= encima ? g : static_cast<std::int32_t>(resto);
+    for (std::int32_t i = 0; i < cuantos; ++i) coloca(estados[origen + i], a0 + i);
   }
-
-  for (std::uint32_t j = 0; j < salen; ++j) lugares[orden[j] & ~bandera].bloque = -1;
-  if (salen > 0) trabajo.insert(trabajo.end(), {i0, i0 + static_cast<std::int32_t>(salen)});
   if (f0 - i0 >= 2) en_grandes -= static_cast<std::uint64_t>(f0 - i0);
+  for (std::uint32_t j = 0; j < salen; ++j) {
+    auto s = static_cast<std::int32_t>(orden[j] & ~bandera);
+    estados[i0 + static_cast<std::int32_t>(j)] = s;
+    lugares[s] = {-1, i0 + static_cast<std::int32_t>(j)};
+  }
+  if (salen > 0) anota_salidos(i0, i0 + static_cast<std::int32_t>(salen));
 
-  // The pieces in key order; the one with the unmarked states keeps b, or
-  // else the first.
+  // The pieces in key order, each state written once with its block and
+  // place; the piece with the unmarked states keeps b, or else the first.
   const std::size_t desde_pieza = trabajo.size();
   bool b_usado = comun != nullptr;
   auto pieza = [&](std::int32_t p0, std::int32_t p1) {
+    std::int32_t numero = b;
     if (!b_usado) {
-      bloques[b].ini = p0;
-      bloques[b].fin = p1;
-      if (p1 - p0 >= 2) en_grandes += static_cast<std::uint64_t>(p1 - p0);
       b_usado = true;
     } else {
-      bloque_nuevo(p0, p1);
+      numero = num_ids++;
+      assert(static_cast<std::uint32_t>(numero) < n && "every block number stands for a state");
+      if (p1 - p0 >= 2) grandes.push_back(numero);
     }
-    if (en_pasada) trabajo.insert(trabajo.end(), {p0, p1});
+    bloques[numero] = {p0, p1, 0};
+    if (p1 - p0 >= 2) en_grandes += static_cast<std::uint64_t>(p1 - p0);
+    if (en_pasada) anota_pieza(p0, p1);
+    return numero;
   };
   // The runs of equal keys among orden[j0 .. j1), laid out from p0.
   auto grupos = [&](std::uint32_t j0, std::uint32_t j1, std::int32_t p0) {
     for (std::uint32_t j = j0; j < j1;) {
       std::uint32_t e = j + 1;
       while (e < j1 && (orden[e] & bandera) == 0) ++e;
-      pieza(p0 + static_cast<std::int32_t>(j - j0), p0 + static_cast<std::int32_t>(e - j0));
+      const std::int32_t q0 = p0 + static_cast<std::int32_t>(j - j0);
+      const std::int32_t numero = pieza(q0, p0 + static_cast<std::int32_t>(e - j0));
+      for (std::uint32_t i = j; i < e; ++i) {
+        auto s = static_cast<std::int32_t>(orden[i] & ~bandera);
+        const std::int32_t q = q0 + static_cast<std::int32_t>(i - j);
+        estados[q] = s;
+        lugares[s] = {numero, q};
+      }
       j = e;
     }
   };
@@ -687,12 +705,12 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
     if (!b_usado) bloques[b].ini = f0;  // every state left
   } else {
     grupos(salen, salen + debajo, i0 + static_cast<std::int32_t>(salen));
-    tramo& t = bloques[b];
-    t.ini = i0 + static_cast<std::int32_t>(salen + debajo);
-    t.fin = f0 - static_cast<std::int32_t>(encima);
-    if (tamano(t) >= 2) en_grandes += static_cast<std::uint64_t>(tamano(t));
-    if (en_pasada) trabajo.insert(trabajo.end(), {t.ini, t.fin});
-    grupos(marcas - encima, marcas, f0 - static_cast<std::int32_t>(encima));
+    const std::int32_t u0 = i0 + static_cast<std::int32_t>(salen + debajo);
+    const std::int32_t u1 = f0 - static_cast<std::int32_t>(encima);
+    bloques[b] = {u0, u1, 0};
+    if (u1 - u0 >= 2) en_grandes += static_cast<std::uint64_t>(u1 - u0);
+    if (en_pasada) anota_pieza(u0, u1);
+    grupos(marcas - encima, marcas, u1);
   }
   if (en_pasada) deja_pequenas(desde_pieza);
   return true;
