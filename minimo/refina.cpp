@@ -459,7 +459,7 @@ void refinador::calcula_claves() {
     for (std::int32_t p = t.ini; p < hasta; ++p) {
       if (uniforme && p + adelanto < hasta) __builtin_prefetch(destinos.data() + inicio(estados[p + adelanto]));
       const std::int32_t* d = destinos.data() + inicio(estados[p]);
-      k = std::copy(d, d + l, k);
+      for (std::uint32_t i = 0; i < l; ++i) *k++ = static_cast<clave_t>(d[i]);
     }
   }
   if (claves.size() >= n / 2) {
