@@ -535,18 +535,21 @@ bool refinador::pasada() {
 // their high bits. Few numbers are sorted whole instead, which is the same
 // order when the bits below bit0 already increase.
 void refinador::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits) {
-  constexpr std::uint32_t digito = 8;
-  constexpr std::size_t cubetas = std::size_t{1} << digito;
   const std::size_t cuantos = v.size();
   if (cuantos < 512 || bits <= bit0) {
     std::sort(v.begin(), v.end());
     return;
   }
+  // Wider digits for many numbers: fewer passes, and the counts stay small
+  // beside them.
+  const std::uint32_t digito = cuantos >= (std::size_t{1} << 16) ? 11 : 8;
+  const std::size_t cubetas = std::size_t{1} << digito;
+  const std::uint64_t mascara = cubetas - 1;
   const std::uint32_t num_digitos = (bits - bit0 + digito - 1) / digito;
   cuentas.assign(std::size_t{num_digitos} * cubetas, 0);
   for (std::uint64_t x : v) {
     x >>= bit0;
-    for (std::uint32_t d = 0; d < num_digitos; ++d, x >>= digito) ++cuentas[d * cubetas + (x & (cubetas - 1))];
+    for (std::uint32_t d = 0; d < num_digitos; ++d, x >>= digito) ++cuentas[d * cubetas + (x & mascara)];
   }
   temporal.resize(cuantos);
   std::uint64_t* de = v.data();
@@ -554,10 +557,10 @@ void refinador::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0
   for (std::uint32_t d = 0; d < num_digitos; ++d) {
     const std::uint32_t corrimiento = bit0 + d * digito;
     std::uint32_t* c = cuentas.data() + std::size_t{d} * cubetas;
-    if (c[(de[0] >> corrimiento) & (cubetas - 1)] == cuantos) continue;  // one value of this digit
+    if (c[(de[0] >> corrimiento) & mascara] == cuantos) continue;  // one value of this digit
     std::uint32_t suma = 0;
     for (std::size_t b = 0; b < cubetas; ++b) suma += std::exchange(c[b], suma);
-    for (std::size_t i = 0; i < cuantos; ++i) a[c[(de[i] >> corrimiento) & (cubetas - 1)]++] = de[i];
+    for (std::size_t i = 0; i < cuantos; ++i) a[c[(de[i] >> corrimiento) & mascara]++] = de[i];
     std::swap(de, a);
   }
   if (de != v.data()) std::copy(de, de + cuantos, v.data());
