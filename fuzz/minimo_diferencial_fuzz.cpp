@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
 
   particion_final rapida = refina(DFA, alfa);
   particion_final literal = prueba::refina_literal(DFA, alfa);
-  if (rapida.num_bloques != literal.num_bloques || rapida.bloque != literal.bloque) __builtin_trap();
+  if (rapida.num_bloques != literal.num_bloques || rapida.bloque != literal.bloque ||
+      rapida.representante != literal.representante)
+    __builtin_trap();
   return 0;
 }

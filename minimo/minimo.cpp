@@ -195,6 +195,15 @@ std::uint32_t estado_equiv(const particion_final& p, std::int32_t s) {
   return static_cast<std::uint32_t>(p.bloque[static_cast<std::size_t>(s)]);
 }
 
+void pon_representantes(particion_final& p) {
+  p.representante.assign(p.num_bloques, -1);
+  for (std::size_t s = 0; s < p.bloque.size(); ++s) {
+    std::int32_t b = p.bloque[s];
+    if (b >= 0 && p.representante[static_cast<std::size_t>(b)] < 0)
+      p.representante[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(s);
+  }
+}
+
 void construir_DFA(const particion_final& p) {
   const automata& DFA = g.DFA;
   automata& DFAmin = g.DFAmin;
@@ -202,18 +211,9 @@ void construir_DFA(const particion_final& p) {
   DFAmin.num_estados = static_cast<std::int32_t>(p.num_bloques);
   DFAmin.inicial = static_cast<std::int32_t>(estado_equiv(p, DFA.inicial));
 
-  // Representatives: the lowest-numbered state of each block, found in one
-  // sweep in state order, which also sums the transitions to copy.
   const std::size_t n = p.bloque.size();
-  std::vector<std::int32_t> representante(p.num_bloques, -1);
-  std::size_t total = 0;
-  for (std::size_t s = 0; s < n; ++s) {
-    std::int32_t b = p.bloque[s];
-    if (b >= 0 && representante[static_cast<std::size_t>(b)] < 0) {
-      representante[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(s);
-      total += DFA.estados[s].num_trans;
-    }
-  }
+  const std::vector<std::int32_t>& representante = p.representante;
+  assert(representante.size() == p.num_bloques && "a representative for every block");
 
   // The new tables are written in block order, front to back. The reads of
   // the representatives and of their targets' blocks land all over the
@@ -221,14 +221,13 @@ void construir_DFA(const particion_final& p) {
   // representative's record, then its transitions, then their targets'
   // blocks, so that the fetches overlap instead of waiting in turn.
   DFAmin.estados.resize(p.num_bloques);
-  DFAmin.trans.resize(total);
+  DFAmin.trans.reserve(DFA.trans.size());  // pages never written cost no memory
   constexpr std::size_t adelanto = 8;
   const std::size_t num_bloques = p.num_bloques;
   auto modelo = [&](std::size_t b) -> const estado& {
     assert(representante[b] >= 0 && "every numbered block holds a state");
     return DFA.estados[static_cast<std::size_t>(representante[b])];
   };
-  transicion* destino = DFAmin.trans.data();
   for (std::size_t b = 0; b < num_bloques; ++b) {
     if (b + 3 * adelanto < num_bloques) __builtin_prefetch(&modelo(b + 3 * adelanto));
     if (b + 2 * adelanto < num_bloques) __builtin_prefetch(DFA.trans.data() + modelo(b + 2 * adelanto).primera);
@@ -240,10 +239,10 @@ void construir_DFA(const particion_final& p) {
       }
     }
     const estado& e = modelo(b);
-    DFAmin.estados[b] = {static_cast<std::size_t>(destino - DFAmin.trans.data()), e.num_trans, e.final};
+    DFAmin.estados[b] = {DFAmin.trans.size(), e.num_trans, e.final};
     // Every transition is copied, also a repeated symbol the refinement ignored.
     for (std::size_t i = e.primera, fin = e.primera + e.num_trans; i < fin; ++i)
-      *destino++ = {DFA.trans[i].simb, static_cast<std::int32_t>(estado_equiv(p, DFA.trans[i].destino))};
+      DFAmin.trans.push_back({DFA.trans[i].simb, static_cast<std::int32_t>(estado_equiv(p, DFA.trans[i].destino))});
   }
 }
 

@@ -51,9 +51,13 @@ struct automata {
 // in partition order, or -1 for a state that left the partition. Blocks
 // that end empty are not numbered.
 struct particion_final {
-  std::uint32_t num_bloques = 0;    // blocks in the final partition
-  std::vector<std::int32_t> bloque; // block of each state, -1 if it left
+  std::uint32_t num_bloques = 0;           // blocks in the final partition
+  std::vector<std::int32_t> bloque;        // block of each state, -1 if it left
+  std::vector<std::int32_t> representante; // lowest-numbered state of each block
 };
+
+// Fills p.representante from p.bloque.
+void pon_representantes(particion_final& p);
 
 struct globales {
   automata DFA;     // as read; read-only afterwards
@@ -84,8 +88,9 @@ particion_final refina(const automata& DFA, std::string_view alfa);
 std::uint32_t estado_equiv(const particion_final& p, std::int32_t s);
 
 // Fills g.DFAmin from the final partition of g.DFA: block i becomes state
-// i, modelled on its lowest-numbered state, every transition of which is
-// copied with its target mapped by estado_equiv (which may end the program).
+// i, modelled on its representative (its lowest-numbered state), every
+// transition of which is copied with its target mapped by estado_equiv
+// (which may end the program).
 void construir_DFA(const particion_final& p);
 
 // Refines g.DFA and builds g.DFAmin from the final partition. Nothing is

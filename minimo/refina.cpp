@@ -750,11 +750,14 @@ particion_final refinador::numera() {
   bool dentro = false;
   for (std::uint32_t q = 0; q < n; ++q) {
     if (borde[q] & 2) dentro = false;
+    const std::int32_t s = estados[q];
     if (borde[q] & 1) {
       dentro = true;
       ++p.num_bloques;
+      p.representante.push_back(s);
     }
-    p.bloque[estados[q]] = dentro ? static_cast<std::int32_t>(p.num_bloques - 1) : -1;
+    if (dentro) p.representante.back() = std::min(p.representante.back(), s);
+    p.bloque[s] = dentro ? static_cast<std::int32_t>(p.num_bloques - 1) : -1;
   }
   return p;
 }

@@ -163,6 +163,7 @@ particion_final refina_literal(const automata& DFA, std::string_view alfa) {
       if (cnjper(*b, s) == 1) final.bloque[s] = static_cast<std::int32_t>(final.num_bloques);
     ++final.num_bloques;
   }
+  pon_representantes(final);
   return final;
 }
 

@@ -71,7 +71,8 @@ std::string lista(const particion_final& p) {
 ::testing::AssertionResult coinciden(const automata& a, std::string_view alfa) {
   particion_final esperada = prueba::refina_simple(a, alfa);
   particion_final obtenida = refina(a, alfa);
-  if (esperada.num_bloques == obtenida.num_bloques && esperada.bloque == obtenida.bloque)
+  if (esperada.num_bloques == obtenida.num_bloques && esperada.bloque == obtenida.bloque &&
+      esperada.representante == obtenida.representante)
     return ::testing::AssertionSuccess();
   auto r = ::testing::AssertionFailure() << vuelca(a, alfa);
   if (a.num_estados <= 200) r << "\nexpected " << lista(esperada) << "\nactual   " << lista(obtenida);

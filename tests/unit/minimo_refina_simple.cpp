@@ -80,6 +80,7 @@ particion_final refina_simple(const automata& DFA, std::string_view alfa) {
     if (igual) break;
   }
   p.num_bloques = bloques;
+  pon_representantes(p);
   return p;
 }
 
