@@ -687,7 +687,9 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
     if (en_pasada) anota_pieza(p0, p1);
     return numero;
   };
-  // The runs of equal keys among orden[j0 .. j1), laid out from p0.
+  // The runs of equal keys among orden[j0 .. j1), laid out from p0. The
+  // places of states further on are fetched while earlier ones are written.
+  constexpr std::uint32_t adelanto = 16;
   auto grupos = [&](std::uint32_t j0, std::uint32_t j1, std::int32_t p0) {
     for (std::uint32_t j = j0; j < j1;) {
       std::uint32_t e = j + 1;
@@ -695,6 +697,7 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
       const std::int32_t q0 = p0 + static_cast<std::int32_t>(j - j0);
       const std::int32_t numero = pieza(q0, p0 + static_cast<std::int32_t>(e - j0));
       for (std::uint32_t i = j; i < e; ++i) {
+        if (i + adelanto < j1) __builtin_prefetch(&lugares[orden[i + adelanto] & ~bandera], 1);
         auto s = static_cast<std::int32_t>(orden[i] & ~bandera);
         const std::int32_t q = q0 + static_cast<std::int32_t>(i - j);
         estados[q] = s;
@@ -747,6 +750,7 @@ particion_final refinador::numera() {
   bloques = {};
   particion_final p;
   p.bloque.resize(n);
+  p.representante.reserve(static_cast<std::size_t>(num_ids));
   bool dentro = false;
   for (std::uint32_t q = 0; q < n; ++q) {
     if (borde[q] & 2) dentro = false;
