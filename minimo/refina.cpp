@@ -470,7 +470,11 @@ void refinador::calcula_claves() {
       std::int32_t b = lugares[s].bloque;
       pos_bloque[s] = b < 0 ? sale : static_cast<clave_t>(bloques[b].ini);
     }
-    for (clave_t& c : claves) c = pos_bloque[c];
+    const std::size_t total_claves = claves.size();
+    for (std::size_t i = 0; i < total_claves; ++i) {
+      if (i + 4 * adelanto < total_claves) __builtin_prefetch(&pos_bloque[claves[i + 4 * adelanto]]);
+      claves[i] = pos_bloque[claves[i]];
+    }
   } else {
     for (clave_t& c : claves) c = static_cast<clave_t>(lugares[c].bloque);
     for (clave_t& c : claves) c = c == sale ? sale : static_cast<clave_t>(bloques[c].ini);
