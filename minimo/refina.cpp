@@ -59,6 +59,12 @@ namespace minimo {
 
 namespace {
 
+// Gives the memory of v back (assigning {} to a vector keeps its capacity).
+template <class T>
+void libera(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
 using clave_t = std::uint32_t;  // one component of a key
 
 // A key component of a state that leaves: it has a target that left.
@@ -337,16 +343,20 @@ void refinador::primera_pasada() {
         std::fill_n(claves.begin() + static_cast<std::ptrdiff_t>(std::size_t{static_cast<std::uint32_t>(t.ini + t.marcados)} * l), l,
                     sale);
     }
+    if (w + 1 == num_palabras) {  // the words are all used: their memory goes before the sorts
+      libera(con_palabra);
+      libera(palabras);
+    }
     for (std::int32_t b : tocados) {
       const tramo& t = bloques[b];
       divide(b, claves.data() + std::size_t{static_cast<std::uint32_t>(t.ini)} * l, l, false);
     }
     tocados.clear();
   }
-  con_palabra = {};
-  palabras = {};
-  por_palabra = {};
-  claves = {};
+  libera(por_palabra);
+  libera(claves);
+  libera(empaquetadas);  // sized for the initial blocks; later sorts are smaller
+  libera(temporal);
 
   // The states that left, and the pieces of each initial block but a
   // largest one.
@@ -389,10 +399,13 @@ void refinador::prepara_predecesores() {
     if (en_rango(t)) ++pred_desde[t + 1];
   for (std::uint32_t s = 0; s < n; ++s) pred_desde[s + 1] += pred_desde[s];
   predecesores.assign(en_rango_total, 0);
-  std::vector<std::uint32_t> siguiente(pred_desde.begin(), pred_desde.end() - 1);
+  // Each start serves as the cursor of its list, which leaves it at the
+  // start of the next list; one shift puts them back.
   for (std::uint32_t s = 0; s < n; ++s)
     for (std::uint32_t e = desde[s]; e < desde[s + 1]; ++e)
-      if (en_rango(destinos[e])) predecesores[siguiente[destinos[e]]++] = static_cast<std::int32_t>(s);
+      if (en_rango(destinos[e])) predecesores[pred_desde[destinos[e]]++] = static_cast<std::int32_t>(s);
+  for (std::uint32_t t = n; t > 0; --t) pred_desde[t] = pred_desde[t - 1];
+  pred_desde[0] = 0;
 }
 
 // Marks the predecessors of the states of the recorded ranges, those of
@@ -729,18 +742,18 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
 // Numbers the blocks in partition order and gives the block of every state.
 particion_final refinador::numera() {
   // Done with everything but the partition itself.
-  desde = {};
-  destinos = {};
-  pred_desde = {};
-  predecesores = {};
-  auxiliar = {};
-  claves = {};
-  pos_bloque = {};
-  empaquetadas = {};
-  temporal = {};
-  cuentas = {};
-  pares = {};
-  grandes = {};
+  libera(desde);
+  libera(destinos);
+  libera(pred_desde);
+  libera(predecesores);
+  libera(auxiliar);
+  libera(claves);
+  libera(pos_bloque);
+  libera(empaquetadas);
+  libera(temporal);
+  libera(cuentas);
+  libera(pares);
+  libera(grandes);
   // Where blocks begin (1) and end (2) in estados; elsewhere a position is
   // inside the block before it or, outside every block, a state that left.
   std::vector<std::uint8_t> borde(n + 1, 0);
@@ -750,8 +763,8 @@ particion_final refinador::numera() {
     borde[t.ini] |= 1;
     borde[t.fin] |= 2;
   }
-  lugares = {};
-  bloques = {};
+  libera(lugares);
+  libera(bloques);
   particion_final p;
   p.bloque.resize(n);
   p.representante.reserve(static_cast<std::size_t>(num_ids));
