@@ -136,6 +136,9 @@ struct refinador {
   std::vector<std::uint64_t> empaquetadas;  // short keys packed with their index, for sorting
   std::vector<std::uint64_t> temporal;      // the second buffer of the radix sort
   std::vector<std::uint32_t> cuentas;       // its counts, by digit and value
+  std::vector<std::uint32_t> rango;         // by position: its rank among the values of a sort, or sin_rango
+  std::vector<std::uint32_t> distintos;     // the values of that sort
+  std::vector<std::uint32_t> cubeta_de;     // the number made of each key's ranks
   std::vector<std::pair<std::uint64_t, std::uint32_t>> pares;  // longer keys: two components and the index
   std::uint32_t bits_posicion = 0;          // bits of the greatest position
 
@@ -200,7 +203,9 @@ struct refinador {
   void calcula_claves();
   bool divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool en_pasada);
   void deja_pequenas(std::size_t desde_pieza);
-  void ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l, std::uint32_t bits);
+  void ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l, std::uint32_t bits,
+              bool posiciones);
+  bool ordena_por_rangos(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l);
   void ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits);
   particion_final numera();
 };
@@ -583,15 +588,72 @@ void refinador::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0
   if (de != v.data()) std::copy(de, de + cuantos, v.data());
 }
 
+// Sorts the key indices orden[0 .. cuantos) by counting, when their keys,
+// made of positions, take few values: within one block they point into
+// the pieces of a few blocks only. Each component is replaced by its rank
+// among the values present, the ranks of a key make one small number, and
+// the indices are counted into place by it, in order. False, with nothing
+// done, when there are too many values for that to pay.
+bool refinador::ordena_por_rangos(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l) {
+  constexpr std::uint32_t sin_rango = std::numeric_limits<std::uint32_t>::max();
+  const std::uint64_t max_cubetas = std::max<std::uint64_t>(4096, std::uint64_t{cuantos} * 2);
+  if (rango.empty()) rango.assign(n, sin_rango);
+  distintos.clear();
+  auto olvida = [&] {
+    for (std::uint32_t v : distintos) rango[v] = sin_rango;
+  };
+  for (std::uint32_t i = 0; i < cuantos; ++i) {
+    const clave_t* c = k + std::size_t{orden[i]} * l;
+    for (std::uint32_t j = 0; j < l; ++j) {
+      if (rango[c[j]] != sin_rango) continue;
+      if (distintos.size() >= max_cubetas) {
+        olvida();
+        return false;
+      }
+      rango[c[j]] = 0;
+      distintos.push_back(c[j]);
+    }
+  }
+  const std::uint64_t d = distintos.size();
+  std::uint64_t cubetas = 1;
+  for (std::uint32_t j = 0; j < l && cubetas <= max_cubetas; ++j) cubetas *= d;
+  if (cubetas > max_cubetas) {
+    olvida();
+    return false;
+  }
+  std::sort(distintos.begin(), distintos.end());
+  for (std::uint32_t r = 0; r < d; ++r) rango[distintos[r]] = r;
+
+  cuentas.assign(cubetas + 1, 0);
+  cubeta_de.resize(cuantos);
+  for (std::uint32_t i = 0; i < cuantos; ++i) {
+    const clave_t* c = k + std::size_t{orden[i]} * l;
+    std::uint32_t x = 0;
+    for (std::uint32_t j = 0; j < l; ++j) x = x * static_cast<std::uint32_t>(d) + rango[c[j]];
+    cubeta_de[i] = x;
+    ++cuentas[x + 1];
+  }
+  olvida();
+  for (std::uint64_t b = 0; b < cubetas; ++b) cuentas[b + 1] += cuentas[b];
+  // The sorted indices go through the second half of cubeta_de.
+  cubeta_de.resize(std::size_t{cuantos} * 2);
+  std::uint32_t* salida = cubeta_de.data() + cuantos;
+  for (std::uint32_t i = 0; i < cuantos; ++i) salida[cuentas[cubeta_de[i]]++] = orden[i];
+  std::copy(salida, salida + cuantos, orden);
+  return true;
+}
+
 // Sorts the key indices orden[0 .. cuantos) by their keys in k, of l
 // components below 2^bits each. Keys are compared as numbers where they
 // can be, which is several times faster than component by component: a
 // short key packed with its index, or else its first two components. The
-// indices come in increasing order, so equal keys keep that order.
+// indices come in increasing order, so equal keys keep that order. Keys of
+// block positions (`posiciones`) that take few values are counted instead.
 void refinador::ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l,
-                       std::uint32_t bits) {
+                       std::uint32_t bits, bool posiciones) {
   if (cuantos < 2) return;
   assert(std::is_sorted(orden, orden + cuantos) && "indices in the order of their states");
+  if (posiciones && cuantos >= 512 && ordena_por_rangos(orden, cuantos, k, l)) return;
   const auto bits_indice = static_cast<std::uint32_t>(std::bit_width(*std::max_element(orden, orden + cuantos)));
   if (l > 2 || l * bits + bits_indice > 64) {
     // The first two components as one number, the rest looked up on a tie.
@@ -644,7 +706,7 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
   std::uint32_t q = salen;
   for (std::uint32_t j = 0; j < marcas; ++j)
     if (!en_pasada || clave(j)[0] != sale) orden[q++] = j;
-  ordena(orden + salen, marcas - salen, k, l, en_pasada ? bits_posicion : 32);
+  ordena(orden + salen, marcas - salen, k, l, en_pasada ? bits_posicion : 32, en_pasada);
 
   // Below and above the shared key. No marked state has it: each points on
   // some symbol into a non-default piece, where the unmarked states of the
@@ -752,6 +814,9 @@ particion_final refinador::numera() {
   libera(empaquetadas);
   libera(temporal);
   libera(cuentas);
+  libera(rango);
+  libera(distintos);
+  libera(cubeta_de);
   libera(pares);
   libera(grandes);
   // Where blocks begin (1) and end (2) in estados; elsewhere a position is
