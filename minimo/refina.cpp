@@ -585,7 +585,7 @@ void refinador::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0
     for (std::size_t i = 0; i < cuantos; ++i) a[c[(de[i] >> corrimiento) & mascara]++] = de[i];
     std::swap(de, a);
   }
-  if (de != v.data()) std::copy(de, de + cuantos, v.data());
+  if (de != v.data()) v.swap(temporal);  // the sorted numbers are in the second buffer
 }
 
 // Sorts the key indices orden[0 .. cuantos) by counting, when their keys,

@@ -246,5 +246,25 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnLargeAlphabets) {
   }
 }
 
+// Blocks of well over 65,536 states, where the key sorts take wider
+// digits, and pieces many enough to be counted into place by rank.
+TEST(RefinaRapida, MatchesTheSimplePassesOnVeryLargeAutomata) {
+  azar z(2718);
+  struct caso {
+    const char* nombre;
+    automata a;
+    std::string alfa;
+  };
+  const caso casos[] = {
+      {"complete over ab", aleatorio(z, 150000, "ab", 0, 0, 50), "ab"},
+      {"partial over abc with bad targets", aleatorio(z, 150000, "abc", 20, 1, 30), "abc"},
+      {"copies over ab", copias(z, 3000, 50, "ab"), "ab"},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(coinciden(c.a, c.alfa));
+  }
+}
+
 }  // namespace
 }  // namespace minimo
