@@ -834,7 +834,9 @@ particion_final refinador::numera() {
   p.bloque.resize(n);
   p.representante.reserve(static_cast<std::size_t>(num_ids));
   bool dentro = false;
+  constexpr std::uint32_t adelanto = 16;  // the entries of later states are fetched while earlier ones are written
   for (std::uint32_t q = 0; q < n; ++q) {
+    if (q + adelanto < n) __builtin_prefetch(&p.bloque[estados[q + adelanto]], 1);
     if (borde[q] & 2) dentro = false;
     const std::int32_t s = estados[q];
     if (borde[q] & 1) {
