@@ -454,31 +454,37 @@ void refinador::marca_predecesores(bool solo_salidos) {
 // transition in alphabet order, the first position of the target's block;
 // `sale` first when a target has left.
 void refinador::calcula_claves() {
-  std::size_t total = 0;
+  std::size_t total = 0, con_clave = 0;
   std::uint32_t mayor = 0;
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
     std::size_t k = static_cast<std::size_t>(t.marcados) + (t.marcados < tamano(t) ? 1 : 0);
     total += k * longitud(estados[t.ini]);
+    con_clave += k;
     mayor = std::max(mayor, static_cast<std::uint32_t>(t.marcados));
   }
   claves.resize(total);
-  auxiliar.resize(std::max<std::size_t>(auxiliar.size(), mayor));
+  auxiliar.resize(std::max<std::size_t>({auxiliar.size(), mayor, con_clave}));
 
-  // The targets, then their blocks' positions. The targets are copied in
-  // block order, which is no order in memory, so each state's are fetched
-  // some states ahead.
-  constexpr std::int32_t adelanto = 16;
-  clave_t* k = claves.data();
+  // The states that get keys, in order, then their targets, then the
+  // targets' blocks' positions. The targets are copied in block order,
+  // which is no order in memory, so each state's are fetched some states
+  // ahead (its start first, when that is not its number times the length).
+  std::size_t j = 0;
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
     const std::int32_t hasta = t.ini + t.marcados + (t.marcados < tamano(t) ? 1 : 0);
-    const std::uint32_t l = longitud(estados[t.ini]);
-    for (std::int32_t p = t.ini; p < hasta; ++p) {
-      if (uniforme && p + adelanto < hasta) __builtin_prefetch(destinos.data() + inicio(estados[p + adelanto]));
-      const std::int32_t* d = destinos.data() + inicio(estados[p]);
-      for (std::uint32_t i = 0; i < l; ++i) *k++ = static_cast<clave_t>(d[i]);
-    }
+    for (std::int32_t p = t.ini; p < hasta; ++p) auxiliar[j++] = static_cast<std::uint32_t>(estados[p]);
+  }
+  constexpr std::size_t adelanto = 16;
+  clave_t* k = claves.data();
+  for (j = 0; j < con_clave; ++j) {
+    if (!uniforme && j + 2 * adelanto < con_clave) __builtin_prefetch(&desde[auxiliar[j + 2 * adelanto]]);
+    if (j + adelanto < con_clave)
+      __builtin_prefetch(destinos.data() + inicio(static_cast<std::int32_t>(auxiliar[j + adelanto])));
+    const auto s = static_cast<std::int32_t>(auxiliar[j]);
+    const std::int32_t* d = destinos.data() + inicio(s);
+    for (std::uint32_t i = 0, l = longitud(s); i < l; ++i) *k++ = static_cast<clave_t>(d[i]);
   }
   if (claves.size() >= n / 2) {
     // Most states get keys: one sweep in state order gives every state the
