@@ -104,7 +104,10 @@ double mediana(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// Runs the program on the file; its peak resident set in bytes, or -1.
+// Runs the program on the file; its peak resident set in bytes, or -1. A
+// forked child starts out holding the resident pages of its parent, and
+// the kernel counts them in the child's peak, so this must run in a small
+// process: main calls it through a fresh copy of this program (`mide`).
 long pico_de_memoria(const std::string& programa, const std::string& entrada, const std::string& salida) {
   pid_t hijo = fork();
   if (hijo < 0) return -1;
@@ -118,9 +121,38 @@ long pico_de_memoria(const std::string& programa, const std::string& entrada, co
   return uso.ru_maxrss * 1024L;
 }
 
+// The peak of the program on the file, measured by a fresh copy of this
+// benchmark started with --pico, which prints it; -1 when that fails.
+long mide(const char* yo, const std::string& programa, const std::string& entrada, const std::string& salida) {
+  int tubo[2];
+  if (pipe(tubo) != 0) return -1;
+  pid_t hijo = fork();
+  if (hijo < 0) return -1;
+  if (hijo == 0) {
+    dup2(tubo[1], STDOUT_FILENO);
+    close(tubo[0]);
+    close(tubo[1]);
+    execl("/proc/self/exe", yo, "--pico", programa.c_str(), entrada.c_str(), salida.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(tubo[1]);
+  std::string texto;
+  char trozo[64];
+  ssize_t leidos;
+  while ((leidos = read(tubo[0], trozo, sizeof trozo)) > 0) texto.append(trozo, static_cast<std::size_t>(leidos));
+  close(tubo[0]);
+  int estado = 0;
+  if (waitpid(hijo, &estado, 0) < 0 || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || texto.empty()) return -1;
+  return std::strtol(texto.c_str(), nullptr, 10);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--pico") == 0) {
+    std::printf("%ld\n", pico_de_memoria(argv[2], argv[3], argv[4]));
+    return 0;
+  }
   std::uint32_t n = 1'000'000;
   int repeticiones = 5;
   std::string carpeta = "/tmp/minimo_bench";
@@ -179,7 +211,7 @@ int main(int argc, char** argv) {
       todo.push_back(segundos(t0));
     }
     minimo::g = {};
-    const long pico = pico_de_memoria(programa, entrada, minimo_dfa);
+    const long pico = mide(argv[0], programa, entrada, minimo_dfa);
     const double a = mediana(solo_es), b = mediana(todo);
     std::printf("%-9s %10.1f %5d %10.3f %10.3f %10.3f %10.3f %7.2f %10.1f %7.2f   (%u blocks)\n", f.nombre, megas,
                 f.repeticiones, a, b, mediana(refinado), mediana(construido), b / a, pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
