@@ -222,8 +222,10 @@ void construir_DFA(const particion_final& p) {
   // blocks, so that the fetches overlap instead of waiting in turn.
   DFAmin.estados.resize(p.num_bloques);
   DFAmin.trans.reserve(DFA.trans.size());  // pages never written cost no memory
-  constexpr std::size_t adelanto = 8;
+  // About 32 targets in flight: fewer blocks ahead when states have many.
   const std::size_t num_bloques = p.num_bloques;
+  const std::size_t adelanto =
+      std::clamp<std::size_t>(32 * std::max<std::size_t>(n, 1) / std::max<std::size_t>(DFA.trans.size(), 1), 1, 8);
   auto modelo = [&](std::size_t b) -> const estado& {
     assert(representante[b] >= 0 && "every numbered block holds a state");
     return DFA.estados[static_cast<std::size_t>(representante[b])];
