@@ -39,7 +39,12 @@
 // - Every key of a pass is computed before any block of that pass changes.
 // - The arrays are indexed by state in no useful order, so the loops that
 //   follow targets and predecessors are split into simple gathers whose
-//   memory reads do not wait on one another.
+//   memory reads do not wait on one another, and fetch some entries ahead.
+// - Keys are sorted as numbers, never compared component by component
+//   when that can be helped: keys of one block that take few values are
+//   counted into place by rank, many keys go through a radix sort that
+//   skips the digits they all share, and the few keys of a small block are
+//   sorted by comparison.
 //
 // Only first-match transitions take part: a second transition on a symbol
 // is ignored, and one written with target -1 means no transition.
