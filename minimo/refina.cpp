@@ -179,16 +179,17 @@ struct refinador {
     return q;
   }
 
-  // A new block for positions [p0, p1), whose states move into it.
-  void bloque_nuevo(std::int32_t p0, std::int32_t p1) {
+  // The number of a new block for positions [p0, p1); its states are
+  // told by the caller.
+  std::int32_t bloque_nuevo(std::int32_t p0, std::int32_t p1) {
     std::int32_t b = num_ids++;
     assert(static_cast<std::uint32_t>(b) < n && "every block number stands for a state");
     bloques[b] = {p0, p1, 0};
-    for (std::int32_t p = p0; p < p1; ++p) lugares[estados[p]].bloque = b;
     if (p1 - p0 >= 2) {
       grandes.push_back(b);
       en_grandes += static_cast<std::uint64_t>(p1 - p0);
     }
+    return b;
   }
 
   void anota_pieza(std::int32_t p0, std::int32_t p1) {
@@ -323,7 +324,11 @@ void refinador::prepara() {
   }
   std::int32_t comienzo = 0;
   for (std::size_t c = 0; c < 2; ++c) {
-    if (cuenta[c] > salen[c]) bloque_nuevo(comienzo + salen[c], comienzo + cuenta[c]);
+    if (cuenta[c] > salen[c]) {
+      const std::int32_t p0 = comienzo + salen[c], p1 = comienzo + cuenta[c];
+      const std::int32_t b = bloque_nuevo(p0, p1);
+      for (std::int32_t p = p0; p < p1; ++p) lugares[estados[p]].bloque = b;
+    }
     comienzo += cuenta[c];
   }
 }
@@ -767,13 +772,11 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
     std::int32_t numero = b;
     if (!b_usado) {
       b_usado = true;
+      bloques[b] = {p0, p1, 0};
+      if (p1 - p0 >= 2) en_grandes += static_cast<std::uint64_t>(p1 - p0);
     } else {
-      numero = num_ids++;
-      assert(static_cast<std::uint32_t>(numero) < n && "every block number stands for a state");
-      if (p1 - p0 >= 2) grandes.push_back(numero);
+      numero = bloque_nuevo(p0, p1);
     }
-    bloques[numero] = {p0, p1, 0};
-    if (p1 - p0 >= 2) en_grandes += static_cast<std::uint64_t>(p1 - p0);
     if (en_pasada) anota_pieza(p0, p1);
     return numero;
   };
