@@ -43,6 +43,8 @@ void salida::escribe_bytes(std::string_view bytes) {
   pendiente_.append(bytes);
 }
 
+void salida::escribe_crudo(std::string_view bytes) { escribe_bytes(bytes); }
+
 void salida::escribe(std::string_view texto) {
   while (!texto.empty()) {
     std::size_t fin = texto.find('\n');
