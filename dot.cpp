@@ -25,7 +25,7 @@ const std::array<std::string, 256>& caracteres() {
       } else if (byte == '"' || byte == '\\') {
         t[b] = {'\\', byte};
       } else {
-        t[b] = texto::a_utf8(std::string_view(&byte, 1));
+        texto::anade_utf8(t[b], std::string_view(&byte, 1));
       }
     }
     return t;

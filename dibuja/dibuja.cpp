@@ -12,15 +12,29 @@ namespace dibuja {
 
 namespace {
 
-void uso() {
-  basic::salida& s = basic::consola();
-  s.escribe("Modo de uso :\n");
-  s.escribe("\tDIBUJA <automata.DFA>           dibuja el aut\xA2" "mata\n");
-  s.escribe("\tDIBUJA --clases <automata.DFA>  dibuja sus clases de estados equivalentes\n");
-  s.escribe("\tDIBUJA --arbol <fichero.IN>     dibuja el \xA0" "rbol de cada expresi\xA2" "n\n");
-  s.escribe("\n");
-  s.escribe("El dibujo sale en formato DOT de Graphviz (UTF-8) por la salida est\xA0" "ndar.\n");
-}
+// The command lines, which also open --help.
+constexpr std::string_view uso =
+    "Modo de uso: dibuja <automata.DFA>\n"
+    "             dibuja --clases <automata.DFA>\n"
+    "             dibuja --arbol <fichero.IN>\n";
+
+// The text of --help.
+constexpr std::string_view explicacion =
+    "Escribe en la salida est\xA0" "ndar, en el lenguaje DOT de Graphviz (UTF-8), el\n"
+    "dibujo del aut\xA2" "mata; con --clases, el de sus estados agrupados en las clases\n"
+    "de estados equivalentes que une minimizar, numeradas como en su resultado;\n"
+    "con --arbol, el del \xA0" "rbol sint\xA0" "ctico de cada expresi\xA2" "n del fichero.\n"
+    "\n"
+    "Opciones (como \xA3" "nico argumento):\n"
+    "  --help     muestra esta ayuda\n"
+    "  --version  muestra la versi\xA2" "n\n"
+    "\n"
+    "Ejemplo: dibuja automata.DFA | dot -Tsvg > automata.svg\n"
+    "\n"
+    "Estado de salida: 0 si termina, 1 si los par\xA0" "metros no valen, 253 si el\n"
+    "formato es err\xA2" "neo, 254 si el fichero no se puede abrir, 255 si un estado\n"
+    "no est\xA0" " en ning\xA3" "n bloque (con --clases) u otro error.\n"
+    "Manual: man dibuja\n";
 
 // Reads the arguments into g; false when they make no command line.
 bool lee_argumentos(int argc, char** argv) {
@@ -44,18 +58,11 @@ bool lee_argumentos(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (basic::ayuda_o_version(argc, argv, "dibuja", std::string(uso).append(explicacion))) return 0;
   basic::salida& consola = basic::consola();
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    uso();
-    return 0;
-  }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    consola.escribe("dibuja 1.0\n");
-    return 0;
-  }
   if (!lee_argumentos(argc, argv)) {
     consola.escribe("Error. Par\xA0" "metros incorrectos.\n");
-    uso();
+    consola.escribe(uso);
     return 1;
   }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the three programs and runs each on its bundled example, showing
+# Builds the programs and runs each on its bundled example, showing
 # the output in a UTF-8 terminal (the programs write code page 437, CR LF).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,3 +26,15 @@ corre minimizar examples/automata.DFA "$salida"
 if [ -s "$salida" ]; then echo "-- minimized automaton:"; muestra <"$salida"; fi
 rm -f "$salida"
 corre gomix examples/gramatica.GRA
+
+# dibuja writes Graphviz DOT, already UTF-8 with LF line ends.
+echo "== dibuja --clases examples/automata.DFA"
+if [ -x "$bin/dibuja" ]; then
+  set +e
+  "$bin/dibuja" --clases examples/automata.DFA </dev/null
+  estado=$?
+  set -e
+  echo "(exit status $estado; to see it: $bin/dibuja --clases examples/automata.DFA | dot -Tsvg > clases.svg)"
+else
+  echo "(dibuja is not built yet)"
+fi

@@ -110,10 +110,8 @@ void pon_cluster(std::string& dot, const automata& a, std::string_view id, std::
     if (i > 0) dot += ", ";
     pon_numero(dot, miembros[i]);
   }
-  dot += "}\";\n    labelloc=b;\n    labeljust=l;\n";
-  // Classes on a light ground; the states in no class only fenced off.
-  dot += id == "sin_clase" ? "    style=\"rounded,dashed\";\n    color=gray50;\n"
-                           : "    style=\"rounded,filled\";\n    fillcolor=aliceblue;\n    color=steelblue;\n";
+  dot += "}\";\n";
+  if (id == "sin_clase") dot += "    style=\"rounded,dashed\";\n    color=gray50;\n";
   for (std::int32_t s : miembros)
     pon_estado(dot, a, static_cast<std::size_t>(s), alcanzado[static_cast<std::size_t>(s)] != 0, "    ");
   dot += "  }\n";
@@ -194,10 +192,14 @@ std::string dibuja_automata(const automata& a, const particion_final* clases) {
   // newrank keeps the left-to-right ranks of the plain drawing when the
   // states are grouped into clusters.
   dot += "  rankdir=LR;\n  newrank=true;\n  nodesep=0.4;\n  ranksep=0.7;\n  node [shape=circle];\n";
-  if (clases != nullptr)
+  if (clases != nullptr) {
+    // Classes on a light ground, labelled below; the states in no class
+    // only fenced off (see pon_cluster).
+    dot += "  graph [labelloc=b, labeljust=l, style=\"rounded,filled\", fillcolor=aliceblue, color=steelblue];\n";
     pon_clases(dot, a, *clases, alcanzado);
-  else
+  } else {
     for (std::size_t s = 0; s < a.estados.size(); ++s) pon_estado(dot, a, s, alcanzado[s] != 0, "  ");
+  }
   pon_inexistentes(dot, a);
   dot += "  inicio [shape=point, style=invis];\n  inicio -> ";
   pon_numero(dot, a.inicial);
