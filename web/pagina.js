@@ -123,20 +123,21 @@ function muestra_expresiones(panel, lista) {
 // by a blank, so a "}" ends a set only when no blank follows it.
 function conjuntos_del_informe(texto) {
   const filas = [];
-  const lee_conjunto = (i) => {
-    const elementos = [];
-    while (i < texto.length && !(texto[i] === '}' && texto[i + 1] !== ' ')) {
-      elementos.push(texto[i]);
-      i += 2;
-    }
-    return [elementos, i + 1];
-  };
   let i = 0;
-  while ((i = texto.indexOf('\nFirst(', i)) >= 0) {
+  const lee_conjunto = (prefijo) => {  // the elements of a set that starts at i with prefijo
+    if (!texto.startsWith(prefijo, i)) return null;
+    const elementos = [];
+    for (i += prefijo.length; i < texto.length && !(texto[i] === '}' && texto[i + 1] !== ' '); i += 2) {
+      elementos.push(texto[i]);
+    }
+    i++;
+    return elementos;
+  };
+  while (i < texto.length) {
     const nt = texto[i + 7];
-    let primeros, siguientes;
-    [primeros, i] = lee_conjunto(i + 13);
-    [siguientes, i] = lee_conjunto(i + 15);
+    const primeros = lee_conjunto(`\nFirst(${nt}) = { `);
+    const siguientes = primeros && lee_conjunto(`\t\tFollow(${nt}) = { `);
+    if (!siguientes) return [];
     const anulable = primeros[primeros.length - 1] === 'ε';
     if (anulable) primeros.pop();
     filas.push({nt, anulable, primeros, siguientes});

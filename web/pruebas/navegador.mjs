@@ -200,6 +200,56 @@ async function prueba_ordenes(pagina) {
   }
 }
 
+// Cancel throws the worker away; the next run works on a fresh one.
+async function prueba_cancelar(pagina) {
+  await elige_panel(pagina, 'gramaticas');
+  await empieza(pagina, 'gramaticas');
+  await pagina.evaluate(() => {
+    document.querySelector('#gramaticas .ejecuta').click();
+    document.querySelector('#gramaticas .cancela').click();
+  });
+  await pagina.waitForFunction(() => document.getElementById('gramaticas').dataset.corrida === 'cancelada');
+  const visible = await pagina.$eval('#gramaticas .estado', (e) => e.textContent);
+  compara('cancel: the page says so', 'Cancelado.', visible);
+  const texto = '2\na\nS\nS->a\n';
+  const r = await corre_texto(pagina, 'gramaticas', texto);
+  await contrasta(pagina, 'a run after cancel', 'gramaticas', Buffer.from(texto), r);
+}
+
+// The tabs follow the arrow keys, and every control has a name.
+async function prueba_teclado(pagina) {
+  await pagina.focus('#pestana-expresiones');
+  await pagina.keyboard.press('ArrowRight');
+  const visibles = await pagina.$$eval('[role=tabpanel]', (ps) => ps.filter((p) => !p.hidden).map((p) => p.id));
+  compara('ArrowRight selects the next tab', 'automatas', visibles.join(' '));
+  await pagina.keyboard.press('End');
+  compara('End selects the last tab', 'gramaticas',
+          await pagina.evaluate(() => document.activeElement.getAttribute('aria-controls')));
+  const sin_nombre = await pagina.$$eval('button, textarea, input', (cs) => cs.filter((c) => {
+    const nombre = c.labels?.[0]?.textContent ?? c.getAttribute('aria-label') ?? c.textContent;
+    return !nombre || !nombre.trim();
+  }).map((c) => c.outerHTML));
+  compara('every control is labelled', '', sin_nombre.join('\n'));
+}
+
+// One screenshot per panel, wide and at phone width; at phone width no
+// panel is wider than the screen.
+async function prueba_capturas(pagina) {
+  const ejemplos = {expresiones: 'expresiones.IN', automatas: 'automata.DFA', gramaticas: 'gramatica.GRA'};
+  for (const [ancho, sufijo] of [[1280, ''], [390, '-movil']]) {
+    await pagina.setViewport({width: ancho, height: 900});
+    for (const [panel, ejemplo] of Object.entries(ejemplos)) {
+      await corre_ejemplo(pagina, panel, ejemplo);
+      const ancho_pagina = await pagina.evaluate(() => document.documentElement.scrollWidth);
+      comprueba(`${panel} at ${ancho} pixels fits the screen`, ancho_pagina <= ancho, `  ${ancho_pagina} pixels wide`);
+      if (opciones.capturas) {
+        fs.mkdirSync(opciones.capturas, {recursive: true});
+        await pagina.screenshot({path: path.join(opciones.capturas, `${panel}${sufijo}.png`), fullPage: true});
+      }
+    }
+  }
+}
+
 const servidor = await sirve(opciones.sitio);
 const navegador = await arranca_navegador(temporal);
 try {
@@ -210,6 +260,9 @@ try {
   await prueba_ejemplos(pagina);
   await prueba_casos(pagina);
   await prueba_ordenes(pagina);
+  await prueba_cancelar(pagina);
+  await prueba_teclado(pagina);
+  await prueba_capturas(pagina);
 } finally {
   await navegador.close();
   servidor.cierra();
