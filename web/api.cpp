@@ -10,7 +10,7 @@
 //
 // Glossary: corrida = run, argumentos = arguments, resultado = result,
 // entrada = input, salida = output, fichero = file, largo = length,
-// busca_programa = find a program by name.
+// busca_programa = find a program by name, conversion = converted text.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "basic.h"
 #include "gomix.h"
 #include "minimo.h"
+#include "texto.h"
 #include "tulvo.h"
 
 namespace {
@@ -32,7 +33,8 @@ struct resultado {
   int estado = 0;         // exit status of the last run
 };
 
-resultado ultimo;  // what the page fetches after a run
+resultado ultimo;        // what the page fetches after a run
+std::string conversion;  // the text of the last conversion
 
 using programa = int (*)(int, char**);
 
@@ -123,5 +125,31 @@ EMSCRIPTEN_KEEPALIVE const char* analisis_fichero() { return ultimo.fichero.data
 EMSCRIPTEN_KEEPALIVE long analisis_fichero_largo() {
   return ultimo.hay_fichero ? static_cast<long>(ultimo.fichero.size()) : -1;
 }
+
+// The conversions of the programs' text, with the same tables as the
+// console programs. Each gives its text until the next conversion; its
+// length is analisis_conversion_largo().
+
+// Code page 437 bytes as UTF-8; line ends are kept as they are.
+EMSCRIPTEN_KEEPALIVE const char* analisis_a_utf8(const char* bytes, std::size_t largo) {
+  conversion = texto::a_utf8(std::string_view(bytes, largo));
+  return conversion.data();
+}
+
+// 1 when the programs' readers take these bytes as UTF-8 (and convert
+// them), 0 when they take them as code page 437 bytes as they stand.
+EMSCRIPTEN_KEEPALIVE int analisis_es_utf8(const char* bytes, std::size_t largo) {
+  return texto::desde_utf8(std::string_view(bytes, largo)).has_value() ? 1 : 0;
+}
+
+// The code page 437 bytes the readers see in these bytes: converted from
+// UTF-8 when they take them as UTF-8, as they stand otherwise.
+EMSCRIPTEN_KEEPALIVE const char* analisis_desde_utf8(const char* bytes, std::size_t largo) {
+  std::string_view original(bytes, largo);
+  conversion = texto::desde_utf8(original).value_or(std::string(original));
+  return conversion.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t analisis_conversion_largo() { return conversion.size(); }
 
 }  // extern "C"

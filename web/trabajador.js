@@ -55,12 +55,33 @@ function corre(programa, argumentos, entrada, bytes, salida) {
   }
 }
 
+// The core's conversions (api.cpp), on bytes; each gives bytes.
+function convierte(funcion, bytes) {
+  const p = copia(bytes);
+  try {
+    return bytes_de(funcion(p, bytes.length), nucleo._analisis_conversion_largo());
+  } finally {
+    nucleo._free(p);
+  }
+}
+
+function es_utf8(bytes) {
+  const p = copia(bytes);
+  try {
+    return nucleo._analisis_es_utf8(p, bytes.length) === 1;
+  } finally {
+    nucleo._free(p);
+  }
+}
+
 // Console text (code page 437, CR LF) as the screen shows it.
 function pantalla(bytes) {
-  let texto = '';
-  for (const b of bytes) texto += String.fromCharCode(b);
-  return texto.replace(/\r\n/g, '\n');
+  return decodifica.decode(convierte(nucleo._analisis_a_utf8, bytes)).replace(/\r\n/g, '\n');
 }
+
+// A file's text as the programs read it: code page 437 bytes, or UTF-8
+// when the readers take it as UTF-8.
+const como_se_lee = (bytes) => convierte(nucleo._analisis_desde_utf8, bytes);
 
 const hay_dibuja = () => typeof nucleo._analisis_hay_dibuja === 'function' && nucleo._analisis_hay_dibuja();
 
@@ -109,8 +130,10 @@ function tarea_automatas(bytes) {
   const respuesta = {estado: r.estado, texto: pantalla(r.consola), fichero: r.fichero, minimo: '', dibujos: null,
                      aviso: ''};
   if (r.fichero) {
-    respuesta.minimo = pantalla(r.fichero);
-    respuesta.formas = {cp437: r.fichero, utf8: r.fichero};
+    // minimizar writes its file in the encoding it read its input in.
+    const cp437 = es_utf8(bytes) ? como_se_lee(r.fichero) : r.fichero;
+    respuesta.minimo = pantalla(cp437);
+    respuesta.formas = {cp437, utf8: convierte(nucleo._analisis_a_utf8, cp437)};
   }
   if (r.estado !== 0) return respuesta;
   if (!hay_dibuja()) {
@@ -133,7 +156,7 @@ const tareas = {
   expresiones: (m) => tarea_expresiones(m.bytes),
   automatas: (m) => tarea_automatas(m.bytes),
   gramaticas: (m) => tarea_gramaticas(m.bytes),
-  lee: (m) => ({texto: pantalla(m.bytes)}),
+  lee: (m) => ({texto: pantalla(como_se_lee(m.bytes))}),
   corre: (m) => {
     const r = corre(m.programa, m.argumentos, m.entrada, m.bytes, m.salida);
     return {estado: r.estado, texto: pantalla(r.consola), fichero: r.fichero};

@@ -59,6 +59,15 @@ function pantalla(bytes) {
   return texto.replace(/\r\n/g, '\n');
 }
 
+function esta_en_utf8(bytes) {
+  try {
+    new TextDecoder('utf-8', {fatal: true}).decode(bytes);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 // The console program on the same file: {estado, texto, fichero}.
 function nativo(programa, entrada, bytes, salida) {
   const carpeta = fs.mkdtempSync(path.join(temporal, 'corrida-'));
@@ -96,6 +105,8 @@ async function resultado(pagina, panel) {
       dibujos: svgs.map((svg) => ({nodos: svg.querySelectorAll('g.node').length,
                                    grupos: svg.querySelectorAll('g.cluster').length})),
       aviso: s.querySelector('.dibujos .aviso')?.textContent ?? '',
+      tabla: [...s.querySelectorAll('.conjuntos tbody tr')].map(
+          (tr) => [...tr.cells].map((td) => td.textContent).join(' | ')),
     };
   }, panel);
 }
@@ -159,8 +170,17 @@ async function contrasta(pagina, nombre, panel, bytes, r) {
   compara(`${nombre}: text`, n.texto, r.texto);
   compara(`${nombre}: status`, String(n.estado), String(r.estado));
   if (panel === 'automatas' && n.fichero) {
-    compara(`${nombre}: downloaded minimo.DFA`, n.fichero, await descarga(pagina, path.join(temporal, 'descarga'),
-                                                                             'cp437'));
+    // minimizar writes UTF-8 for an input it read as UTF-8: that form must
+    // be its file, the other one its conversion by iconv.
+    const utf8 = /[^\x00-\x7f]/.test(n.fichero.toString('latin1')) && esta_en_utf8(n.fichero);
+    const otra = execFileSync('iconv', utf8 ? ['-f', 'UTF-8', '-t', 'CP437'] : ['-f', 'CP437', '-t', 'UTF-8'],
+                              {input: n.fichero});
+    const carpeta = path.join(temporal, 'descarga');
+    const formas = {cp437: utf8 ? otra : n.fichero, utf8: utf8 ? n.fichero : otra};
+    for (const [codificacion, esperado] of Object.entries(formas)) {
+      compara(`${nombre}: minimo.DFA downloaded in ${codificacion}`, esperado,
+              await descarga(pagina, carpeta, codificacion));
+    }
   }
   return n;
 }
@@ -175,6 +195,8 @@ async function prueba_ejemplos(pagina) {
     const bytes = fs.readFileSync(path.join(opciones.ejemplos, nombre));
     const r = await corre_ejemplo(pagina, panel, nombre);
     await contrasta(pagina, `example ${nombre}`, panel, bytes, r);
+    const tabla = casos.tabla_del_ejemplo[nombre];
+    if (tabla) compara(`example ${nombre}: table`, tabla.join('\n'), r.tabla.join('\n'));
   }
 }
 
@@ -184,6 +206,7 @@ async function prueba_casos(pagina) {
     const r = c.bytes ? await corre_fichero(pagina, c.panel, paneles[c.panel].entrada, bytes)
                       : await corre_texto(pagina, c.panel, c.texto);
     await contrasta(pagina, `${c.panel} ${c.nombre}`, c.panel, bytes, r);
+    if (c.tabla) compara(`${c.panel} ${c.nombre}: table`, c.tabla.join('\n'), r.tabla.join('\n'));
   }
 }
 
