@@ -6,8 +6,10 @@
 // with the size of the file. It prints and asserts nothing.
 //
 //   gomix_bench [--simbolos MILLIONS] [--repeticiones R] [--carpeta DIR]
-//               [--programa PATH] [--forma NAME]
+//               [--programa PATH] [--forma NAME] [--conserva]
 //
+// With --conserva the files stay in DIR (to time or compare the program on
+// them by hand); otherwise each is removed once measured.
 // The shapes, each of about MILLIONS million symbols (100 by default):
 //   largas        long alternatives: 120 nonterminals, one alternative each
 //                 of nullable nonterminals ending in a terminal
@@ -206,14 +208,21 @@ int main(int argc, char** argv) {
   int repeticiones = 3;
   std::string carpeta = "/tmp/gomix_bench";
   std::string solo;  // one shape only, when given
+  bool conserva = false;
   std::string programa = std::string(argv[0]);
   programa = programa.substr(0, programa.find_last_of('/') + 1) + "../gomix";
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--conserva") == 0) {
+      conserva = true;
+      continue;
+    }
+    if (i + 1 == argc) break;
     if (std::strcmp(argv[i], "--simbolos") == 0) millones = std::strtoul(argv[i + 1], nullptr, 10);
     else if (std::strcmp(argv[i], "--repeticiones") == 0) repeticiones = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--carpeta") == 0) carpeta = argv[i + 1];
     else if (std::strcmp(argv[i], "--programa") == 0) programa = argv[i + 1];
     else if (std::strcmp(argv[i], "--forma") == 0) solo = argv[i + 1];
+    ++i;
   }
   if (millones < 1 || repeticiones < 1) return 2;
   mkdir(carpeta.c_str(), 0755);
@@ -246,7 +255,7 @@ int main(int argc, char** argv) {
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas);
     std::fflush(stdout);
-    std::remove(entrada.c_str());
+    if (!conserva) std::remove(entrada.c_str());
   }
   return 0;
 }
