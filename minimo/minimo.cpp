@@ -288,10 +288,13 @@ int main(int argc, char** argv) {
   const char* nombre_entrada = argv[1];
   const char* nombre_salida = argv[2];
 
-  // Read the input whole; its text is released before the refinement.
+  // Read the input whole; its text is released before the refinement. The
+  // output is written in the encoding the input was read in.
+  bool utf8 = false;
   {
     scan::entrada fichero;
     if (!scan::entrada::abre(nombre_entrada, fichero)) basic::error_fichero(nombre_entrada);
+    utf8 = fichero.utf8();
     leerDFA(fichero);
   }
 
@@ -301,6 +304,7 @@ int main(int argc, char** argv) {
   std::FILE* f = basic::salida::abre(nombre_salida);
   if (f == nullptr) basic::error_fichero(nombre_salida);
   basic::salida fichero(f, true);
+  if (utf8) fichero.cambia_forma(texto::forma::UTF8_CRLF);
   salvar_DFA(g.DFAmin, fichero);
   if (!fichero.cierra()) {
     consola.escribe("Error: Imposible escribir el fichero ");
