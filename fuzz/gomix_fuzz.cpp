@@ -20,10 +20,10 @@ referencia::gramatica leida() {
   gr.reglas.resize(g.num_no_term);
   for (std::size_t nt = 0; nt < g.gram.size(); ++nt) {
     if (g.gram[nt] == nullptr) continue;
-    for (gomix::alternativa alt : g.gram[nt]->alternativas) {
+    for (gomix::alternativa alt : gomix::alternativas(g.gram[nt].get())) {
       std::vector<std::uint32_t> simbolos;
-      for (gomix::simbolo s : alt)
-        if (s != -1) simbolos.push_back(static_cast<std::uint32_t>(s));
+      for (char c : alt)
+        if (c != gomix::fin_alternativa) simbolos.push_back(static_cast<std::uint32_t>(gomix::sim_to_num(c)));
       gr.reglas[nt].push_back(simbolos);
     }
   }

@@ -1,8 +1,11 @@
-# Runs one end-to-end case: cmake -DPROGRAMA=exe -DCASO=dir -DTRABAJO=dir -P run_case.cmake
+# Runs one end-to-end case:
+#   cmake -DPROGRAMA=exe -DCASO=dir -DTRABAJO=dir -DEJEMPLOS=dir -P run_case.cmake
 #
 # A case folder holds:
 #   args     the arguments, one per line (an empty file: no arguments)
 #   in/      files copied into the working folder before the run
+#   examples optional names of files in examples/, one per line, copied
+#            into the working folder too (the gallery's cases)
 #   stdin    optional standard input (otherwise /dev/null)
 #   stdout   the expected standard output, byte for byte
 #   status   the expected exit status
@@ -15,6 +18,12 @@ file(REMOVE_RECURSE ${TRABAJO})
 file(MAKE_DIRECTORY ${TRABAJO})
 if(IS_DIRECTORY ${CASO}/in)
   file(COPY ${CASO}/in/ DESTINATION ${TRABAJO})
+endif()
+if(EXISTS ${CASO}/examples)
+  file(STRINGS ${CASO}/examples ejemplos)
+  foreach(f IN LISTS ejemplos)
+    file(COPY ${EJEMPLOS}/${f} DESTINATION ${TRABAJO})
+  endforeach()
 endif()
 
 set(argumentos)

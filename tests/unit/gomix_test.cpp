@@ -43,12 +43,12 @@ std::string tabla() {
       s += '-';
       continue;
     }
-    for (gomix::alternativa alt : g.gram[nt]->alternativas) {
-      EXPECT_EQ(alt.back(), -1);
+    for (gomix::alternativa alt : gomix::alternativas(g.gram[nt].get())) {
+      EXPECT_EQ(alt.back(), gomix::fin_alternativa);
       s += '[';
       for (std::size_t i = 0; i + 1 < alt.size(); ++i) {
         if (i > 0) s += ' ';
-        s += std::to_string(alt[i]);
+        s += std::to_string(gomix::sim_to_num(alt[i]));
       }
       s += ']';
     }
@@ -196,17 +196,21 @@ TEST(LeeGram, AcceptsRulesAndBlankRunsOfAnyLength) {
   EXPECT_EQ(tabla(), esperada);
 }
 
-TEST(CopiaBuff, PacksEachAlternativeWithItsTerminator) {
-  const gomix::simbolo buf[] = {3, 4, -1, -1, 5, -1, 99};  // the 99 lies beyond nsim
-  std::unique_ptr<gomix::regla> r = gomix::copia_buff(buf, 3, 6);
+// The rule read is kept as it was read: no second copy beside the buffer.
+TEST(CopiaBuff, TakesTheBufferAsTheRule) {
+  const std::string largo(40, 'a');
+  const std::string texto = largo + "\n\nc\n";
+  std::string buf = texto;
+  const char* datos = buf.data();
+  std::unique_ptr<gomix::regla> r = gomix::copia_buff(buf, 3, texto.size());
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->simbolos, (std::vector<gomix::simbolo>{3, 4, -1, -1, 5, -1}));
-  ASSERT_EQ(r->alternativas.size(), 3U);
-  EXPECT_EQ(r->alternativas[0].data(), r->simbolos.data());
-  EXPECT_EQ(r->alternativas[0].size(), 3U);
-  EXPECT_EQ(r->alternativas[1].size(), 1U);
-  EXPECT_EQ(r->alternativas[2].data(), r->simbolos.data() + 4);
-  EXPECT_EQ(r->alternativas[2].size(), 2U);
+  EXPECT_EQ(r->simbolos, texto);
+  EXPECT_EQ(r->simbolos.data(), datos);
+  EXPECT_TRUE(buf.empty());
+  std::vector<std::string_view> partes;
+  for (gomix::alternativa alt : gomix::alternativas(r.get())) partes.push_back(alt);
+  EXPECT_EQ(partes, (std::vector<std::string_view>{largo + "\n", "\n", "c\n"}));
+  EXPECT_FALSE(gomix::alternativas(nullptr).begin() != gomix::alternativas(nullptr).end());
 }
 
 // One record of the report, as written.
