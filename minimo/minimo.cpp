@@ -22,7 +22,9 @@ std::int32_t move(std::int32_t s, char a) {
 
 std::uint32_t estado_equiv(const particion_final& p, std::int32_t s) {
   if (s < 0 || static_cast<std::size_t>(s) >= p.bloque.size() || p.bloque[static_cast<std::size_t>(s)] < 0) {
+    // clang-format off
     basic::consola().escribe("Error en la b\xA3" "squeda de estados equivalentes.\n");
+    // clang-format on
     basic::termina(255);
   }
   return static_cast<std::uint32_t>(p.bloque[static_cast<std::size_t>(s)]);
@@ -86,6 +88,7 @@ void minimiza() { construir_DFA(refina(g.DFA, g.alfa)); }
 namespace {
 
 // The text of --help.
+// clang-format off
 constexpr std::string_view ayuda =
     "Modo de uso: minimizar <automata.DFA> <minimo.DFA>\n"
     "Une los estados equivalentes del aut\xA2" "mata finito determinista del primer\n"
@@ -104,6 +107,7 @@ constexpr std::string_view ayuda =
     "Estado de salida: 0 si termina, 1 si faltan par\xA0" "metros, 253 si el formato\n"
     "es err\xA2" "neo, 254 si un fichero no se puede abrir o escribir, 255 otro error.\n"
     "Manual: man minimizar\n";
+// clang-format on
 
 }  // namespace
 
@@ -111,11 +115,15 @@ int main(int argc, char** argv) {
   if (basic::ayuda_o_version(argc, argv, "minimizar", ayuda)) return 0;
   basic::salida& consola = basic::consola();
   if (argc < 3) {
+    // clang-format off
     consola.escribe("Error. Faltan par\xA0" "metros.\n");
+    // clang-format on
     consola.escribe("Modo de uso :\n");
     consola.escribe("\tMINIMIZAR <automata.DFA> <minimo.DFA>\n\n");
+    // clang-format off
     consola.escribe("aut\xA2" "mata.DFA = fichero descriptor del aut\xA2" "mata.\n");
     consola.escribe("minimo.DFA   = fichero de salida con el aut\xA2" "mata minimizado.\n");
+    // clang-format on
     return 1;
   }
   const char* nombre_entrada = argv[1];

@@ -315,8 +315,10 @@ void ver_arbol(const nodo* p, int i) {
 void informa() {
   basic::salida& s = consola();
   s.imprime("\n\n%30s\n\n", g.frase.c_str());
+  // clang-format off
   if (g.flag_error != 0)
     s.imprime("\tError en la posici\xA2" "n %d", static_cast<int>(g.flag_error));
+  // clang-format on
   else
     ver_arbol(g.raiz, 2);
   s.escribe("---------------------------------");
@@ -325,6 +327,7 @@ void informa() {
 namespace {
 
 // The text of --help.
+// clang-format off
 constexpr std::string_view ayuda =
     "Modo de uso: tulvo <fichero.IN>\n"
     "Analiza cada expresi\xA2" "n regular del fichero y dibuja su \xA0" "rbol sint\xA0" "ctico\n"
@@ -343,6 +346,7 @@ constexpr std::string_view ayuda =
     "\n"
     "Estado de salida: 0 si termina, 254 si el fichero no se puede abrir.\n"
     "Manual: man tulvo\n";
+// clang-format on
 
 }  // namespace
 
