@@ -110,7 +110,8 @@ void pon_cluster(std::string& dot, const automata& a, std::string_view id, std::
     if (i > 0) dot += ", ";
     pon_numero(dot, miembros[i]);
   }
-  dot += "}\";\n";
+  // Room inside the border for the labels of loops and of edges nearby.
+  dot += "}\";\n    margin=14;\n";
   if (id == "sin_clase") dot += "    style=\"rounded,dashed\";\n    color=gray50;\n";
   for (std::int32_t s : miembros)
     pon_estado(dot, a, static_cast<std::size_t>(s), alcanzado[static_cast<std::size_t>(s)] != 0, "    ");
