@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "en_proceso.h"
 #include "gomix.h"
 #include "gomix_referencia.h"
 
@@ -147,18 +148,14 @@ void compara(generador& gen, int n) {
     escrito e = gen.genera();
     SCOPED_TRACE(imprimible(e.fichero));
     g = {};
-    basic::captura c;
-    int estado = 0;
-    try {
+    const prueba::ejecucion r = prueba::en_proceso([&] {
       scan::entrada f(e.fichero);
       g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
       gomix::calcula_e_imprime();
-    } catch (const basic::fin_programa& fin) {
-      estado = fin.estado;
-    }
-    ASSERT_EQ(estado, 0) << imprimible(c.texto());
+    });
+    ASSERT_EQ(r.estado, 0) << imprimible(r.consola);
     const std::string esperado = referencia::informe(e.gramatica, referencia::calcula(e.gramatica));
-    ASSERT_EQ(imprimible(c.texto()), imprimible(esperado));
+    ASSERT_EQ(imprimible(r.consola), imprimible(esperado));
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "en_proceso.h"
+
 namespace {
 
 using gomix::g;
@@ -18,19 +20,12 @@ struct resultado {
 // Reads `fichero` into g; with `calcula`, runs every phase and the report.
 resultado corre(std::string_view fichero, bool calcula) {
   g = {};
-  resultado r;
-  basic::captura c;
-  try {
+  const prueba::ejecucion e = prueba::en_proceso([&] {
     scan::entrada f(fichero);
     g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
-    if (calcula) {
-      gomix::calcula_e_imprime();
-    }
-  } catch (const basic::fin_programa& fin) {
-    r.estado = fin.estado;
-  }
-  r.texto = c.texto();
-  return r;
+    if (calcula) gomix::calcula_e_imprime();
+  });
+  return {e.estado, e.consola};
 }
 
 // The rule table as "index:[numbers][numbers] index:- ...", - for no rule line.
