@@ -93,13 +93,18 @@ function dibuja(argumentos, nombre, bytes) {
 }
 
 // The blocks of tulvo's report: each expression and its error position.
+// A block is "\n\n", the expression right-aligned in 30 columns, "\n\n",
+// the tree or the error message, the separator and the prompt; no word
+// holds a line end, so the separator and the prompt together end a block.
+const fin_de_bloque = '---------------------------------\nPulsa una tecla para continuar...\n';
+
 function expresiones_del_informe(texto) {
-  const partes = texto.split('---------------------------------');
-  partes.pop();  // the last prompt
-  return partes.map((parte) => {
-    const lineas = parte.split('\n').filter((l) => l.trim() !== '' && !l.startsWith('Pulsa una tecla'));
-    const error = /^\tError en la posici.n (\d+)$/.exec(lineas[lineas.length - 1] ?? '');
-    return {expresion: (lineas[0] ?? '').trim(), error: error ? Number(error[1]) : 0};
+  const bloques = texto.split(fin_de_bloque);
+  bloques.pop();  // what follows the last prompt
+  return bloques.map((bloque) => {
+    const lineas = bloque.split('\n');
+    const error = /^\tError en la posici\u00f3n (\d+)$/.exec(lineas[4] ?? '');
+    return {expresion: (lineas[2] ?? '').replace(/^ +/, ''), error: error ? Number(error[1]) : 0};
   });
 }
 

@@ -105,6 +105,15 @@ async function resultado(pagina, panel) {
       dibujos: svgs.map((svg) => ({nodos: svg.querySelectorAll('g.node').length,
                                    grupos: svg.querySelectorAll('g.cluster').length})),
       aviso: s.querySelector('.dibujos .aviso')?.textContent ?? '',
+      marcas: [...s.querySelectorAll('.marcas code')].map((c) => {
+        const marca = c.querySelector('mark');
+        let antes = -1;  // characters before the mark
+        if (marca) {
+          antes = 0;
+          for (let n = marca.previousSibling; n; n = n.previousSibling) antes += n.textContent.length;
+        }
+        return `${marca?.className === 'fin' ? c.textContent.slice(0, -1) : c.textContent} ${antes + 1}`;
+      }),
       tabla: [...s.querySelectorAll('.conjuntos tbody tr')].map(
           (tr) => [...tr.cells].map((td) => td.textContent).join(' | ')),
     };
@@ -206,6 +215,7 @@ async function prueba_casos(pagina) {
     const r = c.bytes ? await corre_fichero(pagina, c.panel, paneles[c.panel].entrada, bytes)
                       : await corre_texto(pagina, c.panel, c.texto);
     await contrasta(pagina, `${c.panel} ${c.nombre}`, c.panel, bytes, r);
+    if (c.marcas) compara(`${c.panel} ${c.nombre}: marks`, c.marcas.join('\n'), r.marcas.join('\n'));
     if (c.tabla) compara(`${c.panel} ${c.nombre}: table`, c.tabla.join('\n'), r.tabla.join('\n'));
   }
 }
