@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the three programs and runs each on the examples of this folder.
+# Builds the programs and runs each on the examples of this folder.
 # The programs write in the terminal's own encoding: UTF-8 with LF in a
 # UTF-8 terminal, code page 437 with CR LF through a pipe (set
 # ANALISIS_CONSOLA=utf8 or cp437 to choose).
@@ -42,3 +42,7 @@ done
 for f in gramatica expresiones_utf8 si_entonces recursiva_izquierda anulables; do
   corre gomix "$ejemplos/$f.GRA"
 done
+
+# Pictures: Graphviz DOT (UTF-8 with LF whatever the terminal) of an
+# automaton's classes of equivalent states; pipe it into `dot -Tsvg` to see it.
+corre dibuja --clases "$ejemplos/termina_en_ab.DFA"
