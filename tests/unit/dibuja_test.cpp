@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "basic.h"
+#include "en_proceso.h"
 #include "minimo/dibujo.h"
 #include "minimo_literal.h"
 #include "scan.h"
@@ -83,14 +84,12 @@ struct dibujo {
 dibujo dibuja_texto(std::string_view texto, bool clases) {
   dibujo r;
   minimo::g = {};
-  basic::captura captura;
-  try {
+  const prueba::ejecucion e = prueba::en_proceso([&] {
     scan::entrada fichero(texto);
     r.dot = minimo::dibuja_fichero(fichero, clases);
-  } catch (const basic::fin_programa& fin) {
-    r.estado = fin.estado;
-  }
-  r.consola = captura.texto();
+  });
+  r.estado = e.estado;
+  r.consola = e.consola;
   return r;
 }
 

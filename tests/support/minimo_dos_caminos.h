@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "en_proceso.h"
 #include "minimo.h"
 
 namespace minimo::prueba {
@@ -21,8 +22,7 @@ struct leido {
 inline leido lee_por(std::string_view texto, camino via) {
   g = {};
   leido r;
-  basic::captura captura;
-  try {
+  const ::prueba::ejecucion e = ::prueba::en_proceso([&] {
     scan::entrada f(texto);
     leerDFA(f, via);
     const automata& a = g.DFA;
@@ -41,10 +41,9 @@ inline leido lee_por(std::string_view texto, camino via) {
     }
     r.volcado += " / transitions: ";
     r.volcado += std::to_string(a.trans.size());
-  } catch (const basic::fin_programa& fin) {
-    r.estado = fin.estado;
-  }
-  r.consola = captura.texto();
+  });
+  r.estado = e.estado;
+  r.consola = e.consola;
   return r;
 }
 
