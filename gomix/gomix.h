@@ -103,6 +103,13 @@ class alternativas {
         siguiente_ = p_;
         return;
       }
+      // Most alternatives are short: look at a few bytes before calling memchr.
+      for (const char* q = p_; q != fin_ && q != p_ + 8; ++q) {
+        if (*q == fin_alternativa) {
+          siguiente_ = q + 1;
+          return;
+        }
+      }
       siguiente_ = static_cast<const char*>(std::memchr(p_, fin_alternativa, static_cast<std::size_t>(fin_ - p_))) + 1;
     }
     const char* p_;          // start of the current alternative

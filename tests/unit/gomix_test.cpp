@@ -262,6 +262,26 @@ TEST(Informe, GivesTheSetsOfEachNonterminal) {
   }
 }
 
+// The nullable nonterminals are found in the order C, B, A, E, D, long
+// after S's alternatives began to wait: 151 of them wait on A, the
+// decisive "ADE" first, then 124 wait on D, filling their blocks, so that
+// "ADE" moves on into a block that A's list gave back, and S is found
+// nullable only when D is.
+TEST(BuscaAnulables, AlternativesWaitAcrossBlocksUntilTheirNonterminalIsNullable) {
+  std::string fichero = "7\na\nS A B C D E\nS->ADE";
+  for (int i = 0; i < 150; ++i) fichero += "|Aa";
+  for (int i = 0; i < 124; ++i) fichero += "|Da";
+  fichero += "\nA->B\nB->C\nC->\xEE\nD->E\nE->a|A\n";
+  resultado r = corre(fichero, true);
+  ASSERT_EQ(r.estado, 0) << r.texto;
+  for (std::uint32_t nt = 0; nt < 6; ++nt) {
+    SCOPED_TRACE(nt);
+    EXPECT_EQ(sets::cnjper(*g.anulables, nt), 1);
+  }
+  const std::string primero = registro("S", "a \xEE ", "$ ");
+  EXPECT_EQ(r.texto.substr(0, primero.size()), primero);
+}
+
 // The turns of the completion, in the cycle S -> w A | B z, A -> y B,
 // B -> x S | v: the first turn leaves A with the end marker only; the
 // others complete it.
