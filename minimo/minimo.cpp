@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <memory>
 #include <utility>
 
 #include "sets.h"
@@ -273,11 +274,10 @@ int main(int argc, char** argv) {
   // Refine and build the merged automaton before touching the output.
   minimiza();
 
-  std::FILE* f = basic::salida::abre(nombre_salida);
-  if (f == nullptr) basic::error_fichero(nombre_salida);
-  basic::salida fichero(f, true);
-  salvar_DFA(g.DFAmin, fichero);
-  if (!fichero.cierra()) {
+  std::unique_ptr<basic::salida> fichero = basic::salida::abre(nombre_salida);
+  if (fichero == nullptr) basic::error_fichero(nombre_salida);
+  salvar_DFA(g.DFAmin, *fichero);
+  if (!fichero->cierra()) {
     consola.escribe("Error: Imposible escribir el fichero ");
     consola.escribe(nombre_salida);
     basic::termina(254);
