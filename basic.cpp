@@ -210,7 +210,30 @@ void salida::escribe_bytes(std::string_view bytes) {
   pendiente_.append(bytes);
 }
 
+void salida::escribe_utf8(std::string_view cp437) {
+  std::string_view fin_linea = forma_ == ::texto::forma::UTF8_LF ? "\n" : "\r\n";
+  while (!cp437.empty()) {
+    // A run of plain ASCII passes as it is; each other byte is converted.
+    std::size_t i = 0;
+    while (i < cp437.size() && static_cast<unsigned char>(cp437[i]) < 0x80 && cp437[i] != '\n') ++i;
+    escribe_bytes(cp437.substr(0, i));
+    if (i == cp437.size()) return;
+    if (cp437[i] == '\n') {
+      escribe_bytes(fin_linea);
+    } else {
+      std::string caracter;  // short enough to stay in the string itself
+      ::texto::anade_utf8(caracter, cp437.substr(i, 1));
+      escribe_bytes(caracter);
+    }
+    cp437.remove_prefix(i + 1);
+  }
+}
+
 void salida::escribe(std::string_view texto) {
+  if (forma_ != ::texto::forma::CP437_CRLF) {
+    escribe_utf8(texto);
+    return;
+  }
   while (!texto.empty()) {
     std::size_t fin = texto.find('\n');
     if (fin == std::string_view::npos) {
@@ -277,6 +300,8 @@ bool salida::cierra() {
 
 salida& consola() {
   static salida estandar(stdout);
+  static const bool preparada = (estandar.cambia_forma(::texto::forma_consola()), true);
+  (void)preparada;
   return actual != nullptr ? *actual : estandar;
 }
 
@@ -316,6 +341,26 @@ void pulsa() {
   // the output stays buffered, which keeps long reports fast.
   if (actual == nullptr && isatty(STDIN_FILENO)) consola().vacia();
   (void)std::getchar();
+}
+
+std::string_view version() { return ANALISIS_VERSION; }
+
+bool ayuda_o_version(int argc, char** argv, std::string_view programa, std::string_view ayuda) {
+  if (argc != 2) return false;
+  std::string_view opcion = argv[1];
+  if (opcion == "--help") {
+    consola().escribe(ayuda);
+    return true;
+  }
+  if (opcion == "--version") {
+    salida& s = consola();
+    s.escribe(programa);
+    s.escribe(" ");
+    s.escribe(version());
+    s.escribe("\n");
+    return true;
+  }
+  return false;
 }
 
 int ejecuta(int (*programa)(int, char**), int argc, char** argv) noexcept {

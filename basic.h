@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "texto.h"
+
 namespace basic {
 
 // A text writer: turns each '\n' into CR LF, buffers, and remembers whether
@@ -48,32 +50,40 @@ class salida {
   // left as it is.
   static std::unique_ptr<salida> abre(const char* nombre);
 
-  void escribe(std::string_view cp437);  // '\n' leaves as CR LF
+  void escribe(std::string_view cp437);  // '\n' leaves as CR LF (as LF in UTF8_LF)
   [[gnu::format(printf, 2, 3)]] void imprime(const char* formato, ...);
 
   bool vacia();   // hands buffered bytes to the stream; false if a write failed
   bool cierra();  // flushes and closes; a file from abre takes its place now; false if anything failed
   bool fallo() const { return fallo_; }  // a write has failed so far
 
+  // The encoding and line ends of what is written from now on; a new
+  // writer writes code page 437 with CR LF.
+  void cambia_forma(::texto::forma f) { forma_ = f; }
+  ::texto::forma forma() const { return forma_; }
+
   // Memory writers: everything written so far (CR LF already expanded).
   const std::string& texto() const { return pendiente_; }
 
  private:
   void escribe_bytes(std::string_view bytes);
-  void falla();       // records a failed write; on the console, ends the run
+  void escribe_utf8(std::string_view cp437);
+  void falla();         // records a failed write; on the console, ends the run
   bool pon_en_sitio();  // the new file, complete, takes the output's name
-  void abandona();    // closes and removes an unfinished new file
+  void abandona();      // closes and removes an unfinished new file
 
   std::FILE* f_ = nullptr;  // destination stream, null for a memory writer
   bool propio_ = false;     // f_ was opened by abre and is closed by cierra
   bool fallo_ = false;      // some write or flush failed
   std::string pendiente_;   // bytes not yet handed to f_ (all of them in memory)
+  ::texto::forma forma_ = ::texto::forma::CP437_CRLF;  // encoding and line ends written
   std::string temporal_;    // the new file beside the output; empty when written directly
   std::string destino_;     // the name temporal_ takes once complete
 };
 
 // The writer of standard output, or the memory writer that a `captura`
-// has put in its place.
+// has put in its place. Standard output is written in the form that
+// texto::forma_consola chooses when the program starts.
 salida& consola();
 
 // While alive, everything written to the console goes to memory.
@@ -104,6 +114,15 @@ struct fin_programa {
 // Prints the pause prompt and takes one character from buffered standard
 // input; returns at once at the end of the input.
 void pulsa();
+
+// The first thing each program's main does: when its only argument is
+// "--help" or "--version", prints `ayuda` (the usage text) or the line
+// "<programa> <version>" on the console and returns true; the program then
+// ends with status 0. Any other argument list returns false at once.
+bool ayuda_o_version(int argc, char** argv, std::string_view programa, std::string_view ayuda);
+
+// The suite's version, from the build.
+std::string_view version();
 
 // Runs a program's main: catches fin_programa and std::bad_alloc (which
 // becomes memory_error), flushes the console and returns the exit status.

@@ -380,8 +380,32 @@ void calcula_e_imprime() {
   imprimir();
 }
 
+namespace {
+
+// The text of --help.
+constexpr std::string_view ayuda =
+    "Modo de uso: gomix <fichero.GRA>\n"
+    "Escribe los conjuntos First y Follow de cada no terminal de la gram\xA0" "tica.\n"
+    "\n"
+    "Opciones (como \xA3" "nico argumento):\n"
+    "  --help     muestra esta ayuda\n"
+    "  --version  muestra la versi\xA2" "n\n"
+    "\n"
+    "Fichero .GRA: n\xA3" "mero de s\xA1" "mbolos (terminales y no terminales), l\xA1" "nea de\n"
+    "terminales, l\xA1" "nea de no terminales, una regla por no terminal: X -> + T X | \xEE" "\n"
+    "\n"
+    "Texto: UTF-8 en un terminal UTF-8, c\xA2" "digo 437 con CR LF en otro caso;\n"
+    "ANALISIS_CONSOLA=utf8 o ANALISIS_CONSOLA=cp437 fija una de las dos formas.\n"
+    "\n"
+    "Estado de salida: 0 si termina, 254 si el fichero no se puede abrir,\n"
+    "255 si la gram\xA0" "tica es err\xA2" "nea o falta memoria.\n"
+    "Manual: man gomix\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   g = {};
+  if (basic::ayuda_o_version(argc, argv, "gomix", ayuda)) return 0;
 
   // Arguments: exactly one, the grammar file.
   if (argc != 2) {

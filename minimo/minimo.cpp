@@ -251,7 +251,32 @@ void construir_DFA(const particion_final& p) {
 
 void minimiza() { construir_DFA(refina(g.DFA, g.alfa)); }
 
+namespace {
+
+// The text of --help.
+constexpr std::string_view ayuda =
+    "Modo de uso: minimizar <automata.DFA> <minimo.DFA>\n"
+    "Une los estados equivalentes del aut\xA2" "mata finito determinista del primer\n"
+    "fichero y escribe el aut\xA2" "mata resultante en el segundo.\n"
+    "\n"
+    "Opciones (como \xA3" "nico argumento):\n"
+    "  --help     muestra esta ayuda\n"
+    "  --version  muestra la versi\xA2" "n\n"
+    "\n"
+    "Fichero .DFA: n\xA3" "mero de estados y estado inicial; luego una l\xA1" "nea por estado:\n"
+    "n\xA3" "mero, final (0 = no), n\xA3" "mero de transiciones y pares s\xA1" "mbolo destino.\n"
+    "\n"
+    "Texto: un fichero UTF-8 se lee como tal y el resultado se escribe en UTF-8;\n"
+    "la consola usa UTF-8 en un terminal UTF-8 (ANALISIS_CONSOLA=utf8|cp437).\n"
+    "\n"
+    "Estado de salida: 0 si termina, 1 si faltan par\xA0" "metros, 253 si el formato\n"
+    "es err\xA2" "neo, 254 si un fichero no se puede abrir o escribir, 255 otro error.\n"
+    "Manual: man minimizar\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (basic::ayuda_o_version(argc, argv, "minimizar", ayuda)) return 0;
   basic::salida& consola = basic::consola();
   if (argc < 3) {
     consola.escribe("Error. Faltan par\xA0" "metros.\n");

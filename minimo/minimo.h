@@ -78,9 +78,21 @@ void salvar_DFA(const automata& a, basic::salida& fichero);
 // The target of the first transition of state s of g.DFA on symbol a, or -1.
 std::int32_t move(std::int32_t s, char a);
 
+// What a refinement did, counted so that tests can bound its work (not
+// its time): the key components it computed, the states it gave keys and
+// the transitions it followed backwards, over all passes.
+struct trabajo_refinamiento {
+  std::uint64_t componentes = 0;  // key components computed
+  std::uint64_t con_clave = 0;    // states given a key, marked or in a block sorted whole
+  std::uint64_t seguidos = 0;     // transitions followed backwards to mark their sources
+  std::uint64_t pasadas = 0;      // passes run, the first included
+};
+
 // Refines accepting against non-accepting states to the fixpoint of the
-// passes, by every symbol of alfa in order.
+// passes, by every symbol of alfa in order; the second form also adds what
+// it did to `trabajo`.
 particion_final refina(const automata& DFA, std::string_view alfa);
+particion_final refina(const automata& DFA, std::string_view alfa, trabajo_refinamiento& trabajo);
 
 // The output state of state s: its block in p. A state outside the
 // automaton or one that left the partition ends the program with

@@ -146,6 +146,7 @@ struct refinador {
   std::vector<std::uint32_t> cubeta_de;     // the number made of each key's ranks
   std::vector<std::pair<std::uint64_t, std::uint32_t>> pares;  // longer keys: two components and the index
   std::uint32_t bits_posicion = 0;          // bits of the greatest position
+  trabajo_refinamiento trabajo_hecho;       // counted for the tests
 
   // Pass 1: for each group of 32 symbols, the states with a transition
   // among them, in state order, with their words.
@@ -342,7 +343,10 @@ void refinador::primera_pasada() {
   // does not move again within a group.
   claves.assign(std::size_t{n} * l, 0);
   auxiliar.assign(n, 0);
+  ++trabajo_hecho.pasadas;
   for (std::size_t w = 0; w < num_palabras; ++w) {
+    trabajo_hecho.con_clave += por_palabra[w + 1] - por_palabra[w];
+    trabajo_hecho.componentes += std::uint64_t{por_palabra[w + 1] - por_palabra[w]} * l;
     for (std::uint32_t e = por_palabra[w]; e < por_palabra[w + 1]; ++e) {
       std::int32_t s = con_palabra[e];
       std::int32_t b = lugares[s].bloque;
@@ -442,6 +446,7 @@ void refinador::marca_predecesores(bool solo_salidos) {
 
   constexpr std::size_t adelanto = 16;  // how far ahead the memory of later states is fetched
   const std::size_t total = auxiliar.size();
+  trabajo_hecho.seguidos += total;
   for (std::size_t i = 0; i < total; ++i) {
     if (i + adelanto < total) __builtin_prefetch(&lugares[auxiliar[i + adelanto] & ~bandera]);
     if (i + adelanto / 2 < total) {
@@ -474,6 +479,9 @@ void refinador::calcula_claves() {
     mayor = std::max(mayor, static_cast<std::uint32_t>(t.marcados));
   }
   claves.resize(total);
+  ++trabajo_hecho.pasadas;
+  trabajo_hecho.componentes += total;
+  trabajo_hecho.con_clave += con_clave;
   auxiliar.resize(std::max<std::size_t>({auxiliar.size(), mayor, con_clave}));
 
   // The states that get keys, in order, then their targets, then the
@@ -866,14 +874,23 @@ particion_final refinador::numera() {
 
 }  // namespace
 
-particion_final refina(const automata& DFA, std::string_view alfa) {
+particion_final refina(const automata& DFA, std::string_view alfa, trabajo_refinamiento& trabajo) {
   if (DFA.num_estados <= 0) return {};
   refinador r(DFA, alfa);
   r.prepara();
   r.primera_pasada();
   while (r.pasada()) {
   }
+  trabajo.componentes += r.trabajo_hecho.componentes;
+  trabajo.con_clave += r.trabajo_hecho.con_clave;
+  trabajo.seguidos += r.trabajo_hecho.seguidos;
+  trabajo.pasadas += r.trabajo_hecho.pasadas;
   return r.numera();
+}
+
+particion_final refina(const automata& DFA, std::string_view alfa) {
+  trabajo_refinamiento descartado;
+  return refina(DFA, alfa, descartado);
 }
 
 }  // namespace minimo

@@ -58,11 +58,52 @@ espera "minimizar input from a FIFO" 0 /dev/null - -- "$minimizar" tubo de_fifo.
 cmp -s de_fifo.DFA esperado.DFA || { echo "FAILED: FIFO output"; fallidos=$((fallidos + 1)); }
 "$minimizar" /dev/stdin de_stdin.DFA <a.DFA >/dev/null
 if [ $? = 0 ] && cmp -s de_stdin.DFA esperado.DFA; then pasados=$((pasados + 1)); else echo "FAILED: /dev/stdin input"; fallidos=$((fallidos + 1)); fi
+# A pipe that delivers more than one read buffer (64 KiB) is read to its end.
+awk 'BEGIN { n = 6000; printf "%d\r\n0\r\n", n;
+             for (i = 0; i < n; i++) printf "%d %d 2 a %d b %d\r\n", i, i % 3 == 0, (i + 1) % n, (i * 7) % n }' >largo.DFA
+"$minimizar" largo.DFA largo_fichero.DFA >/dev/null
+cat largo.DFA | "$minimizar" /dev/stdin largo_tubo.DFA >/dev/null
+if [ $? = 0 ] && [ -s largo_fichero.DFA ] && cmp -s largo_tubo.DFA largo_fichero.DFA; then pasados=$((pasados + 1)); else echo "FAILED: long input through a pipe"; fallidos=$((fallidos + 1)); fi
 printf 'Error de formato.\r\n' >formato.txt
 espera "minimizar empty standard input" 253 formato.txt - -- "$minimizar" /dev/stdin x.DFA
 [ ! -e x.DFA ] || { echo "FAILED: x.DFA created"; fallidos=$((fallidos + 1)); }
 
-# 3. Announced sizes far beyond the file end promptly, in bounded memory.
+# 3. pulsa waits for a key after each expression: keys typed late through a
+# pipe answer the waits one character each, so "ab" and its line end answer
+# three waits. The keys come through a FIFO held open, so a wait never
+# sees the end of the input unless the test closes it.
+vivo() { kill -0 "$1" 2>/dev/null; }
+termina_en() {  # waits up to $2 seconds for process $1 to end
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do vivo "$1" || return 0; sleep 0.1; done
+  return 1
+}
+prueba_pausas() {  # NAME WORDS ALIVE-AFTER-KEYS(1|0)
+  local nombre=$1 palabras=$2 sigue=$3
+  printf '%s\r\n' "$palabras" >pausas.IN
+  rm -f teclas && mkfifo teclas
+  "$tulvo" pausas.IN <teclas >pausas.txt &
+  local pid=$!
+  exec 3>teclas
+  sleep 0.5
+  if ! vivo $pid; then echo "FAILED: $nombre: did not wait for the first key"; fallidos=$((fallidos + 1)); exec 3>&-; wait $pid; return; fi
+  printf 'ab\n' >&3
+  if [ "$sigue" = 1 ]; then
+    sleep 0.5
+    if ! vivo $pid; then echo "FAILED: $nombre: did not wait for a fourth key"; fallidos=$((fallidos + 1)); exec 3>&-; wait $pid; return; fi
+    exec 3>&-
+  fi
+  if ! termina_en $pid 20; then echo "FAILED: $nombre: still waiting"; kill $pid; fallidos=$((fallidos + 1)); exec 3>&-; wait $pid; return; fi
+  exec 3>&-
+  wait $pid
+  local estado=$?
+  "$tulvo" pausas.IN </dev/null >sin_teclas.txt
+  if [ $estado = 0 ] && cmp -s pausas.txt sin_teclas.txt; then pasados=$((pasados + 1)); else echo "FAILED: $nombre: status $estado or output"; fallidos=$((fallidos + 1)); fi
+}
+prueba_pausas "tulvo: three keys answer three waits" "a b c" 0
+prueba_pausas "tulvo: the fourth wait waits" "a b) c d" 1
+
+# 4. Announced sizes far beyond the file end promptly, in bounded memory.
 printf '2000000000 0\n0 0 0\n' >muchos_estados.DFA
 printf '1 0\n0 0 2000000000 a 0\n' >muchas_trans.DFA
 printf '2000000000\na b\nS\nS -> a\n' >muchos_simbolos.GRA
@@ -73,7 +114,7 @@ espera "2e9 states" 253 formato.txt - -- $envoltura "$minimizar" muchos_estados.
 espera "2e9 transitions" 253 formato.txt - -- $envoltura "$minimizar" muchas_trans.DFA y.DFA
 espera "2e9 symbols" 255 simbolos.txt - -- $envoltura "$gomix" muchos_simbolos.GRA
 
-# 4. Under a memory limit a large valid input ends with the memory message.
+# 5. Under a memory limit a large valid input ends with the memory message.
 if [ -n "$limites" ]; then
   awk 'BEGIN { n = 1500000; print n; print 0;
                for (i = 0; i < n; i++) printf "%d %d 2 a %d b %d\n", i, i % 2, (i * 7 + 1) % n, (i * 13 + 5) % n }' >grande.DFA

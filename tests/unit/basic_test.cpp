@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +165,53 @@ TEST(Salida, TheConsoleEndsTheRunAtItsFirstFailedWrite) {
   EXPECT_EQ(estado, 254);
   EXPECT_FALSE(consola.vacia());  // failed once: no second end
   std::fclose(lleno);
+}
+
+TEST(Salida, UtfFormsConvertEveryByteAndChooseTheLineEnd) {
+  struct caso {
+    const char* nombre;
+    texto::forma forma;
+    std::string esperado;
+  };
+  const caso casos[] = {
+      {"terminal", texto::forma::UTF8_LF, "posici\u00F3n \u03B5\n\u2502a\tb\n7|\n"},
+      {"file read as UTF-8", texto::forma::UTF8_CRLF, "posici\u00F3n \u03B5\r\n\u2502a\tb\r\n7|\r\n"},
+      {"as today", texto::forma::CP437_CRLF, "posici\xA2" "n \xEE\r\n\xB3" "a\tb\r\n7|\r\n"},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    basic::salida s;
+    s.cambia_forma(c.forma);
+    s.escribe("posici\xA2" "n \xEE\n\xB3" "a\tb\n");
+    s.imprime("%d|\n", 7);
+    EXPECT_EQ(s.texto(), c.esperado);
+  }
+}
+
+TEST(AyudaOVersion, OnlyTheOptionAloneIsTaken) {
+  static char programa[] = "prog", ayuda[] = "--help", version[] = "--version", otro[] = "x", h[] = "-h";
+  struct caso {
+    const char* nombre;
+    std::vector<char*> argv;
+    bool tomada;
+    std::string texto;
+  };
+  const caso casos[] = {
+      {"help", {programa, ayuda}, true, "uso\r\n"},
+      {"version", {programa, version}, true, "prog " + std::string(basic::version()) + "\r\n"},
+      {"no argument", {programa}, false, ""},
+      {"help and a file", {programa, ayuda, otro}, false, ""},
+      {"a file then help", {programa, otro, ayuda}, false, ""},
+      {"short form is a file name", {programa, h}, false, ""},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    basic::captura cap;
+    std::vector<char*> argv = c.argv;
+    EXPECT_EQ(basic::ayuda_o_version(static_cast<int>(argv.size()), argv.data(), "prog", "uso\n"), c.tomada);
+    EXPECT_EQ(cap.texto(), c.texto);
+  }
+  EXPECT_FALSE(basic::version().empty());
 }
 
 }  // namespace

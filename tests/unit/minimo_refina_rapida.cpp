@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numeric>
@@ -263,6 +264,40 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnVeryLargeAutomata) {
   for (const caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     ASSERT_TRUE(coinciden(c.a, c.alfa));
+  }
+}
+
+// The refinement's work, counted rather than timed: keys computed, states
+// given keys and transitions followed backwards stay within a small
+// constant times m * n * log2 n for m symbols. Losing the bound (a
+// smallest piece kept as the default, blocks sorted whole where marking
+// is cheaper) keeps every partition but makes a long chain quadratic.
+TEST(RefinaRapida, WorkStaysWithinMTimesNTimesLogN) {
+  azar z(31415);
+  struct caso {
+    const char* nombre;
+    automata a;
+    std::string alfa;
+  };
+  const caso casos[] = {
+      {"chain", cadena(20000, false, false), "a"},
+      {"reversed chain", cadena(20000, false, true), "a"},
+      {"chain out of range", cadena(20000, true, false), "a"},
+      {"counter", contador(z, 50000), "ab"},
+      {"complete over ab", aleatorio(z, 150000, "ab", 0, 0, 50), "ab"},
+      {"complete over 26 symbols", aleatorio(z, 20000, "abcdefghijklmnopqrstuvwxyz", 0, 0, 50),
+       "abcdefghijklmnopqrstuvwxyz"},
+      {"partial over abc with bad targets", aleatorio(z, 150000, "abc", 20, 1, 30), "abc"},
+      {"copies over ab", copias(z, 3000, 50, "ab"), "ab"},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    trabajo_refinamiento t;
+    refina(c.a, c.alfa, t);
+    const double n = c.a.num_estados;
+    const double cota = static_cast<double>(c.alfa.size()) * n * std::log2(n);
+    const double hecho = static_cast<double>(t.componentes + t.con_clave + t.seguidos);
+    EXPECT_LE(hecho, 3 * cota) << t.pasadas << " passes";
   }
 }
 
