@@ -210,6 +210,8 @@ void salida::escribe_bytes(std::string_view bytes) {
   pendiente_.append(bytes);
 }
 
+void salida::escribe_crudo(std::string_view bytes) { escribe_bytes(bytes); }
+
 void salida::escribe_utf8(std::string_view cp437) {
   std::string_view fin_linea = forma_ == ::texto::forma::UTF8_LF ? "\n" : "\r\n";
   while (!cp437.empty()) {

@@ -51,6 +51,7 @@ class salida {
   static std::unique_ptr<salida> abre(const char* nombre);
 
   void escribe(std::string_view cp437);  // '\n' leaves as CR LF (as LF in UTF8_LF)
+  void escribe_crudo(std::string_view bytes);  // bytes as they are, whatever the form: for formats with their own conventions
   [[gnu::format(printf, 2, 3)]] void imprime(const char* formato, ...);
 
   bool vacia();   // hands buffered bytes to the stream; false if a write failed

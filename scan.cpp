@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include "texto.h"
+
 namespace scan {
 
 entrada::entrada(std::string_view bytes) {
@@ -40,15 +42,24 @@ bool entrada::abre(const char* nombre, entrada& f) {
   }
   if (std::ferror(fichero.get())) return false;
   bytes.resize(usados);
-  // Apply the conventions in place: cut at Ctrl-Z, then drop every CR.
+  f = de_fichero(std::move(bytes));
+  return true;
+}
+
+entrada entrada::de_fichero(std::string bytes) {
+  // Apply the conventions in place: cut at Ctrl-Z, which never occurs
+  // inside a UTF-8 sequence, so what follows it cannot decide the
+  // encoding; then convert from UTF-8; then drop every CR.
   std::size_t fin = bytes.find('\x1A');
   if (fin != std::string::npos) bytes.resize(fin);
+  entrada f;
+  f.utf8_ = texto::convierte_desde_utf8(bytes);
   std::size_t destino = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i)
     if (bytes[i] != '\r') bytes[destino++] = bytes[i];
   bytes.resize(destino);
   f.texto_ = std::move(bytes);
-  return true;
+  return f;
 }
 
 void detalle::destino_erroneo() { throw std::logic_error("scan destinations do not fit the pattern's conversions"); }

@@ -4,6 +4,9 @@
 // conventions: every CR byte is dropped, and the first 0x1A (Ctrl-Z) ends
 // the input. It delivers bytes one at a time, takes one byte back, and keeps
 // the end-of-file indicator, set by the first read that finds no more input.
+// A file that is UTF-8 made of code page 437 characters is turned into its
+// code page 437 bytes when it is read (texto::convierte_desde_utf8), so the
+// readers only ever see code page 437; `utf8` tells that it was.
 //
 // `fscanf` follows this system's own rules, which differ from the C
 // library's: a `%[` conversion that matches nothing is no failure (it stores
@@ -46,6 +49,10 @@ class entrada {
   // Reads the named file whole. False when it cannot be opened or read (a
   // directory, say); `f` is then left empty.
   [[nodiscard]] static bool abre(const char* nombre, entrada& f);
+  // The text of a file's bytes as `abre` reads them: cut at the first
+  // Ctrl-Z, converted from UTF-8 when it is UTF-8, CR bytes dropped.
+  static entrada de_fichero(std::string bytes);
+  bool utf8() const { return utf8_; }  // the file was read as UTF-8
 
   int lee() {  // the next byte, 0..255, or -1 at the end (setting the indicator)
     if (pos_ < texto_.size()) return static_cast<unsigned char>(texto_[pos_++]);
@@ -92,6 +99,7 @@ class entrada {
   std::size_t pos_ = 0; // next byte to deliver
   bool eof_ = false;    // end-of-file indicator
   bool desbordado_ = false;
+  bool utf8_ = false;   // the file's bytes were UTF-8, now code page 437
 };
 
 // One compiled directive of a pattern.

@@ -1,11 +1,37 @@
-// Time of gomix's whole run (reader, sets, report into memory) on large
-// grammars: one rule of a million nullable nonterminals, hundreds of
-// thousands of repeated declarations, and the worst case of the FIRST
-// passes, where every pass walks the same long rule again. Prints medians;
-// asserts nothing.
+// gomix at scale: writes large .GRA files of several shapes, then times,
+// side by side, reading each file alone (opening it and LeeGram) and the
+// whole job (reading, the three computations and the report into memory),
+// and reports the ratio of their medians. It also runs the built `gomix`
+// on each file in a fresh process and compares its peak resident memory
+// with the size of the file. It prints and asserts nothing.
+//
+//   gomix_bench [--simbolos MILLIONS] [--repeticiones R] [--carpeta DIR]
+//               [--programa PATH] [--forma NAME] [--conserva]
+//
+// With --conserva the files stay in DIR (to time or compare the program on
+// them by hand); otherwise each is removed once measured.
+// The shapes, each of about MILLIONS million symbols (100 by default):
+//   largas        long alternatives: 120 nonterminals, one alternative each
+//                 of nullable nonterminals ending in a terminal
+//   cortas        many short alternatives: S->aA|aA|...
+//   no_terminales many nonterminals: each character declared again and
+//                 again, one short rule line per declaration
+//   reglas        long rules: 120 nonterminals whose one-symbol
+//                 alternatives name every other nonterminal, so that the
+//                 FIRST pass of each one reaches all the others
+//   anulables     one long rule of a nullable nonterminal, then one whose
+//                 nullability rests on a chain of 120 others
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,50 +40,222 @@
 namespace {
 
 using gomix::g;
+using reloj = std::chrono::steady_clock;
 
-double corre(const std::string& fichero) {
-  auto inicio = std::chrono::steady_clock::now();
+// Distinct nonterminal characters, none of them S, a terminal of the
+// shapes ('a', 'b'), a separator or ε.
+std::string no_terminales(std::size_t cuantos) {
+  std::string nts;
+  for (int b = 33; b < 256 && nts.size() < cuantos; ++b)
+    if (b != '|' && b != 'a' && b != 'b' && b != 'S' && b != 0xEE && b != '-' && b != '>') nts += static_cast<char>(b);
+  return nts;
+}
+
+// Writes text to the file in pieces, so that no generator holds a whole file.
+class escritor {
+ public:
+  explicit escritor(const std::string& nombre) : f_(std::fopen(nombre.c_str(), "wb")) {
+    if (f_ == nullptr) {
+      std::perror(nombre.c_str());
+      std::exit(2);
+    }
+  }
+  ~escritor() {
+    vacia();
+    std::fclose(f_);
+  }
+  escritor(const escritor&) = delete;
+  escritor& operator=(const escritor&) = delete;
+  std::string& t() {
+    if (t_.size() >= (1 << 20)) vacia();
+    return t_;
+  }
+
+ private:
+  void vacia() {
+    std::fwrite(t_.data(), 1, t_.size(), f_);
+    t_.clear();
+  }
+  std::FILE* f_;
+  std::string t_;
+};
+
+void genera(const std::string& forma, std::size_t n, const std::string& nombre) {
+  escritor e(nombre);
+  if (forma == "largas") {
+    // Ni -> N(i+1) N(i+2) ... b | ε: every alternative is nullable up to its end.
+    const std::string nts = no_terminales(120);
+    e.t() = std::to_string(nts.size() + 2) + "\r\na b\r\n" + nts + "\r\n";
+    const std::size_t largo = n / nts.size();
+    for (std::size_t i = 0; i < nts.size(); ++i) {
+      e.t() += std::string(1, nts[i]) + "->";
+      for (std::size_t k = 0; k < largo; ++k) e.t() += nts[(i + 1 + k) % nts.size()];
+      e.t() += "b|\xEE\r\n";
+    }
+  } else if (forma == "cortas") {
+    e.t() = "3\r\na\r\nS A\r\nS->aA";
+    for (std::size_t k = 2; k < n; k += 2) e.t() += "|aA";
+    e.t() += "\r\nA->a\r\n";
+  } else if (forma == "no_terminales") {
+    // Every line names S, declared n / 8 times; each rule line replaces the last.
+    const std::size_t lineas = n / 8;
+    e.t() = std::to_string(lineas + 2) + "\r\na b\r\n";
+    for (std::size_t k = 0; k < lineas; ++k) e.t() += "S ";
+    e.t() += "\r\n";
+    for (std::size_t k = 0; k < lineas; ++k) e.t() += "S->Sb|a\r\n";
+  } else if (forma == "reglas") {
+    // Ni -> N(i+1) | N(i+2) | ... | a, the last nonterminal first in the file.
+    const std::string nts = no_terminales(120);
+    e.t() = std::to_string(nts.size() + 1) + "\r\na\r\n" + nts + "\r\n";
+    const std::size_t alternativas = n / nts.size();
+    for (std::size_t i = nts.size(); i-- > 0;) {
+      e.t() += std::string(1, nts[i]) + "->a";
+      for (std::size_t k = 0; k < alternativas; ++k) (e.t() += '|') += nts[(i + 1 + k) % nts.size()];
+      e.t() += "\r\n";
+    }
+  } else if (forma == "anulables") {
+    // S -> N0 N0 ... N0 Nlast a, Ni -> N(i-1) | b, N0 -> ε: each sweep
+    // from the last nonterminal down finds one more nullable one, and
+    // each looks at the whole nullable run of S again.
+    const std::string nts = no_terminales(120);
+    e.t() = std::to_string(nts.size() + 3) + "\r\na b\r\nS" + nts + "\r\nS->";
+    for (std::size_t k = 0; k < n; ++k) e.t() += nts[0];
+    e.t() += std::string(1, nts.back()) + "a\r\n" + std::string(1, nts[0]) + "->\xEE\r\n";
+    for (std::size_t i = 1; i < nts.size(); ++i) e.t() += std::string(1, nts[i]) + "->" + nts[i - 1] + "|b\r\n";
+  } else {
+    std::fprintf(stderr, "unknown shape %s\n", forma.c_str());
+    std::exit(2);
+  }
+}
+
+double segundos(reloj::time_point desde) { return std::chrono::duration<double>(reloj::now() - desde).count(); }
+
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Reads the file as the program does; with `todo`, also computes and
+// writes the report into memory.
+void corre(const std::string& fichero, bool todo) {
   g = {};
   basic::captura c;
   try {
-    scan::entrada f(fichero);
-    g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
-    gomix::calcula_e_imprime();
+    {
+      scan::entrada f;  // given back once read, as the program does
+      if (!scan::entrada::abre(fichero.c_str(), f)) basic::error_fichero(fichero);
+      g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
+    }
+    if (todo) gomix::calcula_e_imprime();
   } catch (const basic::fin_programa& fin) {
     std::printf("ended with status %d\n", fin.estado);
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  g = {};
 }
 
-void mide(const char* nombre, const std::string& fichero) {
-  std::vector<double> tiempos;
-  for (int i = 0; i < 5; ++i) tiempos.push_back(corre(fichero));
-  std::sort(tiempos.begin(), tiempos.end());
-  std::printf("%-44s %9zu bytes  %8.3f s (median of 5)\n", nombre, fichero.size(), tiempos[2]);
+// Runs the program on the file; its peak resident set in bytes, or -1. A
+// forked child starts out holding the resident pages of its parent, and
+// the kernel counts them in the child's peak, so this must run in a small
+// process: main calls it through a fresh copy of this program (`mide`).
+long pico_de_memoria(const char* programa, const char* entrada) {
+  pid_t hijo = fork();
+  if (hijo < 0) return -1;
+  if (hijo == 0) {
+    int nulo = open("/dev/null", O_WRONLY);
+    dup2(nulo, STDOUT_FILENO);
+    execl(programa, programa, entrada, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int estado = 0;
+  rusage uso{};
+  if (wait4(hijo, &estado, 0, &uso) < 0 || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0) return -1;
+  return uso.ru_maxrss * 1024L;
+}
+
+// The peak of the program on the file, measured by a fresh copy of this
+// benchmark started with --pico, which prints it; -1 when that fails.
+long mide(const char* yo, const std::string& programa, const std::string& entrada) {
+  int tubo[2];
+  if (pipe(tubo) != 0) return -1;
+  pid_t hijo = fork();
+  if (hijo < 0) return -1;
+  if (hijo == 0) {
+    dup2(tubo[1], STDOUT_FILENO);
+    close(tubo[0]);
+    close(tubo[1]);
+    execl("/proc/self/exe", yo, "--pico", programa.c_str(), entrada.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(tubo[1]);
+  std::string texto;
+  char trozo[64];
+  ssize_t leidos;
+  while ((leidos = read(tubo[0], trozo, sizeof trozo)) > 0) texto.append(trozo, static_cast<std::size_t>(leidos));
+  close(tubo[0]);
+  int estado = 0;
+  if (waitpid(hijo, &estado, 0) < 0 || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || texto.empty()) return -1;
+  return std::strtol(texto.c_str(), nullptr, 10);
 }
 
 }  // namespace
 
-int main() {
-  mide("one rule of 1,000,000 nullable symbols", "4\na b\nS A\nS->" + std::string(1000000, 'A') + "|b\nA->\xEE|a\n");
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--pico") == 0) {
+    std::printf("%ld\n", pico_de_memoria(argv[2], argv[3]));
+    return 0;
+  }
+  std::size_t millones = 100;
+  int repeticiones = 3;
+  std::string carpeta = "/tmp/gomix_bench";
+  std::string solo;  // one shape only, when given
+  bool conserva = false;
+  std::string programa = std::string(argv[0]);
+  programa = programa.substr(0, programa.find_last_of('/') + 1) + "../gomix";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--conserva") == 0) {
+      conserva = true;
+      continue;
+    }
+    if (i + 1 == argc) break;
+    if (std::strcmp(argv[i], "--simbolos") == 0) millones = std::strtoul(argv[i + 1], nullptr, 10);
+    else if (std::strcmp(argv[i], "--repeticiones") == 0) repeticiones = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--carpeta") == 0) carpeta = argv[i + 1];
+    else if (std::strcmp(argv[i], "--programa") == 0) programa = argv[i + 1];
+    else if (std::strcmp(argv[i], "--forma") == 0) solo = argv[i + 1];
+    ++i;
+  }
+  if (millones < 1 || repeticiones < 1) return 2;
+  mkdir(carpeta.c_str(), 0755);
 
-  std::string repetidos = "400001\n";
-  for (int i = 0; i < 200000; ++i) repetidos += "a ";
-  repetidos += "b\n";
-  for (int i = 0; i < 200000; ++i) repetidos += "S ";
-  repetidos += "\n";
-  for (int i = 0; i < 200000; ++i) repetidos += "S->Sb|a\n";
-  mide("200,000 terminals and 200,000 nonterminals", repetidos);
+  const char* formas[] = {"largas", "cortas", "no_terminales", "reglas", "anulables"};
+  std::printf("about %zu million symbols per shape; medians of %d runs; times in seconds\n", millones, repeticiones);
+  std::printf("%-14s %10s %10s %10s %7s %10s %7s\n", "shape", "input MB", "read", "whole job", "ratio", "peak MB",
+              "x input");
+  for (const char* forma : formas) {
+    if (!solo.empty() && solo != forma) continue;
+    const std::string entrada = carpeta + "/" + forma + ".GRA";
+    genera(forma, millones * 1'000'000, entrada);
+    struct stat info {};
+    stat(entrada.c_str(), &info);
+    const double megas = static_cast<double>(info.st_size) / 1e6;
 
-  // S -> X1 X2 ... (a million symbols), Xi -> S | ε: each of the 200
-  // passes for the Xi enters S before its set is final.
-  std::string nts;
-  for (int b = 33; b < 256 && nts.size() < 200; ++b)
-    if (b != '|' && b != 'a' && b != 0xEE && b != 'S') nts += static_cast<char>(b);
-  std::string peor = std::to_string(nts.size() + 2) + "\na\nS" + nts + "\nS->";
-  for (std::size_t i = 0; i < 1000000; ++i) peor += nts[i % nts.size()];
-  peor += "|a\n";
-  for (char x : nts) peor += std::string(1, x) + "->S|\xEE\n";
-  mide("200 passes over one rule of 1,000,000 symbols", peor);
+    // Reading alone and the whole job, alternated.
+    std::vector<double> lectura, todo;
+    for (int r = 0; r < repeticiones; ++r) {
+      auto t0 = reloj::now();
+      corre(entrada, false);
+      lectura.push_back(segundos(t0));
+      t0 = reloj::now();
+      corre(entrada, true);
+      todo.push_back(segundos(t0));
+    }
+    const long pico = mide(argv[0], programa, entrada);
+    const double a = mediana(lectura), b = mediana(todo);
+    std::printf("%-14s %10.1f %10.3f %10.3f %7.2f %10.1f %7.2f\n", forma, megas, a, b, b / a,
+                pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
+                pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas);
+    std::fflush(stdout);
+    if (!conserva) std::remove(entrada.c_str());
+  }
   return 0;
 }

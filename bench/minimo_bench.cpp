@@ -1,13 +1,20 @@
-// The minimizer at scale: writes three families of .DFA files (a random
-// complete automaton over 2 symbols, one over 26, and a chain whose
-// refinement needs one pass per state), then times, side by side, reading
-// and writing each file alone and the whole minimization (read, refine,
-// build, write), and reports the ratio of their medians. It also runs the
-// built `minimizar` on each file and compares its peak resident memory with
-// the size of the input. It prints and asserts nothing.
+// The minimizer at scale. Writes .DFA files of five families (random
+// automata over 2 and 26 symbols, chains over 2 and 26 symbols whose
+// refinement needs one pass per state, and a redundant automaton of N
+// states over 2 symbols that merges into N/10 classes), then times each
+// phase of the job in this process (read, refine, build, write, each the
+// median of the runs) and the whole job, gives the reading and writing
+// rates in MB of .DFA text per second, and runs the built `minimizar` on
+// each file for its peak resident memory. It prints and asserts nothing.
 //
 //   minimo_bench [--estados N] [--repeticiones R] [--carpeta DIR] [--programa PATH]
-//                [--familia random2|random26|chain]
+//                [--familia random2|random26|chain2|chain26|redundant2] [--genera]
+//
+// With --genera it only writes the files, each also in the AT&T text
+// format of the established automata tools (DIR/FAMILY.att with three
+// columns for an acceptor compiler, DIR/FAMILY.4.att with four, symbol
+// numbers 1 to 26, the initial state first, one line per accepting state),
+// so that those tools can be timed on the same automata.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,49 +39,99 @@ namespace {
 using reloj = std::chrono::steady_clock;
 
 struct familia {
-  const char* nombre;    // for the report and the file name
-  int simbolos;          // 0 for the chain
+  const char* nombre;    // for the report and the file names
+  int simbolos;          // transitions per state
+  enum { AZAR, CADENA, REDUNDANTE } forma;
   int repeticiones = 0;  // runs to take the median of
 };
 
-// Writes the file of one family with CR LF line ends, as the programs
-// write them: state i accepts with probability 1/2 and goes on each symbol
-// to a random state; the chain goes from i to i + 1 on a, the last accepts.
-void genera(const familia& f, std::uint32_t n, const std::string& nombre) {
-  std::FILE* out = std::fopen(nombre.c_str(), "wb");
-  if (out == nullptr) {
-    std::perror(nombre.c_str());
-    std::exit(2);
+// The target of state i on symbol a and its accepting flag. Random: each
+// target anywhere, accepting with probability 1/2. Chain: every symbol
+// goes from i to i + 1 and only the last state accepts (it has no
+// transitions). Redundant: state i is of class i mod (n/10); the classes
+// form a random automaton and each state goes to a random state of the
+// class its class goes to.
+struct generador {
+  const familia& f;
+  std::uint32_t n;
+  std::uint32_t clases = std::max<std::uint32_t>(1, n / 10);
+  std::mt19937_64 azar{12345 + static_cast<unsigned>(f.simbolos) + 7 * static_cast<unsigned>(f.forma)};
+
+  std::uint64_t mezcla(std::uint64_t x) const {  // the same random value for one class each time
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
   }
-  std::mt19937_64 azar(12345 + static_cast<unsigned>(f.simbolos));
-  std::string t;
-  t.reserve(1 << 20);
+  bool acepta(std::uint32_t i) {
+    if (f.forma == familia::CADENA) return i + 1 == n;
+    if (f.forma == familia::REDUNDANTE) return mezcla(i % clases) % 2 != 0;
+    return azar() % 2 != 0;
+  }
+  int num_trans(std::uint32_t i) const { return f.forma == familia::CADENA && i + 1 == n ? 0 : f.simbolos; }
+  std::uint32_t destino(std::uint32_t i, int a) {
+    if (f.forma == familia::CADENA) return i + 1;
+    if (f.forma == familia::AZAR) return static_cast<std::uint32_t>(azar() % n);
+    auto clase = static_cast<std::uint32_t>(mezcla((std::uint64_t{i % clases} << 8) + static_cast<unsigned>(a)) % clases);
+    std::uint32_t copias = (n - clase + clases - 1) / clases;  // states of that class
+    return clase + clases * static_cast<std::uint32_t>(azar() % copias);
+  }
+};
+
+void abre_o_sal(std::FILE*& f, const std::string& nombre) {
+  f = std::fopen(nombre.c_str(), "wb");
+  if (f != nullptr) return;
+  std::perror(nombre.c_str());
+  std::exit(2);
+}
+
+// Writes the .DFA file of one family with CR LF line ends, as the programs
+// write them, and with `peers` the same automaton in AT&T text.
+void genera(const familia& f, std::uint32_t n, const std::string& base, bool peers) {
+  std::FILE* dfa = nullptr;
+  std::FILE* att3 = nullptr;
+  std::FILE* att4 = nullptr;
+  abre_o_sal(dfa, base + ".DFA");
+  if (peers) {
+    abre_o_sal(att3, base + ".att");
+    abre_o_sal(att4, base + ".4.att");
+  }
+  generador gen{f, n};
+  std::string t, t3, t4, finales;
   t += std::to_string(n) + "\r\n0\r\n";
+  auto vuelca = [](std::string& texto, std::FILE* fichero, bool todo) {
+    if (fichero == nullptr || (!todo && texto.size() < (1 << 20))) return;
+    std::fwrite(texto.data(), 1, texto.size(), fichero);
+    texto.clear();
+  };
   for (std::uint32_t i = 0; i < n; ++i) {
-    t += std::to_string(i);
-    if (f.simbolos == 0) {
-      if (i + 1 < n)
-        t += " 0 1 a " + std::to_string(i + 1);
-      else
-        t += " 1 0";
-    } else {
-      t += azar() % 2 ? " 1 " : " 0 ";
-      t += std::to_string(f.simbolos);
-      for (int a = 0; a < f.simbolos; ++a) {
-        t += ' ';
-        t += static_cast<char>('a' + a);
-        t += ' ';
-        t += std::to_string(azar() % n);
-      }
+    const bool acepta = gen.acepta(i);
+    const int k = gen.num_trans(i);
+    t += std::to_string(i) + (acepta ? " 1 " : " 0 ") + std::to_string(k);
+    if (peers && acepta) finales += std::to_string(i) + "\n";
+    for (int a = 0; a < k; ++a) {
+      const std::uint32_t d = gen.destino(i, a);
+      t += ' ';
+      t += static_cast<char>('a' + a);
+      t += ' ';
+      t += std::to_string(d);
+      if (!peers) continue;
+      const std::string arco = std::to_string(i) + "\t" + std::to_string(d) + "\t" + std::to_string(a + 1);
+      t3 += arco + "\n";
+      t4 += arco + "\t" + std::to_string(a + 1) + "\n";
     }
     t += "\r\n";
-    if (t.size() >= (1 << 20) - 512) {
-      std::fwrite(t.data(), 1, t.size(), out);
-      t.clear();
-    }
+    vuelca(t, dfa, false);
+    vuelca(t3, att3, false);
+    vuelca(t4, att4, false);
   }
-  std::fwrite(t.data(), 1, t.size(), out);
-  std::fclose(out);
+  t3 += finales;
+  t4 += finales;
+  vuelca(t, dfa, true);
+  vuelca(t3, att3, true);
+  vuelca(t4, att4, true);
+  for (std::FILE* fichero : {dfa, att3, att4})
+    if (fichero != nullptr) std::fclose(fichero);
 }
 
 void lee(const std::string& entrada) {
@@ -96,7 +153,6 @@ void escribe(const minimo::automata& a, const std::string& salida) {
   fichero->cierra();
 }
 
-double segundos(reloj::time_point desde) { return std::chrono::duration<double>(reloj::now() - desde).count(); }
 
 double mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -156,67 +212,80 @@ int main(int argc, char** argv) {
   int repeticiones = 5;
   std::string carpeta = "/tmp/minimo_bench";
   std::string solo;  // one family only, when given
+  bool solo_genera = false;
   std::string programa = std::string(argv[0]);
   programa = programa.substr(0, programa.find_last_of('/') + 1) + "../minimizar";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--estados") == 0) n = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
-    else if (std::strcmp(argv[i], "--repeticiones") == 0) repeticiones = std::atoi(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--carpeta") == 0) carpeta = argv[i + 1];
-    else if (std::strcmp(argv[i], "--programa") == 0) programa = argv[i + 1];
-    else if (std::strcmp(argv[i], "--familia") == 0) solo = argv[i + 1];
+  for (int i = 1; i < argc; ++i) {
+    const bool valor = i + 1 < argc;
+    if (std::strcmp(argv[i], "--genera") == 0) solo_genera = true;
+    else if (valor && std::strcmp(argv[i], "--estados") == 0) n = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (valor && std::strcmp(argv[i], "--repeticiones") == 0) repeticiones = std::atoi(argv[++i]);
+    else if (valor && std::strcmp(argv[i], "--carpeta") == 0) carpeta = argv[++i];
+    else if (valor && std::strcmp(argv[i], "--programa") == 0) programa = argv[++i];
+    else if (valor && std::strcmp(argv[i], "--familia") == 0) solo = argv[++i];
   }
   if (n < 1 || repeticiones < 1) return 2;
   mkdir(carpeta.c_str(), 0755);
 
-  const familia familias[] = {{"random2", 2, repeticiones},
-                              {"random26", 26, std::max(1, (repeticiones + 1) / 2)},
-                              {"chain", 0, repeticiones}};
-  std::printf("%u states; medians of the runs; times in seconds\n", n);
-  std::printf("%-9s %10s %5s %10s %10s %10s %10s %7s %10s %7s\n", "family", "input MB", "runs", "read+write",
-              "minimize", "refine", "build", "ratio", "peak MB", "x input");
+  const int pocas = std::max(1, (repeticiones + 1) / 2);
+  const familia familias[] = {{"random2", 2, familia::AZAR, repeticiones},
+                              {"random26", 26, familia::AZAR, pocas},
+                              {"chain2", 2, familia::CADENA, repeticiones},
+                              {"chain26", 26, familia::CADENA, pocas},
+                              {"redundant2", 2, familia::REDUNDANTE, repeticiones}};
+  if (!solo_genera) {
+    std::printf("%u states; medians of the runs; times in seconds, rates in MB of .DFA text per second\n", n);
+    std::printf("%-10s %9s %4s %7s %7s %7s %7s %7s %7s %7s %8s %6s\n", "family", "input MB", "runs", "read",
+                "MB/s", "refine", "build", "write", "MB/s", "whole", "peak MB", "x in");
+  }
   for (const familia& f : familias) {
     if (!solo.empty() && solo != f.nombre) continue;
-    const std::string entrada = carpeta + "/" + f.nombre + ".DFA";
-    const std::string copia = carpeta + "/" + f.nombre + ".copia.DFA";
-    const std::string minimo_dfa = carpeta + "/" + f.nombre + ".min.DFA";
-    genera(f, n, entrada);
+    const std::string base = carpeta + "/" + f.nombre;
+    const std::string entrada = base + ".DFA";
+    const std::string minimo_dfa = base + ".min.DFA";
+    genera(f, n, base, solo_genera);
+    if (solo_genera) {
+      std::printf("%s.DFA %s.att %s.4.att\n", base.c_str(), base.c_str(), base.c_str());
+      continue;
+    }
     struct stat info {};
     stat(entrada.c_str(), &info);
     const double megas = static_cast<double>(info.st_size) / 1e6;
 
-    std::vector<double> solo_es, todo, refinado, construido;
+    std::vector<double> leido, refinado, construido, escrito, todo;
     std::uint32_t bloques = 0;
+    double megas_salida = 0;
     for (int r = 0; r < f.repeticiones; ++r) {
-      // Read and write alone: what the program does minus refine and build.
+      // The whole job, as the program runs it, phase by phase.
       minimo::g = {};
       auto t0 = reloj::now();
       lee(entrada);
-      escribe(minimo::g.DFA, copia);
-      solo_es.push_back(segundos(t0));
-
-      // The whole pipeline, as the program runs it.
-      minimo::g = {};
-      t0 = reloj::now();
-      lee(entrada);
       auto t1 = reloj::now();
       minimo::particion_final p = minimo::refina(minimo::g.DFA, minimo::g.alfa);
-      refinado.push_back(segundos(t1));
-      bloques = p.num_bloques;
       auto t2 = reloj::now();
+      bloques = p.num_bloques;
       minimo::construir_DFA(p);
-      construido.push_back(segundos(t2));
       p = {};
+      auto t3 = reloj::now();
       escribe(minimo::g.DFAmin, minimo_dfa);
-      todo.push_back(segundos(t0));
+      auto t4 = reloj::now();
+      leido.push_back(std::chrono::duration<double>(t1 - t0).count());
+      refinado.push_back(std::chrono::duration<double>(t2 - t1).count());
+      construido.push_back(std::chrono::duration<double>(t3 - t2).count());
+      escrito.push_back(std::chrono::duration<double>(t4 - t3).count());
+      todo.push_back(std::chrono::duration<double>(t4 - t0).count());
     }
+    struct stat salida {};
+    stat(minimo_dfa.c_str(), &salida);
+    megas_salida = static_cast<double>(salida.st_size) / 1e6;
     minimo::g = {};
     const long pico = mide(argv[0], programa, entrada, minimo_dfa);
-    const double a = mediana(solo_es), b = mediana(todo);
-    std::printf("%-9s %10.1f %5d %10.3f %10.3f %10.3f %10.3f %7.2f %10.1f %7.2f   (%u blocks)\n", f.nombre, megas,
-                f.repeticiones, a, b, mediana(refinado), mediana(construido), b / a, pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
-                pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas, bloques);
+    const double pico_mb = pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6;
+    const double lectura = mediana(leido), escritura = mediana(escrito);
+    std::printf("%-10s %9.1f %4d %7.3f %7.0f %7.3f %7.3f %7.3f %7.0f %7.3f %8.1f %6.2f  (%u blocks)\n", f.nombre,
+                megas, f.repeticiones, lectura, megas / lectura, mediana(refinado), mediana(construido), escritura,
+                megas_salida / escritura, mediana(todo), pico_mb, pico < 0 ? -1.0 : pico_mb / megas, bloques);
     std::fflush(stdout);
-    std::remove(copia.c_str());
     std::remove(minimo_dfa.c_str());
     std::remove(entrada.c_str());
   }

@@ -1,28 +1,48 @@
 #!/usr/bin/env bash
-# Builds the three programs and runs each on its bundled example, showing
-# the output in a UTF-8 terminal (the programs write code page 437, CR LF).
+# Builds the programs and runs each on the examples of this folder.
+# The programs write in the terminal's own encoding: UTF-8 with LF in a
+# UTF-8 terminal, code page 437 with CR LF through a pipe (set
+# ANALISIS_CONSOLA=utf8 or cp437 to choose).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset programas >/dev/null
 cmake --build --preset programas >/dev/null
 bin=build/programas
-muestra() { iconv -f CP437 -t UTF-8 | tr -d '\r'; }
+ejemplos=examples
 
 corre() {  # name, then the command line
   local nombre=$1; shift
-  echo "== $*"
+  echo "== $nombre $*"
   if [ ! -x "$bin/$nombre" ]; then echo "($nombre is not built yet)"; return; fi
   set +e
-  "$bin/$nombre" "$@" </dev/null | muestra
-  local estado=${PIPESTATUS[0]}
+  "$bin/$nombre" "$@" </dev/null
+  local estado=$?
   set -e
   echo
   echo "(exit status $estado)"
 }
 
-corre tulvo examples/expresiones.IN
+# Regular expressions: textbook cases, then one of each kind of error.
+for f in expresiones libro errores; do corre tulvo "$ejemplos/$f.IN"; done
+
+# Automata: each minimized into a temporary file, shown when its symbols
+# are ASCII or UTF-8 (the file keeps the encoding of its input).
 salida=$(mktemp --suffix=.DFA)
-corre minimizar examples/automata.DFA "$salida"
-if [ -s "$salida" ]; then echo "-- minimized automaton:"; muestra <"$salida"; fi
-rm -f "$salida"
-corre gomix examples/gramatica.GRA
+trap 'rm -f "$salida"' EXIT
+for f in automata termina_en_ab inalcanzable parcial acentos_utf8 acentos_cp437; do
+  rm -f "$salida"
+  corre minimizar "$ejemplos/$f.DFA" "$salida"
+  if [ -s "$salida" ] && [ "$f" != acentos_cp437 ]; then
+    echo "-- minimized automaton:"
+    tr -d '\r' <"$salida"
+  fi
+done
+
+# Grammars: FIRST and FOLLOW sets.
+for f in gramatica expresiones_utf8 si_entonces recursiva_izquierda anulables; do
+  corre gomix "$ejemplos/$f.GRA"
+done
+
+# Pictures: Graphviz DOT (UTF-8 with LF whatever the terminal) of an
+# automaton's classes of equivalent states; pipe it into `dot -Tsvg` to see it.
+corre dibuja --clases "$ejemplos/termina_en_ab.DFA"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "en_proceso.h"
 #include "gomix.h"
 #include "gomix_referencia.h"
 
@@ -20,10 +21,10 @@ referencia::gramatica leida() {
   gr.reglas.resize(g.num_no_term);
   for (std::size_t nt = 0; nt < g.gram.size(); ++nt) {
     if (g.gram[nt] == nullptr) continue;
-    for (gomix::alternativa alt : g.gram[nt]->alternativas) {
+    for (gomix::alternativa alt : gomix::alternativas(g.gram[nt].get())) {
       std::vector<std::uint32_t> simbolos;
-      for (gomix::simbolo s : alt)
-        if (s != -1) simbolos.push_back(static_cast<std::uint32_t>(s));
+      for (char c : alt)
+        if (c != gomix::fin_alternativa) simbolos.push_back(static_cast<std::uint32_t>(gomix::sim_to_num(c)));
       gr.reglas[nt].push_back(simbolos);
     }
   }
@@ -36,21 +37,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   if (tamano > (1 << 16)) return 0;
   using gomix::g;
   g = {};
-  basic::captura c;
   bool leido = false;
-  try {
+  const prueba::ejecucion r = prueba::en_proceso([&] {
     scan::entrada f(std::string_view(reinterpret_cast<const char*>(datos), tamano));
     g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
     leido = true;
     gomix::calcula_e_imprime();
-  } catch (const basic::fin_programa&) {
+  });
+  if (r.estado != 0) {
     if (leido) std::abort();  // only the reader may end the program
     return 0;
   }
   // The reference is slow on long rules; it checks the smaller grammars.
   if (tamano <= 4096) {
     referencia::gramatica gr = leida();
-    if (c.texto() != referencia::informe(gr, referencia::calcula(gr))) std::abort();
+    if (r.consola != referencia::informe(gr, referencia::calcula(gr))) std::abort();
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "en_proceso.h"
 #include "minimo.h"
 
 namespace {
@@ -15,26 +16,22 @@ namespace {
 bool minimiza_texto(std::string_view texto, std::string& salida) {
   using namespace minimo;
   g = {};
-  try {
-    {
-      scan::entrada fichero(texto);
-      leerDFA(fichero);
-    }
-    minimiza();
-    basic::salida memoria;
-    salvar_DFA(g.DFAmin, memoria);
-    salida = memoria.texto();
-    return true;
-  } catch (const basic::fin_programa&) {
-    return false;
-  }
+  return prueba::en_proceso([&] {
+           {
+             scan::entrada fichero(texto);
+             leerDFA(fichero);
+           }
+           minimiza();
+           basic::salida memoria;
+           salvar_DFA(g.DFAmin, memoria);
+           salida = memoria.texto();
+         }).estado == 0;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
   if (tamano > 64 * 1024) return -1;  // keeps each run short
-  basic::captura captura;             // messages go to memory
   std::string salida;
   if (!minimiza_texto(std::string_view(reinterpret_cast<const char*>(datos), tamano), salida)) return 0;
 
@@ -42,12 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   {
     using namespace minimo;
     g = {};
-    try {
-      scan::entrada fichero(salida);
-      leerDFA(fichero);
-    } catch (const basic::fin_programa&) {
+    if (prueba::en_proceso([&] {
+          scan::entrada fichero(salida);
+          leerDFA(fichero);
+        }).estado != 0)
       __builtin_trap();
-    }
     basic::salida otra;
     salvar_DFA(g.DFA, otra);
     if (otra.texto() != salida) __builtin_trap();

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "basic.h"
+#include "en_proceso.h"
 #include "tulvo.h"
 #include "tulvo_referencia.h"
 
@@ -27,22 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   }();
   (void)preparado;
   const std::string_view frase(reinterpret_cast<const char*>(datos), tamano);
-  basic::captura consola;
-  try {
+  prueba::en_proceso([&] {
     tulvo::analizar(frase);
-    if (tamano > tope_impreso) return 0;
+    if (tamano > tope_impreso) return;
     tulvo::informa();
     referencia::analizador ref;
     ref.analizar(frase);
     if (ref.flag_error != tulvo::g.flag_error) std::abort();
-    if (ref.flag_error != 0) return 0;
+    if (ref.flag_error != 0) return;
     if (referencia::vuelca(ref.raiz) != referencia::vuelca(tulvo::g.raiz)) std::abort();
     std::string esperado;
     referencia::ver_arbol(ref.raiz, 2, esperado);
-    basic::captura arbol;
-    tulvo::ver_arbol(tulvo::g.raiz, 2);
-    if (arbol.texto() != esperado) std::abort();
-  } catch (const basic::fin_programa&) {
-  }
+    if (prueba::en_proceso([] { tulvo::ver_arbol(tulvo::g.raiz, 2); }).consola != esperado) std::abort();
+  });
   return 0;
 }

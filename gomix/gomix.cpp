@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <deque>
+#include <limits>
 #include <new>
 #include <string_view>
 
@@ -34,16 +36,16 @@ void declara(std::string& alfa, char c) {
 
 bool es_terminal(simbolo s) { return static_cast<std::uint32_t>(s) < g.num_term; }
 
-// The position of a symbol that a rule names (always a first declaration).
-std::uint32_t posicion_de(simbolo s) {
-  return g.posicion[static_cast<unsigned char>(g.alfabeto[static_cast<std::uint32_t>(s)])];
-}
+// The rule of the nonterminal at position nt; null without a rule line.
+const regla* regla_de(std::uint32_t nt) { return g.gram[g.no_terminales_vivos[nt]].get(); }
 
-// The alternatives of the nonterminal at position nt (none without a rule line).
-std::span<const alternativa> alternativas_de(std::uint32_t nt) {
-  const regla* r = g.gram[g.no_terminales_vivos[nt]].get();
-  if (r == nullptr) return {};
-  return r->alternativas;
+// How many of the leading symbols of sim are nonterminals known to be
+// nullable: the index of its first other symbol, or of its terminator.
+std::size_t salta_anulables(alternativa sim) {
+  for (std::size_t i = 0;; ++i) {
+    const auto c = static_cast<unsigned char>(sim[i]);
+    if (c == fin_alternativa || g.terminal[c] || cnjper(*g.anulables, g.posicion[c]) == 0) return i;
+  }
 }
 
 // The character of the live terminal at position t.
@@ -60,18 +62,12 @@ sets::set_ptr crea(std::uint32_t num_ele) {
 
 simbolo sim_to_num(char letra) { return g.primer_simbolo[static_cast<unsigned char>(letra)]; }
 
-std::unique_ptr<regla> copia_buff(std::span<const simbolo> buf, std::uint32_t nalt, std::size_t nsim) noexcept try {
+std::unique_ptr<regla> copia_buff(std::string& buf, [[maybe_unused]] std::uint32_t nalt,
+                                  [[maybe_unused]] std::size_t nsim) noexcept try {
+  assert(buf.size() == nsim && static_cast<std::size_t>(std::count(buf.begin(), buf.end(), fin_alternativa)) == nalt);
   auto r = std::make_unique<regla>();
-  r->simbolos.assign(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(nsim));
-  r->alternativas.reserve(nalt);
-  const simbolo* p = r->simbolos.data();
-  for (std::uint32_t k = 0; k < nalt; ++k) {
-    const simbolo* inicio = p;
-    while (*p != -1) ++p;
-    ++p;  // the -1 belongs to its alternative
-    r->alternativas.emplace_back(inicio, p);
-  }
-  assert(p == r->simbolos.data() + nsim);
+  r->simbolos = std::move(buf);
+  buf = std::string();
   return r;
 } catch (const std::bad_alloc&) {
   return nullptr;
@@ -132,7 +128,7 @@ std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_
   n_no_term = n_simb - n_term;
   if (n_no_term == 0) basic::memory_error();  // a rule table of no entries cannot be had
   std::vector<std::unique_ptr<regla>> gram(n_no_term);
-  std::vector<simbolo> buf;  // the rule being read: symbol numbers, and -1 after each alternative
+  std::string buf;  // the rule being read: its symbols' characters, and fin_alternativa after each alternative
 
   for (std::uint32_t linea = 0; linea < n_no_term; ++linea) {
     // The left side.
@@ -154,11 +150,11 @@ std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_
         if (static_cast<unsigned char>(c) == epsilon) continue;
         const simbolo s = sim_to_num(c);
         if (s < 0 || static_cast<std::uint32_t>(s) >= n_simb) basic::error(simbolo_desconocido);
-        buf.push_back(s);
+        buf.push_back(c);  // the character stands for its first declaration, s
       } while (scan::fscanf<"%[|\n]">(fd, basura) == 0);
       // The run of bars and newlines (or the end of the input) closes the
       // alternative; a bar first means another one follows.
-      buf.push_back(-1);
+      buf.push_back(fin_alternativa);
       ++nalt;
     } while (!basura.empty() && basura[0] == '|');
 
@@ -181,7 +177,9 @@ void inicializar() {
   const bool inicial_viva = std::binary_search(primeras.begin(), primeras.end(), static_cast<simbolo>(g.num_term));
   if (g.num_no_term > 0 && !inicial_viva) g.no_terminales_vivos.push_back(0);
   for (simbolo s : primeras) {
-    std::uint32_t& pos = g.posicion[static_cast<unsigned char>(g.alfabeto[static_cast<std::uint32_t>(s)])];
+    const auto letra = static_cast<unsigned char>(g.alfabeto[static_cast<std::uint32_t>(s)]);
+    std::uint32_t& pos = g.posicion[letra];
+    g.terminal[letra] = es_terminal(s);
     if (es_terminal(s)) {
       pos = static_cast<std::uint32_t>(g.terminales_vivos.size());
       g.terminales_vivos.push_back(s);
@@ -200,78 +198,226 @@ void inicializar() {
   g.primeros.resize(num_nt);
   g.pri_def.assign(num_nt, 0);
   g.visitados = crea(num_nt);
-  g.siguientes.clear();
-  g.siguientes_nt.clear();
-  g.siguientes.reserve(num_nt);
-  g.siguientes_nt.reserve(num_nt);
+  for (auto* tabla : {&g.iniciales, &g.iniciales_nt, &g.siguientes, &g.siguientes_nt}) {
+    tabla->clear();
+    tabla->reserve(num_nt);
+  }
   for (std::uint32_t nt = 0; nt < num_nt; ++nt) {
+    g.iniciales.push_back(crea(num_t));
+    g.iniciales_nt.push_back(crea(num_nt));
     g.siguientes.push_back(crea(num_t + 1));  // used without emptying: a new set is empty
     g.siguientes_nt.push_back(crea(num_nt));
   }
 }
 
 boolean es_anulable_alt(alternativa sim) {
-  for (simbolo s : sim) {
-    if (s == -1) return TRUE;
-    if (es_terminal(s) || cnjper(*g.anulables, posicion_de(s)) == 0) return FALSE;
-  }
-  return TRUE;
+  return sim[salta_anulables(sim)] == fin_alternativa ? TRUE : FALSE;
 }
 
 boolean es_anulable_nt(std::uint32_t nt) {
-  for (alternativa alt : alternativas_de(nt))
+  for (alternativa alt : alternativas(regla_de(nt)))
     if (es_anulable_alt(alt) == TRUE) return TRUE;
   return FALSE;
 }
 
-// Sweeps from the last nonterminal down until one adds nothing; an
-// insertion is seen at once by the lower positions of the same sweep.
-void busca_anulables() {
-  bool cambiando;
-  do {
-    cambiando = false;
-    for (auto nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size()); nt-- > 0;) {
-      if (cnjper(*g.anulables, nt) == 0 && es_anulable_nt(nt) == TRUE) {
-        cnjins(*g.anulables, nt);
-        cambiando = true;
+namespace {
+
+// The alternatives that wait on each nonterminal position, as places in
+// the live rules laid end to end (`lugar`: 32 bits while the rules fit,
+// 64 beyond). Each list is a chain of small blocks from one pool, so that
+// moving an alternative from one list to another never copies a list, and
+// the blocks of a list that has been woken serve the others.
+template <class lugar>
+class esperas {
+ public:
+  esperas() { cabeza_.fill(ninguno); }
+
+  void espera(std::uint32_t x, lugar l) {
+    std::uint32_t h = cabeza_[x];
+    if (h == ninguno || bloques_[h].cuantos == capacidad) {
+      std::uint32_t nuevo;
+      if (!libres_.empty()) {
+        nuevo = libres_.back();
+        libres_.pop_back();
+        bloques_[nuevo] = bloque{};
+      } else {
+        nuevo = static_cast<std::uint32_t>(bloques_.size());
+        bloques_.emplace_back();
       }
+      bloques_[nuevo].siguiente = h;
+      cabeza_[x] = h = nuevo;
     }
-  } while (cambiando);
+    bloque& b = bloques_[h];
+    b.lugares[b.cuantos++] = l;
+  }
+
+  // Empties the list of x, calling despierta for each of its places. It
+  // may add to the other lists, never to the one of x.
+  template <class F>
+  void despierta_a(std::uint32_t x, F&& despierta) {
+    std::uint32_t h = cabeza_[x];
+    cabeza_[x] = ninguno;
+    while (h != ninguno) {
+      const bloque& b = bloques_[h];  // a deque keeps its elements in place as it grows
+      for (std::uint32_t i = 0; i < b.cuantos; ++i) despierta(b.lugares[i]);
+      const std::uint32_t siguiente = b.siguiente;
+      libres_.push_back(h);
+      h = siguiente;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t ninguno = 0xFFFFFFFF;
+  static constexpr std::uint32_t capacidad = (256 - 2 * sizeof(std::uint32_t)) / sizeof(lugar);
+  struct bloque {
+    std::array<lugar, capacidad> lugares;  // the first `cuantos` are waiting
+    std::uint32_t cuantos = 0;             // places in use
+    std::uint32_t siguiente = ninguno;     // next block of the same list
+  };
+  std::deque<bloque> bloques_;          // every block ever made
+  std::vector<std::uint32_t> libres_;   // blocks of woken lists, free again
+  std::array<std::uint32_t, 256> cabeza_;  // by nonterminal position: its newest block, or ninguno
+};
+
+// busca_anulables with places of the type lugar; inicio[a] is where the
+// rule of position a starts in the rules laid end to end.
+template <class lugar>
+void propaga_anulables(const std::vector<std::size_t>& inicio) {
+  esperas<lugar> lista;
+  // By nonterminal position x: the rules with an alternative that waits at
+  // x as its last symbol, so that x being nullable makes them nullable.
+  std::vector<std::array<std::uint64_t, 4>> ultimo(g.no_terminales_vivos.size());
+  std::vector<std::uint32_t> nuevos;  // nullable, whose waiting alternatives must move on
+
+  // Moves an alternative of the rule of a on from byte p: past the
+  // nonterminals known to be nullable, to the end (a is nullable), to a
+  // terminal (this alternative never will be) or to a nonterminal to wait on.
+  auto avanza = [&](std::uint32_t a, std::size_t p) {
+    if (cnjper(*g.anulables, a) == 1) return;  // one alternative was enough
+    const std::string& s = regla_de(a)->simbolos;
+    p += salta_anulables(alternativa(s).substr(p));
+    const auto c = static_cast<unsigned char>(s[p]);
+    if (c == fin_alternativa) {
+      cnjins(*g.anulables, a);
+      nuevos.push_back(a);
+    } else if (g.terminal[c]) {
+      return;
+    } else if (s[p + 1] == fin_alternativa) {
+      ultimo[g.posicion[c]][a / 64] |= std::uint64_t{1} << (a % 64);  // no place needed to go on from
+    } else {
+      lista.espera(g.posicion[c], static_cast<lugar>(inicio[a] + p));
+    }
+  };
+
+  const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
+  for (std::uint32_t a = 0; a < num_nt; ++a) {
+    const regla* r = regla_de(a);
+    for (alternativa alt : alternativas(r)) {
+      if (cnjper(*g.anulables, a) == 1) break;
+      avanza(a, static_cast<std::size_t>(alt.data() - r->simbolos.data()));
+    }
+  }
+  while (!nuevos.empty()) {
+    const std::uint32_t x = nuevos.back();
+    nuevos.pop_back();
+    for (std::uint32_t a = 0; a < num_nt; ++a)
+      if ((ultimo[x][a / 64] >> (a % 64) & 1) != 0 && cnjper(*g.anulables, a) == 0) {
+        cnjins(*g.anulables, a);
+        nuevos.push_back(a);
+      }
+    lista.despierta_a(x, [&](lugar l) {
+      // The rule the place lies in: the last one starting at or before it.
+      const auto a = static_cast<std::uint32_t>(std::upper_bound(inicio.begin(), inicio.end(), l) - inicio.begin() - 1);
+      avanza(a, l - inicio[a] + 1);
+    });
+  }
+}
+
+}  // namespace
+
+// The least set closed under "a nonterminal with an alternative of
+// nullable nonterminals only is nullable", as sweeps over the rules would
+// find it, but with every symbol looked at once: each alternative waits at
+// its first nonterminal not yet known nullable and moves on only when that
+// one is found to be.
+void busca_anulables() {
+  const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
+  std::vector<std::size_t> inicio(num_nt + 1, 0);
+  for (std::uint32_t a = 0; a < num_nt; ++a) {
+    const regla* r = regla_de(a);
+    inicio[a + 1] = inicio[a] + (r == nullptr ? 0 : r->simbolos.size());
+  }
+  if (inicio[num_nt] <= std::numeric_limits<std::uint32_t>::max())
+    propaga_anulables<std::uint32_t>(inicio);
+  else
+    propaga_anulables<std::uint64_t>(inicio);
 }
 
 // Every terminal that can begin the rest of the alternative: the walk goes
 // on past nullable nonterminals only. A nonterminal already entered in this
 // walk is not entered again; its first entry adds to the same accumulator.
 void busca_primeros_alt(alternativa sim) {
-  for (simbolo s : sim) {
-    if (s == -1) return;  // ε is not recorded in FIRST sets
-    if (es_terminal(s)) {
-      cnjins(*g.cnj_pri, posicion_de(s));
+  for (char letra : sim) {
+    const auto c = static_cast<unsigned char>(letra);
+    if (c == fin_alternativa) return;  // ε is not recorded in FIRST sets
+    if (g.terminal[c]) {
+      cnjins(*g.cnj_pri, g.posicion[c]);
       return;
     }
-    const std::uint32_t x = posicion_de(s);
-    // Depth: x enters visitados before any deeper call, so at most one
-    // entry per live nonterminal (256) is ever open at once.
+    const std::uint32_t x = g.posicion[c];
     if (cnjper(*g.visitados, x) == 0) busca_primeros_nt(x);
     if (cnjper(*g.anulables, x) == 0) return;
   }
 }
 
+// The alternatives of nt stand here for what begins them (iniciales and
+// iniciales_nt): entering nt takes its terminals and enters each of its
+// nonterminals, as a walk over the alternatives themselves would.
 void busca_primeros_nt(std::uint32_t nt) {
   cnjins(*g.visitados, nt);
   if (g.pri_def[nt] == 1) {  // a finished set stands for everything below it
     cnjuni(*g.cnj_pri, *g.primeros[nt]);
     return;
   }
-  for (alternativa alt : alternativas_de(nt)) busca_primeros_alt(alt);
+  cnjuni(*g.cnj_pri, *g.iniciales[nt]);
+  const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
+  for (std::uint32_t x = 0; x < num_nt; ++x)
+    // Depth: x enters visitados before any deeper call, so at most one
+    // entry per live nonterminal (256) is ever open at once.
+    if (cnjper(*g.iniciales_nt[nt], x) == 1 && cnjper(*g.visitados, x) == 0) busca_primeros_nt(x);
 }
+
+namespace {
+
+// What begins each alternative of nt after nullable nonterminals only:
+// the terminal there goes to iniciales, the nonterminals on the way to
+// iniciales_nt. Each alternative is read up to its first symbol that is
+// not a nullable nonterminal, once for all the passes.
+void resume_alternativas(std::uint32_t nt) {
+  for (alternativa alt : alternativas(regla_de(nt))) {
+    for (char letra : alt) {
+      const auto c = static_cast<unsigned char>(letra);
+      if (c == fin_alternativa) break;
+      if (g.terminal[c]) {
+        cnjins(*g.iniciales[nt], g.posicion[c]);
+        break;
+      }
+      cnjins(*g.iniciales_nt[nt], g.posicion[c]);
+      if (cnjper(*g.anulables, g.posicion[c]) == 0) break;
+    }
+  }
+}
+
+}  // namespace
 
 // One pass per nonterminal, the last first, so that the finished sets of
 // higher positions cut the passes of lower ones short. The accumulator of a
 // pass becomes the nonterminal's FIRST set itself.
 void busca_primeros() {
   const auto num_t = static_cast<std::uint32_t>(g.terminales_vivos.size());
-  for (auto nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size()); nt-- > 0;) {
+  const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
+  for (std::uint32_t nt = 0; nt < num_nt; ++nt) resume_alternativas(nt);
+  for (auto nt = num_nt; nt-- > 0;) {
     g.cnj_pri = crea(num_t);
     cnjvac(*g.cnj_pri);
     cnjvac(*g.visitados);
@@ -286,26 +432,55 @@ void busca_primeros() {
 // nullable. FIRST of every suffix is built in one sweep from the end of the
 // alternative: with every FIRST set final, FIRST of B β is FIRST(B), joined
 // with FIRST(β) when B is nullable.
+//
+// Along a run of nullable nonterminals the suffix's FIRST set soon stops
+// growing, so the sweep counts its changes: a nonterminal that already
+// received this version of it, or whose FIRST set was already joined to
+// it, is not joined again.
 void recoger_siguientes(std::uint32_t nt) {
-  for (alternativa alt : alternativas_de(nt)) {
-    cnjvac(*g.cnj_pri);  // FIRST of the suffix after the current position
-    bool anulable = true; // ...and whether that suffix derives ε
-    for (std::size_t p = alt.size() - 1; p-- > 0;) {  // alt.back() is the -1
-      const simbolo s = alt[p];
-      if (es_terminal(s)) {
-        cnjvac(*g.cnj_pri);
-        cnjins(*g.cnj_pri, posicion_de(s));
+  const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
+  std::vector<std::uint64_t> recibida(num_nt, 0);  // by position: version of cnj_pri last joined to its FOLLOW set
+  std::vector<std::uint64_t> aportado(num_nt, 0);  // by position: emptying of cnj_pri after which its FIRST was joined
+  std::uint64_t version = 1;  // of cnj_pri, FIRST of the suffix after the current position
+  std::uint64_t vaciado = 1;  // emptyings of cnj_pri
+  bool vacio = true;          // cnj_pri is empty
+  cnjvac(*g.cnj_pri);
+  auto vacia = [&] {
+    if (!vacio) cnjvac(*g.cnj_pri);
+    vacio = true;
+    ++version;
+    ++vaciado;
+  };
+  for (alternativa alt : alternativas(regla_de(nt))) {
+    vacia();
+    bool anulable = true;  // the suffix derives ε
+    for (std::size_t p = alt.size() - 1; p-- > 0;) {  // alt.back() is the terminator
+      const auto c = static_cast<unsigned char>(alt[p]);
+      if (g.terminal[c]) {
+        if (p == 0) break;  // nothing before it to receive FIRST of the suffix
+        vacia();
+        cnjins(*g.cnj_pri, g.posicion[c]);
+        vacio = false;
         anulable = false;
         continue;
       }
-      const std::uint32_t b = posicion_de(s);
-      cnjuni(*g.siguientes[b], *g.cnj_pri);
+      const std::uint32_t b = g.posicion[c];
+      if (!vacio && recibida[b] != version) {
+        cnjuni(*g.siguientes[b], *g.cnj_pri);
+        recibida[b] = version;
+      }
       if (anulable) cnjins(*g.siguientes_nt[b], nt);
+      if (p == 0) break;
       if (cnjper(*g.anulables, b) == 0) {
-        cnjvac(*g.cnj_pri);
+        vacia();
         anulable = false;
       }
-      cnjuni(*g.cnj_pri, *g.primeros[b]);
+      if (aportado[b] != vaciado && sets::cnjcmpvac(*g.primeros[b]) == 0) {
+        cnjuni(*g.cnj_pri, *g.primeros[b]);
+        aportado[b] = vaciado;
+        vacio = false;
+        ++version;
+      }
     }
   }
 }
@@ -349,25 +524,25 @@ void busca_siguientes() {
 void imprimir() {
   basic::salida& s = consola();
   const auto num_t = static_cast<std::uint32_t>(g.terminales_vivos.size());
-  std::uint32_t k = 0;  // position of the next live nonterminal
+  std::string registro;  // one record, "\nFirst(%c) = { " ... "}" "\t\tFollow(%c) = { " ... "}", written at once
+  std::uint32_t k = 0;   // position of the next live nonterminal
   for (std::uint32_t nt = 0; nt < g.num_no_term; ++nt) {
     const char letra = g.alfabeto[g.num_term + nt];
     const bool vivo = k < g.no_terminales_vivos.size() && g.no_terminales_vivos[k] == nt;
-    s.imprime("\nFirst(%c) = { ", letra);
+    ((registro = "\nFirst(") += letra) += ") = { ";
     if (vivo) {
       for (std::uint32_t t = 0; t < num_t; ++t)
-        if (cnjper(*g.primeros[k], t) == 1) s.imprime("%c ", letra_terminal(t));
-      if (cnjper(*g.anulables, k) == 1) s.escribe("\xEE ");
+        if (cnjper(*g.primeros[k], t) == 1) (registro += letra_terminal(t)) += ' ';
+      if (cnjper(*g.anulables, k) == 1) registro += "\xEE ";
     }
-    s.escribe("}");
-    s.imprime("\t\tFollow(%c) = { ", letra);
+    ((registro += "}\t\tFollow(") += letra) += ") = { ";
     if (vivo) {
       for (std::uint32_t t = 0; t <= num_t; ++t)
-        if (cnjper(*g.siguientes[k], t) == 1)
-          s.imprime("%c ", t == num_t ? '$' : letra_terminal(t));
+        if (cnjper(*g.siguientes[k], t) == 1) (registro += t == num_t ? '$' : letra_terminal(t)) += ' ';
       ++k;
     }
-    s.escribe("}");
+    registro += '}';
+    s.escribe(registro);
   }
 }
 
@@ -394,8 +569,9 @@ constexpr std::string_view ayuda =
     "Fichero .GRA: n\xA3" "mero de s\xA1" "mbolos (terminales y no terminales), l\xA1" "nea de\n"
     "terminales, l\xA1" "nea de no terminales, una regla por no terminal: X -> + T X | \xEE" "\n"
     "\n"
-    "Texto: UTF-8 en un terminal UTF-8, c\xA2" "digo 437 con CR LF en otro caso;\n"
-    "ANALISIS_CONSOLA=utf8 o ANALISIS_CONSOLA=cp437 fija una de las dos formas.\n"
+    "Texto: el fichero puede estar en UTF-8 o en c\xA2" "digo 437. La consola recibe UTF-8\n"
+    "en un terminal UTF-8 y c\xA2" "digo 437 con CR LF en otro caso; ANALISIS_CONSOLA=utf8\n"
+    "o ANALISIS_CONSOLA=cp437 fija una de las dos formas.\n"
     "\n"
     "Estado de salida: 0 si termina, 254 si el fichero no se puede abrir,\n"
     "255 si la gram\xA0" "tica es err\xA2" "nea o falta memoria.\n"
@@ -413,12 +589,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // The input, read whole under the text conventions.
-  scan::entrada fichero;
-  if (!scan::entrada::abre(argv[1], fichero)) basic::error_fichero(argv[1]);
-
-  // The grammar.
-  g.gram = LeeGram(fichero, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
+  // The input, read whole under the text conventions, and the grammar.
+  // The text is given back as soon as the grammar is read.
+  {
+    scan::entrada fichero;
+    if (!scan::entrada::abre(argv[1], fichero)) basic::error_fichero(argv[1]);
+    g.gram = LeeGram(fichero, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
+  }
 
   calcula_e_imprime();
   return 0;

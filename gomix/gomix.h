@@ -23,6 +23,15 @@
 // no rule and occurs in no rule: it is reported with empty sets. So memory
 // and time follow the size of the file, never num_no_term x num_term.
 //
+// Work: every phase is linear in the size of the grammar. A rule is kept
+// as the characters of its symbols, one byte each. busca_anulables follows
+// each alternative with a cursor that only moves forward and waits at the
+// first nonterminal not yet known nullable; busca_primeros walks the rules
+// once to find what begins each alternative after nullable nonterminals,
+// and its passes then run over those summaries, one set per nonterminal,
+// instead of over the rules; recoger_siguientes builds FIRST of every
+// suffix in one sweep from the end of each alternative.
+//
 // Bounds: every recursion here (busca_primeros_nt through
 // busca_primeros_alt, and completar) enters each live nonterminal at most
 // once per walk, so its depth is at most the number of live nonterminals,
@@ -43,9 +52,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
-#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basic.h"
@@ -54,16 +64,63 @@
 
 namespace gomix {
 
-using simbolo = std::int32_t;  // a symbol number; -1 ends an alternative
+using simbolo = std::int32_t;  // a symbol number, as sim_to_num gives it; -1 for none
 
-// One alternative: its symbol numbers in file order, then the -1 that ends
-// it (the empty alternative is the -1 alone; ε is never stored). A span
-// that starts later inside an alternative is "the rest" of it.
-using alternativa = std::span<const simbolo>;
+// The byte that ends each alternative in a rule's storage. A line end can
+// never be a symbol: in a rule line it always ends an alternative.
+inline constexpr char fin_alternativa = '\n';
+
+// One alternative, or the rest of one: the characters of its symbols in
+// file order (each character stands for its first declaration), then the
+// fin_alternativa that ends it. The empty alternative is the terminator
+// alone; ε is never stored. One byte per symbol keeps a rule as small as
+// the text it was read from.
+using alternativa = std::string_view;
 
 struct regla {
-  std::vector<simbolo> simbolos;          // all alternatives back to back, each ended by -1
-  std::vector<alternativa> alternativas;  // one per alternative, in file order, into simbolos
+  std::string simbolos;  // all alternatives back to back, each ended by fin_alternativa
+};
+
+// The alternatives of a rule in file order (none for a null rule), each
+// with its terminator: `for (alternativa alt : alternativas(r))`.
+class alternativas {
+ public:
+  explicit alternativas(const regla* r) : texto_(r == nullptr ? std::string_view() : r->simbolos) {}
+  class iterador {
+   public:
+    iterador(const char* p, const char* fin) : p_(p), fin_(fin) { busca_fin(); }
+    alternativa operator*() const { return {p_, static_cast<std::size_t>(siguiente_ - p_)}; }
+    iterador& operator++() {
+      p_ = siguiente_;
+      busca_fin();
+      return *this;
+    }
+    bool operator!=(const iterador& otro) const { return p_ != otro.p_; }
+
+   private:
+    void busca_fin() {
+      if (p_ == fin_) {
+        siguiente_ = p_;
+        return;
+      }
+      // Most alternatives are short: look at a few bytes before calling memchr.
+      for (const char* q = p_; q != fin_ && q != p_ + 8; ++q) {
+        if (*q == fin_alternativa) {
+          siguiente_ = q + 1;
+          return;
+        }
+      }
+      siguiente_ = static_cast<const char*>(std::memchr(p_, fin_alternativa, static_cast<std::size_t>(fin_ - p_))) + 1;
+    }
+    const char* p_;          // start of the current alternative
+    const char* fin_;        // end of the rule's storage
+    const char* siguiente_;  // just past the current alternative's terminator
+  };
+  iterador begin() const { return {texto_.data(), texto_.data() + texto_.size()}; }
+  iterador end() const { return {texto_.data() + texto_.size(), texto_.data() + texto_.size()}; }
+
+ private:
+  std::string_view texto_;  // the rule's storage
 };
 
 enum boolean { FALSE = 0, TRUE = 1 };
@@ -93,12 +150,16 @@ struct globales {
   std::vector<std::uint32_t> no_terminales_vivos; // live nonterminal indices, ascending, by position
   std::array<std::uint32_t, 256> posicion{};      // by byte: position of its first declaration among
                                                   // the live symbols of its class
+  std::array<bool, 256> terminal{};               // by byte: its first declaration is a terminal
 
   sets::set_ptr anulables;                 // positions of the nullable nonterminals
   std::vector<sets::set_ptr> primeros;     // by nonterminal position: FIRST, terminal positions
   std::vector<int> pri_def;                // by nonterminal position: 1 once its FIRST set is final
   sets::set_ptr cnj_pri;                   // the accumulator FIRST is gathered into
   sets::set_ptr visitados;                 // nonterminal positions entered in the current walk
+  std::vector<sets::set_ptr> iniciales;    // by nonterminal position: the terminals that begin one of
+                                           // its alternatives after nullable nonterminals only
+  std::vector<sets::set_ptr> iniciales_nt; // by nonterminal position: the nonterminals standing there
   std::vector<sets::set_ptr> siguientes;   // by nonterminal position: FOLLOW, terminal positions;
                                            // the element after the last terminal is the end marker
   std::vector<sets::set_ptr> siguientes_nt;  // by nonterminal position: positions it inherits FOLLOW from
@@ -118,19 +179,21 @@ std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_
 // The number of the first symbol declared with character letra, or -1.
 simbolo sim_to_num(char letra);
 
-// Packs a rule read into buf (nalt alternatives, each ended by -1, nsim
-// entries in all) into storage of its own; null when memory runs out.
-std::unique_ptr<regla> copia_buff(std::span<const simbolo> buf, std::uint32_t nalt, std::size_t nsim) noexcept;
+// Makes the rule read into buf (nalt alternatives, each ended by
+// fin_alternativa, nsim bytes in all) a rule of its own. The buffer grew
+// with the rule, so it becomes the rule's storage without a copy, and buf
+// is left empty; null when memory runs out.
+std::unique_ptr<regla> copia_buff(std::string& buf, std::uint32_t nalt, std::size_t nsim) noexcept;
 
 // The computations. A nonterminal `nt` here is a position among the live
 // nonterminals (see the note at the top).
 void inicializar();                          // numbers the live symbols, creates every set and table
-boolean es_anulable_alt(alternativa sim);    // TRUE when only nullable nonterminals stand before the -1
+boolean es_anulable_alt(alternativa sim);    // TRUE when only nullable nonterminals stand before its end
 boolean es_anulable_nt(std::uint32_t nt);    // TRUE when some alternative of nt is nullable
 void busca_anulables();                      // fills anulables
-void busca_primeros_alt(alternativa sim);    // adds FIRST of sim to cnj_pri
+void busca_primeros_alt(alternativa sim);    // adds FIRST of sim to cnj_pri, entering what is not visited
 void busca_primeros_nt(std::uint32_t nt);    // enters nt and adds FIRST of nt to cnj_pri
-void busca_primeros();                       // fills primeros and pri_def
+void busca_primeros();                       // fills iniciales, iniciales_nt, primeros and pri_def
 void recoger_siguientes(std::uint32_t nt);   // records what the rule of nt contributes to FOLLOW
 void completar(std::uint32_t nt);            // adds to FOLLOW of nt every set it inherits
 void busca_siguientes();                     // fills siguientes

@@ -1,13 +1,5 @@
-// minimo: reading and writing .DFA files, the construction of the merged
-// automaton from the final partition, and the driver of `minimizar`.
-//
-// The reader keeps to the line-by-line scans of the format, but it never
-// trusts a count before the file has shown the data: state lines are
-// collected in file order (their transitions appended to one vector), and
-// only after the last line are the line count, the range of every state
-// number and their uniqueness checked and the table indexed by state
-// number. A file that announces two thousand million states therefore costs
-// no more memory than its own bytes.
+// minimo: the construction of the merged automaton from the final
+// partition, and the driver of `minimizar`.
 //
 // The driver builds DFAmin completely before it opens the output file, so
 // every failure (reading or construction) leaves an existing output file as
@@ -16,170 +8,11 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <memory>
 #include <utility>
 
-#include "sets.h"
 
 namespace minimo {
-
-using basic::error_formato;
-using scan::fscanf;
-
-namespace {
-
-// Makes room for one more element at the end of `v`. Vectors grow by
-// doubling, which briefly holds three times the contents; once some data
-// has been read, the room is instead sized by extrapolating the elements
-// per byte so far to the whole text (with a small margin), so that a
-// uniform file needs one growth of note and no copy of the full table. The
-// extrapolation is bounded by the text actually held, and pages reserved
-// but never filled cost no memory.
-template <class T>
-void haz_sitio(std::vector<T>& v, const scan::entrada& f) {
-  if (v.size() < v.capacity()) return;
-  const std::size_t n = v.size();
-  std::size_t capacidad = std::max<std::size_t>(2 * n, 64);
-  if (n >= 4096 && f.posicion() > 0) {
-    double por_byte = static_cast<double>(n) / static_cast<double>(f.posicion());
-    auto estimado = static_cast<std::size_t>(por_byte * static_cast<double>(f.tamano()) * 1.05) + 64;
-    capacidad = std::max(capacidad, estimado);
-  }
-  v.reserve(capacidad);
-}
-
-// Every scan of a number ends the run when the number did not fit.
-void comprueba_desbordamiento(const scan::entrada& f) {
-  if (f.desbordado()) error_formato();
-}
-
-// Puts every state record at the index of its state number, in place
-// (cycle by cycle, `numeros` moving along), or ends the run when a number
-// is out of range or repeated.
-void ordena_por_numero(std::vector<std::int32_t>& numeros, std::vector<estado>& estados) {
-  const std::size_t n = numeros.size();
-  for (std::int32_t s : numeros)
-    if (s < 0 || static_cast<std::size_t>(s) >= n) error_formato();
-  for (std::size_t i = 0; i < n; ++i) {
-    while (static_cast<std::size_t>(numeros[i]) != i) {
-      auto destino = static_cast<std::size_t>(numeros[i]);
-      if (numeros[destino] == numeros[i]) error_formato();  // a second line for one state
-      std::swap(numeros[i], numeros[destino]);
-      std::swap(estados[i], estados[destino]);
-    }
-  }
-}
-
-// Appends the decimal digits of v.
-void pon_numero(std::string& texto, std::int64_t v) {
-  char digitos[24];
-  auto [fin, ec] = std::to_chars(digitos, digitos + sizeof digitos, v);
-  (void)ec;  // 24 characters hold every 64-bit value
-  texto.append(digitos, fin);
-}
-
-}  // namespace
-
-// fichero -> cabecera linea* ; cabecera -> num_estados inicial
-// linea -> numero final num_trans (simb destino)^num_trans fin_de_linea
-void leerDFA(scan::entrada& fichero) {
-  automata& DFA = g.DFA;
-  DFA = {};
-  g.alfa.clear();
-  sets::set_ptr simbolos = sets::cnjini(256);  // symbols already in alfa
-  if (!simbolos) basic::memory_error();
-
-  int leidos = fscanf<"%d%d%*[ \t\n]">(fichero, DFA.num_estados, DFA.inicial);
-  if (leidos < 2) error_formato();
-  comprueba_desbordamiento(fichero);
-
-  // The state lines in file order: their numbers, and their records with
-  // the transitions already appended to DFA.trans.
-  std::vector<std::int32_t> numeros;
-  std::vector<estado>& estados = DFA.estados;
-  std::vector<transicion>& transiciones = DFA.trans;
-  std::string saltos;  // runs of line ends, discarded
-  while (true) {
-    if (fscanf<"%[\n]">(fichero, saltos) == 1 || fichero.eof()) break;
-    std::int32_t s = 0;
-    std::int32_t num_trans = 0;
-    estado e;
-    leidos = fscanf<"%d">(fichero, s);
-    leidos += fscanf<"%d">(fichero, e.final);
-    leidos += fscanf<"%d">(fichero, num_trans);
-    if (leidos < 3) error_formato();
-    comprueba_desbordamiento(fichero);
-    if (num_trans < 0) error_formato();  // can never match the transitions read
-    e.primera = transiciones.size();
-
-    std::uint32_t j = 0;
-    while (true) {
-      if (fscanf<"%*[ \t]%[\n]">(fichero, saltos) == 1 || fichero.eof()) break;
-      if (j == static_cast<std::uint32_t>(num_trans)) error_formato();  // more than announced
-      transicion t;
-      if (fscanf<"%*[ \t\n]%c%d">(fichero, t.simb, t.destino) < 2) error_formato();
-      comprueba_desbordamiento(fichero);
-      auto byte = static_cast<unsigned char>(t.simb);
-      if (sets::cnjper(*simbolos, byte) == 0) {
-        sets::cnjins(*simbolos, byte);
-        g.alfa.push_back(t.simb);
-      }
-      haz_sitio(transiciones, fichero);
-      transiciones.push_back(t);
-      ++j;
-    }
-    if (j != static_cast<std::uint32_t>(num_trans)) error_formato();
-    e.num_trans = j;
-    haz_sitio(numeros, fichero);
-    numeros.push_back(s);
-    haz_sitio(estados, fichero);
-    estados.push_back(e);
-  }
-  // The text is no longer needed: release it before the tables settle.
-  fichero = scan::entrada();
-  saltos = std::string();
-
-  // A negative count of states can never match the lines read.
-  if (DFA.num_estados < 0 || numeros.size() != static_cast<std::size_t>(DFA.num_estados)) error_formato();
-  ordena_por_numero(numeros, estados);
-}
-
-void salvar_DFA(const automata& a, basic::salida& fichero) {
-  // Lines are formatted into one buffer and handed over in large pieces:
-  // millions of states must not cost a formatted print per number.
-  constexpr std::size_t tramo = 1 << 16;
-  std::string texto;
-  texto.reserve(tramo + 64);
-  pon_numero(texto, a.num_estados);
-  texto += '\n';
-  pon_numero(texto, a.inicial);
-  texto += '\n';
-  for (std::size_t i = 0; i < a.estados.size(); ++i) {
-    const estado& e = a.estados[i];
-    pon_numero(texto, static_cast<std::int64_t>(i));
-    texto += ' ';
-    pon_numero(texto, e.final);
-    texto += ' ';
-    pon_numero(texto, e.num_trans);
-    for (const transicion& t : a.de(static_cast<std::int32_t>(i))) {
-      texto += ' ';
-      texto += t.simb;
-      texto += ' ';
-      pon_numero(texto, t.destino);
-      if (texto.size() >= tramo) {
-        fichero.escribe(texto);
-        texto.clear();
-      }
-    }
-    texto += '\n';
-    if (texto.size() >= tramo) {
-      fichero.escribe(texto);
-      texto.clear();
-    }
-  }
-  fichero.escribe(texto);
-}
 
 std::int32_t move(std::int32_t s, char a) {
   if (s < 0 || s >= g.DFA.num_estados) return -1;
@@ -289,10 +122,13 @@ int main(int argc, char** argv) {
   const char* nombre_entrada = argv[1];
   const char* nombre_salida = argv[2];
 
-  // Read the input whole; its text is released before the refinement.
+  // Read the input whole; its text is released before the refinement. The
+  // output is written in the encoding the input was read in.
+  bool utf8 = false;
   {
     scan::entrada fichero;
     if (!scan::entrada::abre(nombre_entrada, fichero)) basic::error_fichero(nombre_entrada);
+    utf8 = fichero.utf8();
     leerDFA(fichero);
   }
 
@@ -301,6 +137,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<basic::salida> fichero = basic::salida::abre(nombre_salida);
   if (fichero == nullptr) basic::error_fichero(nombre_salida);
+  if (utf8) fichero->cambia_forma(texto::forma::UTF8_CRLF);
   salvar_DFA(g.DFAmin, *fichero);
   if (!fichero->cierra()) {
     consola.escribe("Error: Imposible escribir el fichero ");

@@ -72,6 +72,12 @@ inline globales g;  // a test starts from g = {};
 // `fichero` is released once read: the stream is left empty.
 void leerDFA(scan::entrada& fichero);
 
+// How leerDFA takes the state lines: RAPIDO parses the lines of the plain
+// shape directly and gives every other line to the exact scans; EXACTO
+// scans every line. Both give the same result on every input.
+enum class camino : std::uint8_t { RAPIDO, EXACTO };
+void leerDFA(scan::entrada& fichero, camino via);
+
 // Writes an automaton in the .DFA format.
 void salvar_DFA(const automata& a, basic::salida& fichero);
 

@@ -1,9 +1,16 @@
-# Runs one end-to-end case: cmake -DPROGRAMA=exe -DCASO=dir -DTRABAJO=dir -P run_case.cmake
+# Runs one end-to-end case:
+#   cmake -DPROGRAMA=exe -DCASO=dir -DTRABAJO=dir -DEJEMPLOS=dir
+#         -DEN_TERMINAL=exe -P run_case.cmake
 #
 # A case folder holds:
 #   args     the arguments, one per line (an empty file: no arguments)
 #   in/      files copied into the working folder before the run
+#   examples optional names of files in examples/, one per line, copied
+#            into the working folder too (the gallery's cases)
 #   stdin    optional standard input (otherwise /dev/null)
+#   terminal optional options of the en_terminal helper, one per line: the
+#            program then runs on a pseudo-terminal (or, with --pipe, with
+#            a chosen environment), and stdout is what the terminal showed
 #   stdout   the expected standard output, byte for byte
 #   status   the expected exit status
 #   out/     files that must be in the working folder afterwards, byte for byte
@@ -16,6 +23,12 @@ file(MAKE_DIRECTORY ${TRABAJO})
 if(IS_DIRECTORY ${CASO}/in)
   file(COPY ${CASO}/in/ DESTINATION ${TRABAJO})
 endif()
+if(EXISTS ${CASO}/examples)
+  file(STRINGS ${CASO}/examples ejemplos)
+  foreach(f IN LISTS ejemplos)
+    file(COPY ${EJEMPLOS}/${f} DESTINATION ${TRABAJO})
+  endforeach()
+endif()
 
 set(argumentos)
 if(EXISTS ${CASO}/args)
@@ -26,8 +39,14 @@ if(EXISTS ${CASO}/stdin)
   set(entrada ${CASO}/stdin)
 endif()
 
+set(orden ${PROGRAMA} ${argumentos})
+if(EXISTS ${CASO}/terminal)
+  file(STRINGS ${CASO}/terminal opciones)
+  set(orden ${EN_TERMINAL} ${opciones} -- ${PROGRAMA} ${argumentos})
+endif()
+
 set(salida ${TRABAJO}.stdout)
-execute_process(COMMAND ${PROGRAMA} ${argumentos}
+execute_process(COMMAND ${orden}
                 WORKING_DIRECTORY ${TRABAJO}
                 INPUT_FILE ${entrada}
                 OUTPUT_FILE ${salida}

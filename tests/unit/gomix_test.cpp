@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "en_proceso.h"
+
 namespace {
 
 using gomix::g;
@@ -18,19 +20,12 @@ struct resultado {
 // Reads `fichero` into g; with `calcula`, runs every phase and the report.
 resultado corre(std::string_view fichero, bool calcula) {
   g = {};
-  resultado r;
-  basic::captura c;
-  try {
+  const prueba::ejecucion e = prueba::en_proceso([&] {
     scan::entrada f(fichero);
     g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
-    if (calcula) {
-      gomix::calcula_e_imprime();
-    }
-  } catch (const basic::fin_programa& fin) {
-    r.estado = fin.estado;
-  }
-  r.texto = c.texto();
-  return r;
+    if (calcula) gomix::calcula_e_imprime();
+  });
+  return {e.estado, e.consola};
 }
 
 // The rule table as "index:[numbers][numbers] index:- ...", - for no rule line.
@@ -43,12 +38,12 @@ std::string tabla() {
       s += '-';
       continue;
     }
-    for (gomix::alternativa alt : g.gram[nt]->alternativas) {
-      EXPECT_EQ(alt.back(), -1);
+    for (gomix::alternativa alt : gomix::alternativas(g.gram[nt].get())) {
+      EXPECT_EQ(alt.back(), gomix::fin_alternativa);
       s += '[';
       for (std::size_t i = 0; i + 1 < alt.size(); ++i) {
         if (i > 0) s += ' ';
-        s += std::to_string(alt[i]);
+        s += std::to_string(gomix::sim_to_num(alt[i]));
       }
       s += ']';
     }
@@ -196,17 +191,21 @@ TEST(LeeGram, AcceptsRulesAndBlankRunsOfAnyLength) {
   EXPECT_EQ(tabla(), esperada);
 }
 
-TEST(CopiaBuff, PacksEachAlternativeWithItsTerminator) {
-  const gomix::simbolo buf[] = {3, 4, -1, -1, 5, -1, 99};  // the 99 lies beyond nsim
-  std::unique_ptr<gomix::regla> r = gomix::copia_buff(buf, 3, 6);
+// The rule read is kept as it was read: no second copy beside the buffer.
+TEST(CopiaBuff, TakesTheBufferAsTheRule) {
+  const std::string largo(40, 'a');
+  const std::string texto = largo + "\n\nc\n";
+  std::string buf = texto;
+  const char* datos = buf.data();
+  std::unique_ptr<gomix::regla> r = gomix::copia_buff(buf, 3, texto.size());
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->simbolos, (std::vector<gomix::simbolo>{3, 4, -1, -1, 5, -1}));
-  ASSERT_EQ(r->alternativas.size(), 3U);
-  EXPECT_EQ(r->alternativas[0].data(), r->simbolos.data());
-  EXPECT_EQ(r->alternativas[0].size(), 3U);
-  EXPECT_EQ(r->alternativas[1].size(), 1U);
-  EXPECT_EQ(r->alternativas[2].data(), r->simbolos.data() + 4);
-  EXPECT_EQ(r->alternativas[2].size(), 2U);
+  EXPECT_EQ(r->simbolos, texto);
+  EXPECT_EQ(r->simbolos.data(), datos);
+  EXPECT_TRUE(buf.empty());
+  std::vector<std::string_view> partes;
+  for (gomix::alternativa alt : gomix::alternativas(r.get())) partes.push_back(alt);
+  EXPECT_EQ(partes, (std::vector<std::string_view>{largo + "\n", "\n", "c\n"}));
+  EXPECT_FALSE(gomix::alternativas(nullptr).begin() != gomix::alternativas(nullptr).end());
 }
 
 // One record of the report, as written.
@@ -261,6 +260,26 @@ TEST(Informe, GivesTheSetsOfEachNonterminal) {
     ASSERT_EQ(r.estado, 0) << r.texto;
     EXPECT_EQ(r.texto, c.informe);
   }
+}
+
+// The nullable nonterminals are found in the order C, B, A, E, D, long
+// after S's alternatives began to wait: 151 of them wait on A, the
+// decisive "ADE" first, then 124 wait on D, filling their blocks, so that
+// "ADE" moves on into a block that A's list gave back, and S is found
+// nullable only when D is.
+TEST(BuscaAnulables, AlternativesWaitAcrossBlocksUntilTheirNonterminalIsNullable) {
+  std::string fichero = "7\na\nS A B C D E\nS->ADE";
+  for (int i = 0; i < 150; ++i) fichero += "|Aa";
+  for (int i = 0; i < 124; ++i) fichero += "|Da";
+  fichero += "\nA->B\nB->C\nC->\xEE\nD->E\nE->a|A\n";
+  resultado r = corre(fichero, true);
+  ASSERT_EQ(r.estado, 0) << r.texto;
+  for (std::uint32_t nt = 0; nt < 6; ++nt) {
+    SCOPED_TRACE(nt);
+    EXPECT_EQ(sets::cnjper(*g.anulables, nt), 1);
+  }
+  const std::string primero = registro("S", "a \xEE ", "$ ");
+  EXPECT_EQ(r.texto.substr(0, primero.size()), primero);
 }
 
 // The turns of the completion, in the cycle S -> w A | B z, A -> y B,

@@ -19,6 +19,7 @@
 
 #include "minimo.h"
 #include "minimo_refina_simple.h"
+#include "minimo_volcado.h"
 
 namespace minimo {
 namespace {
@@ -40,23 +41,10 @@ struct constructor {
   void acepta(std::int32_t s, std::int32_t valor = 1) { a.estados[static_cast<std::size_t>(s)].final = valor; }
 };
 
-// "n=3 alfa=ab | 0 1: a1 b-1 | ..." for failure messages.
+// The automaton for a failure message, whole when it is small.
 std::string vuelca(const automata& a, std::string_view alfa) {
-  std::string r = "n=" + std::to_string(a.num_estados) + " alfa=" + std::string(alfa);
-  if (a.num_estados > 40) return r + " (large)";
-  for (std::int32_t s = 0; s < a.num_estados; ++s) {
-    r += " | ";
-    r += std::to_string(s);
-    r += ' ';
-    r += std::to_string(a.estados[static_cast<std::size_t>(s)].final);
-    r += ':';
-    for (const transicion& t : a.de(s)) {
-      r += ' ';
-      r += t.simb;
-      r += std::to_string(t.destino);
-    }
-  }
-  return r;
+  if (a.num_estados > 40) return "n=" + std::to_string(a.num_estados) + " alfa=" + std::string(alfa) + " (large)";
+  return prueba::vuelca(a, alfa);
 }
 
 std::string lista(const particion_final& p) {

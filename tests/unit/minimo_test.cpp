@@ -9,25 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "en_proceso.h"
 #include "minimo_literal.h"
+#include "minimo_volcado.h"
 
 namespace minimo {
 namespace {
 
-// "num_estados inicial alfa=... | s final: simb destino ... | ..."
-std::string vuelca(const automata& a, std::string_view alfa) {
-  std::string r = std::to_string(a.num_estados) + " " + std::to_string(a.inicial) + " alfa=";
-  r += alfa;
-  for (std::int32_t s = 0; s < static_cast<std::int32_t>(a.estados.size()); ++s) {
-    r += " | " + std::to_string(s) + " " + std::to_string(a.estados[static_cast<std::size_t>(s)].final) + ":";
-    for (const transicion& t : a.de(s)) {
-      r += ' ';
-      r += t.simb;
-      r += std::to_string(t.destino);
-    }
-  }
-  return r;
-}
+using prueba::vuelca;
 
 struct lectura {
   int estado = 0;
@@ -38,15 +27,13 @@ struct lectura {
 lectura lee(std::string_view texto) {
   g = {};
   lectura r;
-  basic::captura captura;
-  try {
+  const ::prueba::ejecucion e = ::prueba::en_proceso([&] {
     scan::entrada f(texto);
     leerDFA(f);
     r.volcado = vuelca(g.DFA, g.alfa);
-  } catch (const basic::fin_programa& fin) {
-    r.estado = fin.estado;
-  }
-  r.consola = captura.texto();
+  });
+  r.estado = e.estado;
+  r.consola = e.consola;
   return r;
 }
 

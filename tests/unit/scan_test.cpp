@@ -266,6 +266,34 @@ TEST(Entrada, TextConventions) {
   }
 }
 
+TEST(Entrada, Utf8FilesReachTheReadersAsCodePage437) {
+  struct caso {
+    const char* nombre;
+    std::string bytes, texto;
+    bool utf8;
+  };
+  const caso casos[] = {
+      {"code page 437 stays", "X -> \xEE\r\n", "X -> \xEE\n", false},
+      {"UTF-8 epsilon", "X -> \u03B5\r\n", "X -> \xEE\n", true},
+      {"mark dropped", "\xEF\xBB\xBF" "1 0\r\n", "1 0\n", true},
+      // What follows a Ctrl-Z is never read, so it cannot decide the encoding.
+      {"bytes after Ctrl-Z", "\u00E9\r\n\x1A\xFF", "\x82\n", true},
+      {"only ASCII before Ctrl-Z", "ab\x1A\u00E9", "ab", false},
+      {"one byte outside UTF-8", "\u00E9\xA2", "\u00E9\xA2", false},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::string nombre = testing::TempDir() + "scan_utf8.txt";
+    std::ofstream(nombre, std::ios::binary) << c.bytes;
+    scan::entrada f;
+    ASSERT_TRUE(scan::entrada::abre(nombre.c_str(), f));
+    std::remove(nombre.c_str());
+    EXPECT_EQ(f.resto(), c.texto);
+    EXPECT_EQ(f.utf8(), c.utf8);
+    EXPECT_EQ(scan::entrada::de_fichero(c.bytes).resto(), c.texto);
+  }
+}
+
 TEST(Entrada, UnreadableFilesAreRefused) {
   scan::entrada f;
   EXPECT_FALSE(scan::entrada::abre("/nonexistent/file", f));

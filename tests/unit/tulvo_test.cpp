@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "en_proceso.h"
 #include "tulvo_referencia.h"
 
 namespace {
@@ -39,9 +40,7 @@ std::string lineas(std::string_view compacto) {
 }
 
 std::string impreso(const tulvo::nodo* p, int i) {
-  basic::captura c;
-  tulvo::ver_arbol(p, i);
-  return c.texto();
+  return prueba::en_proceso([&] { tulvo::ver_arbol(p, i); }).consola;
 }
 
 TEST_F(Tulvo, PrintsTreesSideways) {
@@ -119,51 +118,60 @@ TEST_F(Tulvo, NothingCarriesOverFromOneAnalysisToTheNext) {
 }
 
 TEST_F(Tulvo, ProceduresGiveTheirSpecifiedResults) {
-  // expresion stops before a ")" and leaves it as the lookahead.
-  g.frase = "a|b)";
-  g.lookahead = tulvo::get_token();
-  EXPECT_EQ(referencia::vuelca(tulvo::expresion()), "|[a,b]");
-  EXPECT_EQ(g.lookahead, tulvo::PAREN_CERRAR);
-  EXPECT_EQ(g.flag_error, 0);
-
-  // The rests give null for an empty rest, without touching the input.
-  g = {};
-  tulvo::crea_first_t();
-  g.frase = ")";
-  g.lookahead = tulvo::get_token();
-  EXPECT_EQ(tulvo::resto_expresion(), nullptr);
-  EXPECT_EQ(tulvo::resto_termino(), nullptr);
-  tulvo::nodo hoja{'x'};
-  EXPECT_EQ(tulvo::resto_cotermino(&hoja), &hoja);
-  EXPECT_EQ(g.ip, 1U);
-  EXPECT_EQ(g.flag_error, 0);
-
-  // resto_expresion leaves izq of its node for expresion to fill.
-  g = {};
-  tulvo::crea_first_t();
-  g.frase = "|b";
-  g.lookahead = tulvo::get_token();
-  EXPECT_EQ(referencia::vuelca(tulvo::resto_expresion()), "|[-,b]");
-
-  // resto_cotermino wraps the given tree once per star.
-  g = {};
-  tulvo::crea_first_t();
-  g.frase = "**";
-  g.lookahead = tulvo::get_token();
-  EXPECT_EQ(referencia::vuelca(tulvo::resto_cotermino(&hoja)), "*[*[x,-],-]");
-
-  // After an error every procedure gives null and reads nothing further.
-  g = {};
-  tulvo::crea_first_t();
-  g.frase = "a";
-  g.flag_error = 7;
-  g.lookahead = tulvo::ID;
-  for (auto* procedimiento : {tulvo::expresion, tulvo::termino, tulvo::cotermino, tulvo::factor}) {
-    EXPECT_EQ(procedimiento(), nullptr);
+  static tulvo::nodo hoja{'x'};
+  using tulvo::tokens;
+  struct caso {
+    const char* nombre;
+    std::string_view frase;
+    std::int32_t error_previo;  // 0, or an error recorded before the call (lookahead ID)
+    tulvo::nodo* (*procedimiento)();
+    std::string_view arbol;      // the result, dumped ("-" for null)
+    std::size_t ip;              // where the scan is afterwards
+    tokens lookahead;            // the token afterwards
+  };
+  using tulvo::END_OF_LINE;
+  using tulvo::ID;
+  using tulvo::PAREN_CERRAR;
+  auto resto_cotermino = [] { return tulvo::resto_cotermino(&hoja); };
+  const caso casos[] = {
+      // expresion stops before a ")" and leaves it as the lookahead.
+      {"expresion before )", "a|b)", 0, tulvo::expresion, "|[a,b]", 4, PAREN_CERRAR},
+      // The rests give null for an empty rest, without touching the input;
+      // resto_cotermino then gives its argument back.
+      {"empty resto_expresion", ")", 0, tulvo::resto_expresion, "-", 1, PAREN_CERRAR},
+      {"empty resto_termino", ")", 0, tulvo::resto_termino, "-", 1, PAREN_CERRAR},
+      {"empty resto_cotermino", ")", 0, resto_cotermino, "x", 1, PAREN_CERRAR},
+      // resto_expresion leaves izq of its node for expresion to fill.
+      {"resto_expresion", "|b", 0, tulvo::resto_expresion, "|[-,b]", 3, END_OF_LINE},
+      // resto_cotermino wraps the given tree once per star.
+      {"resto_cotermino", "**", 0, resto_cotermino, "*[*[x,-],-]", 3, END_OF_LINE},
+      // After an error every procedure gives null and reads nothing further.
+      {"expresion after an error", "a", 7, tulvo::expresion, "-", 0, ID},
+      {"termino after an error", "a", 7, tulvo::termino, "-", 0, ID},
+      {"cotermino after an error", "a", 7, tulvo::cotermino, "-", 0, ID},
+      {"factor after an error", "a", 7, tulvo::factor, "-", 0, ID},
+      {"resto_cotermino after an error", "a", 7, resto_cotermino, "-", 0, ID},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    g = {};
+    tulvo::crea_first_t();
+    g.frase = c.frase;
+    if (c.error_previo != 0) {
+      g.flag_error = c.error_previo;
+      g.lookahead = ID;
+    } else {
+      g.lookahead = tulvo::get_token();
+    }
+    tulvo::nodo* p = c.procedimiento();
+    EXPECT_EQ(referencia::vuelca(p), c.arbol);
+    if (c.arbol == "x") {
+      EXPECT_EQ(p, &hoja);
+    }
+    EXPECT_EQ(g.ip, c.ip);
+    EXPECT_EQ(g.lookahead, c.lookahead);
+    EXPECT_EQ(g.flag_error, c.error_previo);
   }
-  EXPECT_EQ(tulvo::resto_cotermino(&hoja), nullptr);
-  EXPECT_EQ(g.ip, 0U);
-  EXPECT_EQ(g.flag_error, 7);
 }
 
 TEST_F(Tulvo, VerArbolPrintsRightSubtreesAbove) {

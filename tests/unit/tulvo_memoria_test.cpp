@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "en_proceso.h"
 #include "tulvo.h"
 #include "tulvo_referencia.h"
 
@@ -57,18 +58,12 @@ TEST(TulvoMemoria, FirstTThatCannotBeMadeEndsTheProgram) {
   for (long n : {0L, 1L}) {  // the record, then its words
     SCOPED_TRACE(n);
     g = {};
-    basic::captura c;
-    int estado = -1;
-    {
+    const prueba::ejecucion r = prueba::en_proceso([n] {
       fallo_tras fallo(n);
-      try {
-        tulvo::crea_first_t();
-      } catch (const basic::fin_programa& fin) {
-        estado = fin.estado;
-      }
-    }
-    EXPECT_EQ(estado, 255);
-    EXPECT_EQ(c.texto(), "Imposible alojar memoria.");
+      tulvo::crea_first_t();
+    });
+    EXPECT_EQ(r.estado, 255);
+    EXPECT_EQ(r.consola, "Imposible alojar memoria.");
     EXPECT_EQ(g.first_t, nullptr);
   }
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "en_proceso.h"
 #include "sets.h"
 
 namespace minimo::prueba {
@@ -170,8 +171,7 @@ particion_final refina_literal(const automata& DFA, std::string_view alfa) {
 corrida corre_tuberia(std::string_view texto, refinamiento refina_con) {
   corrida r;
   g = {};
-  basic::captura captura;
-  try {
+  const ::prueba::ejecucion e = ::prueba::en_proceso([&] {
     {
       scan::entrada fichero(texto);
       leerDFA(fichero);
@@ -182,10 +182,9 @@ corrida corre_tuberia(std::string_view texto, refinamiento refina_con) {
     basic::salida memoria;
     salvar_DFA(g.DFAmin, memoria);
     r.salida = memoria.texto();
-  } catch (const basic::fin_programa& fin) {
-    r.estado = fin.estado;
-  }
-  r.consola = captura.texto();
+  });
+  r.estado = e.estado;
+  r.consola = e.consola;
   return r;
 }
 

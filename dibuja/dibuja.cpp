@@ -1,0 +1,84 @@
+#include "dibuja.h"
+
+#include <string>
+#include <string_view>
+
+#include "basic.h"
+#include "minimo/dibujo.h"
+#include "scan.h"
+#include "tulvo/dibujo.h"
+
+namespace dibuja {
+
+namespace {
+
+// The command lines, which also open --help.
+constexpr std::string_view uso =
+    "Modo de uso: dibuja <automata.DFA>\n"
+    "             dibuja --clases <automata.DFA>\n"
+    "             dibuja --arbol <fichero.IN>\n";
+
+// The text of --help.
+constexpr std::string_view explicacion =
+    "Escribe en la salida est\xA0" "ndar, en el lenguaje DOT de Graphviz (UTF-8), el\n"
+    "dibujo del aut\xA2" "mata; con --clases, el de sus estados agrupados en las clases\n"
+    "de estados equivalentes que une minimizar, numeradas como en su resultado;\n"
+    "con --arbol, el del \xA0" "rbol sint\xA0" "ctico de cada expresi\xA2" "n del fichero.\n"
+    "\n"
+    "Opciones (como \xA3" "nico argumento):\n"
+    "  --help     muestra esta ayuda\n"
+    "  --version  muestra la versi\xA2" "n\n"
+    "\n"
+    "Ejemplo: dibuja automata.DFA | dot -Tsvg > automata.svg\n"
+    "\n"
+    "Estado de salida: 0 si termina, 1 si los par\xA0" "metros no valen, 253 si el\n"
+    "formato es err\xA2" "neo, 254 si el fichero no se puede abrir, 255 si un estado\n"
+    "no est\xA0" " en ning\xA3" "n bloque (con --clases) u otro error.\n"
+    "Manual: man dibuja\n";
+
+// Reads the arguments into g; false when they make no command line.
+bool lee_argumentos(int argc, char** argv) {
+  g = {};
+  if (argc == 2 && argv[1][0] != '-') {
+    g.nombre = argv[1];
+    return true;
+  }
+  if (argc != 3) return false;
+  const std::string_view opcion = argv[1];
+  if (opcion == "--clases")
+    g.dibujo = modo::CLASES;
+  else if (opcion == "--arbol")
+    g.dibujo = modo::ARBOL;
+  else
+    return false;
+  g.nombre = argv[2];
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (basic::ayuda_o_version(argc, argv, "dibuja", std::string(uso).append(explicacion))) return 0;
+  basic::salida& consola = basic::consola();
+  if (!lee_argumentos(argc, argv)) {
+    consola.escribe("Error. Par\xA0" "metros incorrectos.\n");
+    consola.escribe(uso);
+    return 1;
+  }
+
+  // The input, read whole under the text conventions.
+  scan::entrada fichero;
+  if (!scan::entrada::abre(g.nombre, fichero)) basic::error_fichero(g.nombre);
+
+  // The whole drawing, then its bytes as they are.
+  std::string dibujo;
+  switch (g.dibujo) {
+    case modo::AUTOMATA: dibujo = minimo::dibuja_fichero(fichero, false); break;
+    case modo::CLASES: dibujo = minimo::dibuja_fichero(fichero, true); break;
+    case modo::ARBOL: dibujo = tulvo::dibuja_arboles(fichero); break;
+  }
+  consola.escribe_crudo(dibujo);
+  return 0;
+}
+
+}  // namespace dibuja

@@ -1,0 +1,38 @@
+// dibuja: draws automata, their classes of equivalent states, and syntax
+// trees of regular expressions, as Graphviz DOT on standard output.
+//
+//   dibuja automata.DFA            the automaton
+//   dibuja --clases automata.DFA   its states grouped into the classes that
+//                                  minimizar merges, numbered as in its output
+//   dibuja --arbol fichero.IN      the syntax tree of every expression
+//
+// The drawings themselves are made by the modules that own what they draw
+// (minimo/dibujo.h, tulvo/dibujo.h); this is only the arguments and the
+// dispatch. The whole drawing is built before any byte of it is written,
+// so a failed run writes only its message. DOT is UTF-8 with LF line ends
+// and leaves as it is; messages keep the console's conventions.
+//
+// Glossary: dibuja = draw, modo = mode, clases = classes, arbol = tree,
+// ayuda = help, uso = usage.
+#pragma once
+
+namespace dibuja {
+
+enum class modo {
+  AUTOMATA,  // the automaton of a .DFA file
+  CLASES,    // the automaton grouped into its classes of equivalent states
+  ARBOL,     // the syntax trees of a file of expressions
+};
+
+struct globales {
+  modo dibujo = modo::AUTOMATA;    // what to draw
+  const char* nombre = nullptr;    // the input file's name
+};
+
+inline globales g;  // a test starts from g = {};
+
+// The program: dibuja [--clases | --arbol] <fichero>. Exit status 0, 1 on
+// wrong arguments, or that of the reader that failed.
+int main(int argc, char** argv);
+
+}  // namespace dibuja

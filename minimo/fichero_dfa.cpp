@@ -1,0 +1,365 @@
+// minimo: reading and writing .DFA files.
+//
+// The line-by-line scans of the format define what a file means, and the
+// exact reader below runs them as they stand. Nearly every real file,
+// though, holds nothing but lines of one plain shape ("s f k", then k
+// times " c t", then line ends: one blank between fields, numbers of at
+// most nine digits), and for such a line those scans can only end one way.
+// The reader therefore takes each line by a direct parse when the line has
+// that shape and hands the line to the exact scans whenever anything about
+// it is unusual (other spacing, signs but a minus, long numbers, a count
+// that does not match, the end of the input in the middle): every error,
+// and every value the direct parse is not sure of, comes from the exact
+// scans, which start over at the beginning of that line. So both give the
+// same automaton, the same alphabet and the same errors on every input.
+//
+// Memory follows the data. Nothing is reserved ahead of what the file has
+// shown (vectors grow as lines are read), the runs of line ends that the
+// scans discard are never stored, and the state numbers are kept aside only
+// once a line has come out of order. Only after the last line are the line
+// count, the range of every state number and their uniqueness checked and
+// the table indexed by state number, so a file that announces two thousand
+// million states costs no more than its own bytes.
+//
+// The writer formats every number itself, two digits at a time, into
+// pieces of 64 KiB that it hands to the output writer.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "minimo.h"
+
+namespace minimo {
+
+using basic::error_formato;
+using scan::fscanf;
+
+namespace {
+
+// The reader's work in progress: the state lines in file order.
+struct lectura {
+  automata& DFA;                       // its records and transitions grow here
+  std::string& alfa;                   // symbols in order of first appearance
+  std::array<bool, 256> en_alfa{};     // the alphabet set: symbols already in alfa
+  std::vector<std::int32_t> numeros;   // state number of each line; empty while line i is state i
+
+  void anota(char simb) {  // enters a symbol into the alphabet once
+    auto byte = static_cast<unsigned char>(simb);
+    if (en_alfa[byte]) return;
+    en_alfa[byte] = true;
+    alfa.push_back(simb);
+  }
+  void pon_estado(std::int32_t s, const estado& e) {  // one more state line
+    const std::size_t linea = DFA.estados.size();
+    if (numeros.empty() && static_cast<std::size_t>(s) != linea) {
+      numeros.reserve(linea + 1);
+      for (std::size_t i = 0; i < linea; ++i) numeros.push_back(static_cast<std::int32_t>(i));
+    }
+    if (!numeros.empty() || static_cast<std::size_t>(s) != linea) numeros.push_back(s);
+    DFA.estados.push_back(e);
+  }
+  void deshaz_simbolos(std::size_t tamano) {  // forgets the symbols after the first `tamano`
+    for (std::size_t i = tamano; i < alfa.size(); ++i) en_alfa[static_cast<unsigned char>(alfa[i])] = false;
+    alfa.resize(tamano);
+  }
+};
+
+// Every scan of a number ends the run when the number did not fit.
+void comprueba_desbordamiento(const scan::entrada& f) {
+  if (f.desbordado()) error_formato();
+}
+
+// Puts every state record at the index of its state number, in place
+// (cycle by cycle, `numeros` moving along), or ends the run when a number
+// is out of range or repeated.
+void ordena_por_numero(std::vector<std::int32_t>& numeros, std::vector<estado>& estados) {
+  const std::size_t n = numeros.size();
+  for (std::int32_t s : numeros)
+    if (s < 0 || static_cast<std::size_t>(s) >= n) error_formato();
+  for (std::size_t i = 0; i < n; ++i) {
+    while (static_cast<std::size_t>(numeros[i]) != i) {
+      auto destino = static_cast<std::size_t>(numeros[i]);
+      if (numeros[destino] == numeros[i]) error_formato();  // a second line for one state
+      std::swap(numeros[i], numeros[destino]);
+      std::swap(estados[i], estados[destino]);
+    }
+  }
+}
+
+// One round of the exact reader's loop, at the start of a line: false when
+// the loop ends there. A malformed line ends the run.
+// linea -> numero final num_trans (simb destino)^num_trans fin_de_linea
+bool linea_exacta(scan::entrada& fichero, lectura& l) {
+  // Whether line ends come next: one is enough to know, and the rest of the
+  // run is taken without being kept.
+  std::string salto;
+  if (fscanf<"%1[\n]">(fichero, salto) == 1 || fichero.eof()) return false;
+  std::int32_t s = 0;
+  std::int32_t num_trans = 0;
+  estado e;
+  int leidos = fscanf<"%d">(fichero, s);
+  leidos += fscanf<"%d">(fichero, e.final);
+  leidos += fscanf<"%d">(fichero, num_trans);
+  if (leidos < 3) error_formato();
+  comprueba_desbordamiento(fichero);
+  if (num_trans < 0) error_formato();  // can never match the transitions read
+  std::vector<transicion>& transiciones = l.DFA.trans;
+  e.primera = transiciones.size();
+
+  std::uint32_t j = 0;
+  while (true) {
+    if (fscanf<"%*[ \t]%1[\n]">(fichero, salto) == 1) {
+      fscanf<"%*[\n]">(fichero);
+      break;
+    }
+    if (fichero.eof()) break;
+    if (j == static_cast<std::uint32_t>(num_trans)) error_formato();  // more than announced
+    transicion t;
+    if (fscanf<"%*[ \t\n]%c%d">(fichero, t.simb, t.destino) < 2) error_formato();
+    comprueba_desbordamiento(fichero);
+    l.anota(t.simb);
+    transiciones.push_back(t);
+    ++j;
+  }
+  if (j != static_cast<std::uint32_t>(num_trans)) error_formato();
+  e.num_trans = j;
+  l.pon_estado(s, e);
+  return true;
+}
+
+// The value of the first `cifras` (1 to 8) digits of the word w, read
+// from memory (first digit in the lowest byte), each already less '0'.
+inline std::uint32_t valor_de_cifras(std::uint64_t w, unsigned cifras) {
+  w <<= 8 * (8 - cifras);  // the digits to the top, zeros before them
+  w = w * 10 + (w >> 8);
+  w = (((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+  return static_cast<std::uint32_t>(w);
+}
+
+// A number of the plain shape at p: an optional minus and one to nine
+// digits, so that it always fits; false (p unchanged) for anything else,
+// a tenth digit included. Up to 8 digits are taken in one word when 8
+// bytes are there to read.
+[[gnu::always_inline]] inline bool numero_llano(const unsigned char*& p, const unsigned char* fin, std::int32_t& v) {
+  const unsigned char* q = p;
+  const bool negativo = q != fin && *q == '-';
+  q += negativo ? 1 : 0;
+  std::uint32_t x = 0;
+  if (fin - q >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+    const std::uint64_t menos = w - 0x3030303030303030ULL;
+    // The top bit of each byte that is no digit: below '0' (the byte
+    // wraps) or above '9' (adding 0x46 reaches 0x80). Borrows and carries
+    // only run upward, so the lowest marked byte is the first non-digit.
+    const std::uint64_t otros = (menos | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+    if (otros != 0) {
+      const auto cifras = static_cast<unsigned>(__builtin_ctzll(otros)) / 8;
+      if (cifras == 0) return false;
+      x = valor_de_cifras(menos, cifras);
+      q += cifras;
+      v = negativo ? -static_cast<std::int32_t>(x) : static_cast<std::int32_t>(x);
+      p = q;
+      return true;
+    }
+  }
+  const unsigned char* inicio = q;
+  while (q != fin && static_cast<unsigned>(*q - '0') < 10) {
+    x = x * 10 + static_cast<unsigned>(*q - '0');
+    ++q;
+  }
+  if (q == inicio || q - inicio > 9) return false;
+  v = negativo ? -static_cast<std::int32_t>(x) : static_cast<std::int32_t>(x);
+  p = q;
+  return true;
+}
+
+// Skips a run of line ends, eight at a time where it can.
+const unsigned char* salta_saltos(const unsigned char* p, const unsigned char* fin) {
+  constexpr std::uint64_t ocho = 0x0A0A0A0A0A0A0A0AULL;
+  std::uint64_t w;
+  while (fin - p >= 8 && (std::memcpy(&w, p, 8), w == ocho)) p += 8;
+  while (p != fin && *p == '\n') ++p;
+  return p;
+}
+
+// Room for the tables, counted from the text before it is read: every line
+// that starts with three numbers of the plain shape is taken for a state,
+// with as many transitions as it announces and its own length can hold
+// (a transition takes at least three bytes). So the room is what the lines
+// really present show, never more than the text can hold, and a valid file
+// of plain lines fills it exactly, with no growth and no copy. The room is
+// only a hint: when it cannot be had, the tables grow as they are filled.
+void haz_sitio(const unsigned char* p, const unsigned char* fin, automata& DFA) {
+  std::size_t lineas = 0;
+  std::size_t transiciones = 0;
+  while (p != fin) {
+    const auto* salto = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
+    if (salto == nullptr) salto = fin;
+    std::int32_t campo = 0;
+    std::int32_t num_trans = 0;
+    const unsigned char* q = p;
+    if (numero_llano(q, salto, campo) && q != salto && *q++ == ' ' && numero_llano(q, salto, campo) && q != salto &&
+        *q++ == ' ' && numero_llano(q, salto, num_trans) && num_trans >= 0) {
+      ++lineas;
+      transiciones += std::min(static_cast<std::size_t>(num_trans), static_cast<std::size_t>(salto - q) / 3);
+    }
+    p = salta_saltos(salto, fin);
+  }
+  try {
+    DFA.estados.reserve(lineas);
+    DFA.trans.reserve(transiciones);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// One state line of the plain shape at p, with its line ends: "s f k", then
+// k times a blank, a symbol, an optional blank and a target, then one or
+// more line ends or the end of the input. On that shape the exact scans
+// store exactly these values and stop exactly there. Anything else gives
+// false and leaves p, the tables and the alphabet as they were.
+bool linea_llana(const unsigned char*& p, const unsigned char* fin, lectura& l) {
+  const unsigned char* q = p;
+  std::int32_t s = 0;
+  std::int32_t num_trans = 0;
+  estado e;
+  if (!numero_llano(q, fin, s) || q == fin || *q++ != ' ') return false;
+  if (!numero_llano(q, fin, e.final) || q == fin || *q++ != ' ') return false;
+  if (!numero_llano(q, fin, num_trans) || num_trans < 0) return false;
+  std::vector<transicion>& transiciones = l.DFA.trans;
+  e.primera = transiciones.size();
+  e.num_trans = static_cast<std::uint32_t>(num_trans);
+  const std::size_t simbolos = l.alfa.size();
+  for (std::int32_t j = 0; j < num_trans; ++j) {
+    // A blank, then any byte but a blank, a tab or a line end as the symbol.
+    if (fin - q < 3 || q[0] != ' ' || q[1] == ' ' || q[1] == '\t' || q[1] == '\n') goto otra_forma;
+    transicion t;
+    t.simb = static_cast<char>(q[1]);
+    q += q[2] == ' ' ? 3 : 2;
+    if (!numero_llano(q, fin, t.destino)) goto otra_forma;
+    l.anota(t.simb);
+    transiciones.push_back(t);
+  }
+  if (q != fin) {
+    if (*q != '\n') goto otra_forma;
+    q = salta_saltos(q, fin);
+  }
+  l.pon_estado(s, e);
+  p = q;
+  return true;
+
+otra_forma:
+  transiciones.resize(e.primera);
+  l.deshaz_simbolos(simbolos);
+  return false;
+}
+
+// Appends the decimal digits of v, two at a time.
+char* pon_numero(char* p, std::int64_t v) {
+  static constexpr char pares[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::uint64_t x = static_cast<std::uint64_t>(v);
+  if (v < 0) {
+    *p++ = '-';
+    x = 0 - x;
+  }
+  char cifras[20];
+  char* c = cifras + sizeof cifras;
+  while (x >= 100) {
+    const std::size_t par = 2 * static_cast<std::size_t>(x % 100);
+    x /= 100;
+    c -= 2;
+    c[0] = pares[par];
+    c[1] = pares[par + 1];
+  }
+  if (x >= 10) {
+    c -= 2;
+    c[0] = pares[2 * x];
+    c[1] = pares[2 * x + 1];
+  } else {
+    *--c = static_cast<char>('0' + x);
+  }
+  const auto n = static_cast<std::size_t>(cifras + sizeof cifras - c);
+  std::memcpy(p, c, n);
+  return p + n;
+}
+
+}  // namespace
+
+// fichero -> cabecera linea* ; cabecera -> num_estados inicial
+void leerDFA(scan::entrada& fichero, camino via) {
+  automata& DFA = g.DFA;
+  DFA = {};
+  g.alfa.clear();
+  lectura l{DFA, g.alfa, {}, {}};
+
+  if (fscanf<"%d%d%*[ \t\n]">(fichero, DFA.num_estados, DFA.inicial) < 2) error_formato();
+  comprueba_desbordamiento(fichero);
+
+  // Plain lines are parsed directly; any other line goes through the
+  // exact scans, from its first byte.
+  scan::entrada::cursor c = fichero.toma_cursor();
+  if (via == camino::RAPIDO) haz_sitio(c.p, c.fin, DFA);
+  while (c.p != c.fin) {
+    if (via == camino::RAPIDO && linea_llana(c.p, c.fin, l)) continue;
+    fichero.deja_cursor(c);
+    if (!linea_exacta(fichero, l) || fichero.eof()) break;
+    c = fichero.toma_cursor();
+  }
+  // The text is no longer needed: release it before the tables settle.
+  fichero = scan::entrada();
+
+  // A negative count of states can never match the lines read.
+  if (DFA.num_estados < 0 || DFA.estados.size() != static_cast<std::size_t>(DFA.num_estados)) error_formato();
+  if (!l.numeros.empty()) ordena_por_numero(l.numeros, DFA.estados);
+}
+
+void leerDFA(scan::entrada& fichero) { leerDFA(fichero, camino::RAPIDO); }
+
+void salvar_DFA(const automata& a, basic::salida& fichero) {
+  // Lines are formatted into one buffer and handed over in large pieces.
+  // A line takes at most 3 numbers of 11 characters and 2 blanks, then for
+  // each transition 3 characters and a number; a line longer than the
+  // buffer is handed over in the middle.
+  constexpr std::size_t tramo = std::size_t{1} << 16;
+  constexpr std::size_t holgura = 64;  // room for one header or transition
+  std::string texto(tramo + holgura, '\0');
+  char* const inicio = texto.data();
+  char* p = inicio;
+  auto entrega = [&] {
+    fichero.escribe(std::string_view(inicio, static_cast<std::size_t>(p - inicio)));
+    p = inicio;
+  };
+  p = pon_numero(p, a.num_estados);
+  *p++ = '\n';
+  p = pon_numero(p, a.inicial);
+  *p++ = '\n';
+  for (std::size_t i = 0; i < a.estados.size(); ++i) {
+    const estado& e = a.estados[i];
+    p = pon_numero(p, static_cast<std::int64_t>(i));
+    *p++ = ' ';
+    p = pon_numero(p, e.final);
+    *p++ = ' ';
+    p = pon_numero(p, e.num_trans);
+    for (const transicion& t : a.de(static_cast<std::int32_t>(i))) {
+      if (p - inicio >= static_cast<std::ptrdiff_t>(tramo)) entrega();
+      p[0] = ' ';
+      p[1] = t.simb;
+      p[2] = ' ';
+      p = pon_numero(p + 3, t.destino);
+    }
+    *p++ = '\n';
+    if (p - inicio >= static_cast<std::ptrdiff_t>(tramo)) entrega();
+  }
+  entrega();
+}
+
+}  // namespace minimo

@@ -1,0 +1,173 @@
+// The reader's two ways against each other, and the writer against plain
+// formatted printing. The direct parse of plain lines must give exactly
+// what the exact scans give (automaton, alphabet, message and status) on
+// every input: here on generated files of every layout the format allows,
+// and on those files mutated byte by byte, so that every way a plain line
+// can turn unusual, at every position, is met.
+//
+// The number of generated files can be set with MINIMO_LECTURA_CASOS.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "minimo.h"
+#include "minimo_dos_caminos.h"
+
+namespace minimo {
+namespace {
+
+long numero_de_casos() {
+  const char* valor = std::getenv("MINIMO_LECTURA_CASOS");
+  long n = valor == nullptr ? 0 : std::strtol(valor, nullptr, 10);
+  return n > 0 ? n : 20000;
+}
+
+// A .DFA text of up to 6 states, mostly plain, with every kind of unusual
+// field now and then: other blanks, signs, leading zeros, long and
+// overflowing numbers, symbols that are digits, signs, high bytes or
+// control bytes, wrong counts, CR and Ctrl-Z, line ends in odd places.
+std::string genera(std::mt19937& azar) {
+  auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+  auto probable = [&](int por_mil) { return entre(1, 1000) <= por_mil; };
+  const int rareza = std::array<int, 4>{0, 5, 30, 120}[static_cast<std::size_t>(entre(0, 3))];
+  auto numero = [&](long v) {
+    static const char* antes[] = {"+", "00", "-"};
+    static const char* enteros[] = {"2147483648", "-2147483648", "1000000000", "999999999", "-"};
+    std::string r;
+    if (probable(rareza)) {
+      const int cual = entre(0, 7);
+      if (cual >= 3) return std::string(enteros[cual - 3]);
+      r = antes[cual];
+    }
+    r += std::to_string(v);
+    return r;
+  };
+  auto blanco = [&]() -> std::string {
+    if (!probable(rareza)) return " ";
+    static const char* otros[] = {"", "  ", "\t", " \t", "\n", " \n ", "\v", "\r", " \x1A"};
+    return otros[entre(0, 8)];
+  };
+  static constexpr char simbolos[] = {'a', 'b', '7', '-', '+', '\xA2', '\xFF', '\v', '\0', 'z'};
+
+  const int n = entre(0, 6);
+  std::string t = numero(n) + (probable(500) ? "\n" : " ") + numero(entre(-1, n));
+  t += probable(rareza) ? "" : "\n";
+  for (int linea = 0; linea < n + (probable(rareza) ? entre(-1, 1) : 0); ++linea) {
+    const int s = probable(300) ? entre(0, n) : linea;
+    const int k = entre(0, 4);
+    if (probable(rareza)) t += blanco();
+    t += numero(s) + blanco() + numero(entre(0, 2)) + blanco() + numero(k + (probable(rareza) ? entre(-1, 1) : 0));
+    for (int j = 0; j < k; ++j) {
+      t += probable(rareza) ? blanco() : " ";
+      t += simbolos[entre(0, probable(100) ? 9 : 1)];
+      t += probable(200) ? "" : blanco();
+      t += numero(entre(-1, n + 1));
+    }
+    if (probable(rareza)) t += blanco();
+    if (!probable(rareza)) t += std::string(static_cast<std::size_t>(probable(100) ? entre(2, 4) : 1), '\n');
+  }
+  return t;
+}
+
+// A copy of `t` with a few bytes replaced, inserted or removed.
+std::string muta(std::string t, std::mt19937& azar) {
+  static constexpr char bytes[] = {' ', '\t', '\n', '-', '+', '0', '9', 'a', '\v', '\r', '\x1A', '\0'};
+  auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+  for (int m = entre(1, 3); m > 0; --m) {
+    const auto i = static_cast<std::size_t>(entre(0, static_cast<int>(t.size())));
+    const char b = bytes[entre(0, 11)];
+    switch (entre(0, 2)) {
+      case 0: if (i < t.size()) t[i] = b; break;
+      case 1: t.insert(i, 1, b); break;
+      default: if (i < t.size()) t.erase(i, 1); break;
+    }
+  }
+  return t;
+}
+
+TEST(LeerDFA, DirectParseMatchesTheExactScans) {
+  std::mt19937 azar(20261224);
+  const long casos = numero_de_casos();
+  long fallos = 0, aceptados = 0;
+  for (long i = 0; i < casos && fallos < 5; ++i) {
+    const std::string original = genera(azar);
+    for (int variante = 0; variante < 4; ++variante) {
+      const std::string texto = variante == 0 ? original : muta(original, azar);
+      const prueba::leido exacto = prueba::lee_por(texto, camino::EXACTO);
+      const prueba::leido rapido = prueba::lee_por(texto, camino::RAPIDO);
+      if (exacto.estado == 0) ++aceptados;
+      if (exacto == rapido) continue;
+      ++fallos;
+      ADD_FAILURE() << "input (" << texto.size() << " bytes):\n" << texto << "\nexact: " << exacto.estado << " "
+                    << exacto.consola << exacto.volcado << "\ndirect: " << rapido.estado << " " << rapido.consola
+                    << rapido.volcado;
+    }
+  }
+  // The files must exercise both outcomes a good deal.
+  EXPECT_GT(aceptados, casos / 2);
+  EXPECT_LT(aceptados, casos * 3);
+}
+
+TEST(LeerDFA, LongPlainFilesAndLongRunsOfLineEnds) {
+  // Many plain lines, a state out of order, runs of thousands of line ends
+  // between lines and at the end, one unusual line in the middle.
+  std::string t = "3000\n0\n";
+  for (int s = 2999; s >= 0; --s) {
+    t += std::to_string(s) + " " + std::to_string(s % 3) + " 2 a " + std::to_string((s * 7) % 3000) + " \xA2" +
+         std::to_string(s);
+    t += s == 1500 ? "  \t\n" : s % 1000 == 0 ? std::string(5000, '\n') : "\n";
+  }
+  const prueba::leido exacto = prueba::lee_por(t, camino::EXACTO);
+  EXPECT_EQ(exacto.estado, 0);
+  EXPECT_EQ(exacto, prueba::lee_por(t, camino::RAPIDO));
+  t += "   ";  // a blank-only last line is a further, broken state line
+  EXPECT_EQ(prueba::lee_por(t, camino::EXACTO).estado, 253);
+  EXPECT_EQ(prueba::lee_por(t, camino::RAPIDO).estado, 253);
+}
+
+// The written form by formatted printing, as a reference.
+std::string escrito_con_printf(const automata& a) {
+  std::string r;
+  char linea[64];
+  auto pon = [&](const char* formato, auto... v) {
+    std::snprintf(linea, sizeof linea, formato, v...);
+    r += linea;
+  };
+  pon("%d\r\n%d\r\n", a.num_estados, a.inicial);
+  for (std::size_t i = 0; i < a.estados.size(); ++i) {
+    pon("%zu %d %u", i, a.estados[i].final, a.estados[i].num_trans);
+    for (const transicion& t : a.de(static_cast<std::int32_t>(i))) pon(" %c %d", t.simb, t.destino);
+    r += "\r\n";
+  }
+  return r;
+}
+
+TEST(SalvarDFA, MatchesFormattedPrinting) {
+  // Numbers of every length and sign, lines long enough to straddle the
+  // writer's pieces.
+  std::mt19937 azar(7);
+  automata a;
+  a.num_estados = -2147483647 - 1;
+  a.inicial = 2147483647;
+  for (int s = 0; s < 30000; ++s) {
+    const int k = s % 997 == 0 ? 9000 : s % 5;
+    a.estados.push_back({a.trans.size(), static_cast<std::uint32_t>(k), static_cast<std::int32_t>(azar())});
+    for (int j = 0; j < k; ++j) {
+      const auto digitos = static_cast<int>(azar() % 10);
+      std::int32_t v = static_cast<std::int32_t>(azar() % 1000000000) / static_cast<std::int32_t>(std::pow(10, digitos));
+      a.trans.push_back({static_cast<char>(33 + azar() % 223), azar() % 2 ? v : -v});  // no line end, no zero byte
+    }
+  }
+  a.trans.push_back({'x', -2147483647 - 1});
+  a.estados.push_back({a.trans.size() - 1, 1, 0});
+  basic::salida memoria;
+  salvar_DFA(a, memoria);
+  EXPECT_TRUE(memoria.texto() == escrito_con_printf(a));
+}
+
+}  // namespace
+}  // namespace minimo

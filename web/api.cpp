@@ -1,0 +1,162 @@
+// api: the page's only way into the programs.
+//
+// A run is exactly what the console does: the input file's bytes are
+// written to a file of the in-memory file system, the program's own main
+// runs through basic::ejecuta with the console captured in memory, and the
+// console text (code page 437, CR LF, as a terminal would receive it), the
+// exit status and the bytes of the output file, if the run wrote one, are
+// kept for the page to fetch. Standard input is empty, so the key waits of
+// tulvo return at once. Every run starts from fresh program state.
+//
+// Glossary: corrida = run, argumentos = arguments, resultado = result,
+// entrada = input, salida = output, fichero = file, largo = length,
+// busca_programa = find a program by name, conversion = converted text.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "basic.h"
+#include "dibuja.h"
+#include "gomix.h"
+#include "minimo.h"
+#include "texto.h"
+#include "tulvo.h"
+
+namespace {
+
+struct resultado {
+  std::string consola;    // console bytes of the last run
+  std::string fichero;    // the output file's bytes
+  bool hay_fichero = false;  // the last run left an output file
+  int estado = 0;         // exit status of the last run
+};
+
+resultado ultimo;        // what the page fetches after a run
+std::string conversion;  // the text of the last conversion
+
+using programa = int (*)(int, char**);
+
+// The program's main for its console name, with its state made fresh; null
+// for an unknown name.
+programa busca_programa(std::string_view nombre) {
+  if (nombre == "tulvo") {
+    tulvo::g = {};
+    return tulvo::main;
+  }
+  if (nombre == "minimizar") {
+    minimo::g = {};
+    return minimo::main;
+  }
+  if (nombre == "gomix") {
+    gomix::g = {};
+    return gomix::main;
+  }
+  if (nombre == "dibuja") {  // its drawings use the state of minimizar and tulvo
+    dibuja::g = {};
+    minimo::g = {};
+    tulvo::g = {};
+    return dibuja::main;
+  }
+  return nullptr;
+}
+
+// Writes bytes to a new file; false when it cannot be written.
+bool escribe_fichero(const char* nombre, std::string_view bytes) {
+  std::FILE* f = std::fopen(nombre, "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// Reads a whole file into texto; false when it does not exist.
+bool lee_fichero(const char* nombre, std::string& texto) {
+  texto.clear();
+  std::FILE* f = std::fopen(nombre, "rb");
+  if (f == nullptr) return false;
+  char bloque[1 << 14];
+  std::size_t n;
+  while ((n = std::fread(bloque, 1, sizeof bloque, f)) > 0) texto.append(bloque, n);
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs one program as its console command would run. `argumentos` holds
+// `largo_argumentos` bytes: the arguments after the program's name, each
+// ended by a NUL. The input file `entrada` is written first with the
+// `largo` bytes at `bytes` (no file when `entrada` is empty); the output
+// file `salida` is removed before the run and read back after it (none
+// when `salida` is empty). Returns the exit status; an unknown program
+// gives -1 and runs nothing.
+EMSCRIPTEN_KEEPALIVE int analisis_ejecuta(const char* nombre, const char* argumentos, std::size_t largo_argumentos,
+                                          const char* entrada, const char* bytes, std::size_t largo,
+                                          const char* salida) {
+  ultimo = {};
+  programa principal = busca_programa(nombre);
+  if (principal == nullptr) return ultimo.estado = -1;
+
+  std::string copia(argumentos, largo_argumentos);  // argv points into it
+  std::vector<char*> argv{const_cast<char*>(nombre)};
+  for (std::size_t i = 0; i < copia.size(); i = copia.find('\0', i) + 1) argv.push_back(copia.data() + i);
+  argv.push_back(nullptr);
+
+  if (*entrada != '\0' && !escribe_fichero(entrada, std::string_view(bytes, largo))) {
+    return ultimo.estado = -1;
+  }
+  if (*salida != '\0') std::remove(salida);
+  std::freopen("/dev/null", "r", stdin);  // the key waits meet the end of the input
+  {
+    basic::captura consola;
+    ultimo.estado = basic::ejecuta(principal, static_cast<int>(argv.size() - 1), argv.data());
+    ultimo.consola = consola.texto();
+  }
+  if (*salida != '\0') ultimo.hay_fichero = lee_fichero(salida, ultimo.fichero);
+  if (*entrada != '\0') std::remove(entrada);
+  if (*salida != '\0') std::remove(salida);
+  return ultimo.estado;
+}
+
+// The console bytes of the last run.
+EMSCRIPTEN_KEEPALIVE const char* analisis_consola() { return ultimo.consola.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t analisis_consola_largo() { return ultimo.consola.size(); }
+
+// The output file of the last run: its bytes, or -1 as its length when the
+// run left none.
+EMSCRIPTEN_KEEPALIVE const char* analisis_fichero() { return ultimo.fichero.data(); }
+EMSCRIPTEN_KEEPALIVE long analisis_fichero_largo() {
+  return ultimo.hay_fichero ? static_cast<long>(ultimo.fichero.size()) : -1;
+}
+
+// The conversions of the programs' text, with the same tables as the
+// console programs. Each gives its text until the next conversion; its
+// length is analisis_conversion_largo().
+
+// Code page 437 bytes as UTF-8; line ends are kept as they are.
+EMSCRIPTEN_KEEPALIVE const char* analisis_a_utf8(const char* bytes, std::size_t largo) {
+  conversion = texto::a_utf8(std::string_view(bytes, largo));
+  return conversion.data();
+}
+
+// 1 when the programs' readers take these bytes as UTF-8 (and convert
+// them), 0 when they take them as code page 437 bytes as they stand.
+EMSCRIPTEN_KEEPALIVE int analisis_es_utf8(const char* bytes, std::size_t largo) {
+  return texto::desde_utf8(std::string_view(bytes, largo)).has_value() ? 1 : 0;
+}
+
+// The code page 437 bytes the readers see in these bytes: converted from
+// UTF-8 when they take them as UTF-8, as they stand otherwise.
+EMSCRIPTEN_KEEPALIVE const char* analisis_desde_utf8(const char* bytes, std::size_t largo) {
+  std::string_view original(bytes, largo);
+  conversion = texto::desde_utf8(original).value_or(std::string(original));
+  return conversion.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t analisis_conversion_largo() { return conversion.size(); }
+
+}  // extern "C"

@@ -1,0 +1,270 @@
+// The page: three panels, one per program. Every run goes to the worker
+// (trabajador.js), which runs the program's own code; this side only moves
+// text and bytes and shows the answers.
+//
+// A panel's input is the bytes of the file last opened (a gallery example
+// or the user's file) until the text is edited; from then on it is the
+// text typed, in UTF-8, which the programs' readers convert as they do for
+// a UTF-8 file.
+'use strict';
+
+const codifica = new TextEncoder();
+
+// The worker and the runs waiting for its answer, by id.
+const nucleo = {
+  trabajador: null,
+  pendientes: new Map(),
+  siguiente: 1,
+
+  arranca() {
+    this.trabajador = new Worker('trabajador.js');
+    this.trabajador.onmessage = (e) => {
+      const espera = this.pendientes.get(e.data.id);
+      if (!espera) return;
+      this.pendientes.delete(e.data.id);
+      if (e.data.fallo) espera.rechaza(new Error(e.data.fallo));
+      else espera.resuelve(e.data);
+    };
+    // A worker that cannot load (a page opened as a file, say) fails every run.
+    this.trabajador.onerror = (e) => {
+      for (const espera of this.pendientes.values()) {
+        espera.rechaza(new Error(e.message || 'el núcleo no se pudo cargar; sirva la página desde un servidor web'));
+      }
+      this.pendientes.clear();
+    };
+  },
+
+  pide(mensaje) {
+    const id = this.siguiente++;
+    return new Promise((resuelve, rechaza) => {
+      this.pendientes.set(id, {resuelve, rechaza});
+      this.trabajador.postMessage({id, ...mensaje});
+    });
+  },
+
+  // Stops whatever runs: the worker is thrown away and a fresh one started.
+  cancela() {
+    this.trabajador.terminate();
+    for (const espera of this.pendientes.values()) espera.rechaza(new Error('cancelado'));
+    this.pendientes.clear();
+    this.arranca();
+  },
+};
+
+// --- Tabs: click, or the arrow keys, Home and End on the tab list.
+function prepara_pestanas() {
+  const pestanas = [...document.querySelectorAll('[role=tab]')];
+  const elige = (elegida) => {
+    for (const p of pestanas) {
+      const si = p === elegida;
+      p.setAttribute('aria-selected', String(si));
+      p.tabIndex = si ? 0 : -1;
+      document.getElementById(p.getAttribute('aria-controls')).hidden = !si;
+    }
+    elegida.focus();
+    history.replaceState(null, '', '#' + elegida.getAttribute('aria-controls'));
+  };
+  for (const p of pestanas) {
+    p.addEventListener('click', () => elige(p));
+    p.addEventListener('keydown', (e) => {
+      const i = pestanas.indexOf(p);
+      const destino = {ArrowRight: i + 1, ArrowLeft: i - 1, Home: 0, End: pestanas.length - 1}[e.key];
+      if (destino === undefined) return;
+      e.preventDefault();
+      elige(pestanas[(destino + pestanas.length) % pestanas.length]);
+    });
+  }
+  const inicial = pestanas.find((p) => '#' + p.getAttribute('aria-controls') === location.hash);
+  if (inicial) elige(inicial);
+}
+
+// --- Showing the answers.
+function muestra_estado(panel, texto, clase) {
+  const estado = panel.querySelector('.estado');
+  estado.textContent = texto;
+  estado.className = 'estado ' + clase;
+}
+
+function muestra_dibujos(panel, r) {
+  const sitio = panel.querySelector('.dibujos');
+  sitio.replaceChildren();
+  if (r.aviso) {
+    const aviso = document.createElement('p');
+    aviso.className = 'aviso';
+    aviso.textContent = r.aviso;
+    sitio.append(aviso);
+  }
+  for (const {titulo, svg} of r.dibujos ?? []) {
+    const figura = document.createElement('figure');
+    figura.className = 'dibujo';
+    if (svg === null) figura.textContent = 'No se pudo dibujar.';
+    else figura.innerHTML = svg;  // SVG made by Graphviz from the drawing program's DOT
+    const pie = document.createElement('figcaption');
+    pie.textContent = titulo;
+    figura.prepend(pie);
+    sitio.append(figura);
+  }
+}
+
+// The expressions with the place of each error marked.
+function muestra_expresiones(panel, lista) {
+  const marcas = panel.querySelector('.marcas');
+  marcas.replaceChildren();
+  for (const {expresion, error} of lista) {
+    const li = document.createElement('li');
+    const codigo = document.createElement('code');
+    if (error === 0) {
+      codigo.textContent = expresion;
+      li.append(codigo, ' correcta');
+    } else {
+      const marca = document.createElement('mark');
+      marca.textContent = expresion.charAt(error - 1) || ' ';
+      if (error > expresion.length) marca.className = 'fin';
+      codigo.append(expresion.slice(0, error - 1), marca, expresion.slice(error));
+      li.className = 'error';
+      li.append(codigo, ` error en la posición ${error}`);
+    }
+    marcas.append(li);
+  }
+}
+
+// The sets of gomix's report, one row per nonterminal: each record is
+// "\nFirst(A) = { a b ε }\t\tFollow(A) = { a $ }", every element followed
+// by a blank, so a "}" ends a set only when no blank follows it.
+function conjuntos_del_informe(texto) {
+  const filas = [];
+  let i = 0;
+  const lee_conjunto = (prefijo) => {  // the elements of a set that starts at i with prefijo
+    if (!texto.startsWith(prefijo, i)) return null;
+    const elementos = [];
+    for (i += prefijo.length; i < texto.length && !(texto[i] === '}' && texto[i + 1] !== ' '); i += 2) {
+      elementos.push(texto[i]);
+    }
+    i++;
+    return elementos;
+  };
+  while (i < texto.length) {
+    const nt = texto[i + 7];
+    const primeros = lee_conjunto(`\nFirst(${nt}) = { `);
+    const siguientes = primeros && lee_conjunto(`\t\tFollow(${nt}) = { `);
+    if (!siguientes) return [];
+    const anulable = primeros[primeros.length - 1] === 'ε';
+    if (anulable) primeros.pop();
+    filas.push({nt, anulable, primeros, siguientes});
+  }
+  return filas;
+}
+
+function muestra_conjuntos(panel, texto, estado) {
+  const tabla = panel.querySelector('.conjuntos');
+  const cuerpo = tabla.querySelector('tbody');
+  cuerpo.replaceChildren();
+  const filas = estado === 0 ? conjuntos_del_informe(texto) : [];
+  for (const f of filas) {
+    const tr = document.createElement('tr');
+    for (const celda of [f.nt, f.anulable ? 'sí' : 'no', '{ ' + f.primeros.join(' ') + ' }',
+      '{ ' + f.siguientes.join(' ') + ' }']) {
+      const td = document.createElement('td');
+      td.textContent = celda;
+      tr.append(td);
+    }
+    cuerpo.append(tr);
+  }
+  tabla.hidden = filas.length === 0;
+}
+
+function muestra_minimo(panel, r) {
+  panel.querySelector('.minimo').textContent = r.minimo;
+  const boton = panel.querySelector('.descarga-boton');
+  boton.disabled = !r.formas;
+  panel.formas = r.formas;
+}
+
+function muestra(panel, r) {
+  panel.querySelector('.consola').textContent = r.texto;
+  muestra_estado(panel, `Estado de salida: ${r.estado}`, r.estado === 0 ? 'bien' : 'mal');
+  panel.dataset.estado = r.estado;
+  if (panel.id === 'expresiones') muestra_expresiones(panel, r.expresiones);
+  if (panel.id === 'automatas') muestra_minimo(panel, r);
+  if (panel.id === 'gramaticas') muestra_conjuntos(panel, r.texto, r.estado);
+  if (panel.id !== 'gramaticas') muestra_dibujos(panel, r);
+}
+
+// --- Runs.
+async function ejecuta(panel) {
+  const texto = panel.querySelector('textarea');
+  const bytes = panel.cargado ?? codifica.encode(texto.value);
+  const [ejecutar, cancelar] = [panel.querySelector('.ejecuta'), panel.querySelector('.cancela')];
+  panel.dataset.corrida = 'en-curso';
+  muestra_estado(panel, 'Calculando…', 'espera');
+  ejecutar.disabled = true;
+  cancelar.disabled = false;
+  try {
+    muestra(panel, await nucleo.pide({tarea: panel.dataset.tarea, bytes}));
+    panel.dataset.corrida = 'terminada';
+  } catch (e) {
+    muestra_estado(panel, e.message === 'cancelado' ? 'Cancelado.' : 'Fallo interno: ' + e.message, 'mal');
+    panel.dataset.corrida = e.message === 'cancelado' ? 'cancelada' : 'fallida';
+  } finally {
+    ejecutar.disabled = false;
+    cancelar.disabled = true;
+  }
+}
+
+// Puts a file's bytes in the panel: shown as the programs read them, and
+// kept as they are for the runs until the text is edited.
+async function carga(panel, nombre, bytes) {
+  const r = await nucleo.pide({tarea: 'lee', bytes});
+  panel.querySelector('textarea').value = r.texto;
+  panel.cargado = bytes;
+  panel.nombre = nombre;
+  await ejecuta(panel);
+}
+
+function descarga(panel) {
+  const utf8 = panel.querySelector('input[name=codificacion]:checked').value === 'utf8';
+  const bytes = utf8 ? panel.formas.utf8 : panel.formas.cp437;
+  const enlace = document.createElement('a');
+  enlace.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+  enlace.download = 'minimo.DFA';
+  document.body.append(enlace);
+  enlace.click();
+  enlace.remove();
+  setTimeout(() => URL.revokeObjectURL(enlace.href), 10000);
+}
+
+async function prepara_ejemplos(lista) {
+  for (const panel of document.querySelectorAll('[role=tabpanel]')) {
+    const sitio = panel.querySelector('.ejemplos');
+    for (const nombre of lista.filter((n) => n.toUpperCase().endsWith(panel.dataset.extension))) {
+      const boton = document.createElement('button');
+      boton.textContent = nombre;
+      boton.className = 'ejemplo';
+      boton.addEventListener('click', async () => {
+        const respuesta = await fetch('ejemplos/' + encodeURIComponent(nombre));
+        await carga(panel, nombre, new Uint8Array(await respuesta.arrayBuffer()));
+      });
+      sitio.append(boton);
+    }
+    if (!sitio.hasChildNodes()) sitio.hidden = true;
+  }
+}
+
+function prepara_panel(panel) {
+  panel.querySelector('.ejecuta').addEventListener('click', () => ejecuta(panel));
+  panel.querySelector('.cancela').addEventListener('click', () => nucleo.cancela());
+  panel.querySelector('textarea').addEventListener('input', () => {
+    panel.cargado = null;
+  });
+  panel.querySelector('input[type=file]').addEventListener('change', async (e) => {
+    const fichero = e.target.files[0];
+    if (fichero) await carga(panel, fichero.name, new Uint8Array(await fichero.arrayBuffer()));
+    e.target.value = '';
+  });
+  panel.querySelector('.descarga-boton')?.addEventListener('click', () => descarga(panel));
+}
+
+nucleo.arranca();
+prepara_pestanas();
+for (const panel of document.querySelectorAll('[role=tabpanel]')) prepara_panel(panel);
+fetch('ejemplos/indice.json').then((r) => r.json()).then(prepara_ejemplos);
