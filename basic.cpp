@@ -104,6 +104,22 @@ mode_t permisos_nuevos() {
   return 0666 & ~mascara;
 }
 
+// Writes one line on standard error, which may be a terminal when standard
+// output is not: in its own form, as code page 437 with CR LF when even
+// the conversion's memory is lacking.
+void nota_de_error(std::string_view cp437) noexcept {
+  try {
+    if (::texto::forma_de(STDERR_FILENO) == ::texto::forma::UTF8_LF) {
+      std::string utf8 = ::texto::a_utf8(cp437) + "\n";
+      std::fputs(utf8.c_str(), stderr);
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  std::fwrite(cp437.data(), 1, cp437.size(), stderr);
+  std::fputs("\r\n", stderr);
+}
+
 }  // namespace
 
 salida::salida(std::FILE* consola) : f_(consola) { pendiente_.reserve(bloque); }
@@ -392,7 +408,7 @@ int ejecuta(int (*programa)(int, char**), int argc, char** argv) noexcept {
     escrita = false;
   }
   if (!escrita) {
-    std::fputs("Error: Imposible escribir la salida est\xA0ndar\r\n", stderr);
+    nota_de_error("Error: Imposible escribir la salida est\xA0ndar");
     estado = 254;
   }
   return estado;

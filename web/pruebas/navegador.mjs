@@ -195,7 +195,8 @@ function dibujos_esperados(panel, bytes, n) {
   if (panel !== 'expresiones') return [];
   const bloques = n.texto.split('---------------------------------\nPulsa una tecla para continuar...\n');
   bloques.pop();
-  if (bloques.length === 0) return [];
+  const letras = bloques.reduce((suma, b) => suma + b.split('\n')[2].trim().length, 0);
+  if (bloques.length === 0 || bloques.length > 40 || letras > 400) return [];
   const nodos = bloques.map((b) => {
     const lineas = b.split('\n').slice(4);
     return lineas[0].startsWith('\tError') ? 1 : lineas.filter((l) => l !== '').length;
@@ -275,6 +276,25 @@ async function prueba_ordenes(pagina) {
   }
 }
 
+// Above the drawing limits the page says so and still shows the text.
+async function prueba_limites(pagina) {
+  const cadena = (n) => [`${n} 0`, ...Array.from({length: n}, (_, s) => `${s} ${s === n - 1 ? 1 : 0} 1 a ${(s + 1) % n}`)];
+  const expresiones = (n) => Array.from({length: n}, (_, i) => 'ab'.repeat(i % 3 + 1));
+  const entradas = [
+    ['automatas', '300 states', cadena(300).join('\n'), ''],
+    ['automatas', '301 states', cadena(301).join('\n'), 'Sin dibujos: el autómata tiene más de 300 estados.'],
+    ['expresiones', '40 expressions', expresiones(40).join(' '), ''],
+    ['expresiones', '41 expressions', expresiones(41).join(' '),
+     'Sin dibujos: más de 40 expresiones o de 400 caracteres.'],
+    ['expresiones', '401 characters', 'a'.repeat(401), 'Sin dibujos: más de 40 expresiones o de 400 caracteres.'],
+  ];
+  for (const [panel, nombre, texto, aviso] of entradas) {
+    const r = await corre_texto(pagina, panel, texto);
+    await contrasta(pagina, `limit ${nombre}`, panel, Buffer.from(texto), r);
+    compara(`limit ${nombre}: notice`, aviso, r.aviso);
+  }
+}
+
 // Cancel throws the worker away; the next run works on a fresh one.
 async function prueba_cancelar(pagina) {
   await elige_panel(pagina, 'gramaticas');
@@ -335,6 +355,7 @@ try {
   await prueba_ejemplos(pagina);
   await prueba_casos(pagina);
   await prueba_ordenes(pagina);
+  await prueba_limites(pagina);
   await prueba_cancelar(pagina);
   await prueba_teclado(pagina);
   await prueba_capturas(pagina);
