@@ -46,6 +46,21 @@ constexpr std::array<par, 128> inverso = [] {
   return t;
 }();
 
+// The position of the first byte 0x80 or above, or the size when there is
+// none. Eight bytes are tested at a time: most files are ASCII, and large
+// automata are read through here whole.
+std::size_t primer_alto(std::string_view bytes) {
+  constexpr std::uint64_t altos_de_cada_byte = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t ocho;
+    std::memcpy(&ocho, bytes.data() + i, 8);
+    if ((ocho & altos_de_cada_byte) != 0) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
 bool continuacion(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // Decodes the character at bytes[i], a byte 0x80 or above, into its code
@@ -124,8 +139,7 @@ bool convierte_desde_utf8(std::string& bytes) {
   bool con_marca = vista.substr(0, marca.size()) == marca;
   if (con_marca) vista.remove_prefix(marca.size());
   // A file without a mark and without a byte 0x80 or above is ASCII.
-  std::size_t primero = 0;
-  while (primero < vista.size() && static_cast<unsigned char>(vista[primero]) < 0x80) ++primero;
+  std::size_t primero = primer_alto(vista);
   if (!con_marca && primero == vista.size()) return false;
   if (!solo_cp437(vista.substr(primero))) return false;
   // Each character shrinks to one byte, so the text is rewritten in place.
@@ -165,7 +179,7 @@ bool locale_utf8() {
   return utf8;
 }
 
-forma forma_consola() {
+forma forma_de(int descriptor) {
   switch (eleccion_de(std::getenv(variable_consola))) {
     case eleccion::UTF8:
       return forma::UTF8_LF;
@@ -174,7 +188,9 @@ forma forma_consola() {
     case eleccion::AUTOMATICA:
       break;
   }
-  return isatty(STDOUT_FILENO) && locale_utf8() ? forma::UTF8_LF : forma::CP437_CRLF;
+  return isatty(descriptor) && locale_utf8() ? forma::UTF8_LF : forma::CP437_CRLF;
 }
+
+forma forma_consola() { return forma_de(STDOUT_FILENO); }
 
 }  // namespace texto

@@ -286,6 +286,9 @@ class esperas {
 template <class lugar>
 void propaga_anulables(const std::vector<std::size_t>& inicio) {
   esperas<lugar> lista;
+  // By nonterminal position x: the rules with an alternative that waits at
+  // x as its last symbol, so that x being nullable makes them nullable.
+  std::vector<std::array<std::uint64_t, 4>> ultimo(g.no_terminales_vivos.size());
   std::vector<std::uint32_t> nuevos;  // nullable, whose waiting alternatives must move on
 
   // Moves an alternative of the rule of a on from byte p: past the
@@ -299,7 +302,11 @@ void propaga_anulables(const std::vector<std::size_t>& inicio) {
     if (c == fin_alternativa) {
       cnjins(*g.anulables, a);
       nuevos.push_back(a);
-    } else if (!g.terminal[c]) {
+    } else if (g.terminal[c]) {
+      return;
+    } else if (s[p + 1] == fin_alternativa) {
+      ultimo[g.posicion[c]][a / 64] |= std::uint64_t{1} << (a % 64);  // no place needed to go on from
+    } else {
       lista.espera(g.posicion[c], static_cast<lugar>(inicio[a] + p));
     }
   };
@@ -315,6 +322,11 @@ void propaga_anulables(const std::vector<std::size_t>& inicio) {
   while (!nuevos.empty()) {
     const std::uint32_t x = nuevos.back();
     nuevos.pop_back();
+    for (std::uint32_t a = 0; a < num_nt; ++a)
+      if ((ultimo[x][a / 64] >> (a % 64) & 1) != 0 && cnjper(*g.anulables, a) == 0) {
+        cnjins(*g.anulables, a);
+        nuevos.push_back(a);
+      }
     lista.despierta_a(x, [&](lugar l) {
       // The rule the place lies in: the last one starting at or before it.
       const auto a = static_cast<std::uint32_t>(std::upper_bound(inicio.begin(), inicio.end(), l) - inicio.begin() - 1);
@@ -422,26 +434,55 @@ void busca_primeros() {
 // nullable. FIRST of every suffix is built in one sweep from the end of the
 // alternative: with every FIRST set final, FIRST of B β is FIRST(B), joined
 // with FIRST(β) when B is nullable.
+//
+// Along a run of nullable nonterminals the suffix's FIRST set soon stops
+// growing, so the sweep counts its changes: a nonterminal that already
+// received this version of it, or whose FIRST set was already joined to
+// it, is not joined again.
 void recoger_siguientes(std::uint32_t nt) {
+  const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
+  std::vector<std::uint64_t> recibida(num_nt, 0);  // by position: version of cnj_pri last joined to its FOLLOW set
+  std::vector<std::uint64_t> aportado(num_nt, 0);  // by position: emptying of cnj_pri after which its FIRST was joined
+  std::uint64_t version = 1;  // of cnj_pri, FIRST of the suffix after the current position
+  std::uint64_t vaciado = 1;  // emptyings of cnj_pri
+  bool vacio = true;          // cnj_pri is empty
+  cnjvac(*g.cnj_pri);
+  auto vacia = [&] {
+    if (!vacio) cnjvac(*g.cnj_pri);
+    vacio = true;
+    ++version;
+    ++vaciado;
+  };
   for (alternativa alt : alternativas(regla_de(nt))) {
-    cnjvac(*g.cnj_pri);   // FIRST of the suffix after the current position
-    bool anulable = true; // ...and whether that suffix derives ε
+    vacia();
+    bool anulable = true;  // the suffix derives ε
     for (std::size_t p = alt.size() - 1; p-- > 0;) {  // alt.back() is the terminator
       const auto c = static_cast<unsigned char>(alt[p]);
       if (g.terminal[c]) {
-        cnjvac(*g.cnj_pri);
+        if (p == 0) break;  // nothing before it to receive FIRST of the suffix
+        vacia();
         cnjins(*g.cnj_pri, g.posicion[c]);
+        vacio = false;
         anulable = false;
         continue;
       }
       const std::uint32_t b = g.posicion[c];
-      cnjuni(*g.siguientes[b], *g.cnj_pri);
+      if (!vacio && recibida[b] != version) {
+        cnjuni(*g.siguientes[b], *g.cnj_pri);
+        recibida[b] = version;
+      }
       if (anulable) cnjins(*g.siguientes_nt[b], nt);
+      if (p == 0) break;
       if (cnjper(*g.anulables, b) == 0) {
-        cnjvac(*g.cnj_pri);
+        vacia();
         anulable = false;
       }
-      cnjuni(*g.cnj_pri, *g.primeros[b]);
+      if (aportado[b] != vaciado && sets::cnjcmpvac(*g.primeros[b]) == 0) {
+        cnjuni(*g.cnj_pri, *g.primeros[b]);
+        aportado[b] = vaciado;
+        vacio = false;
+        ++version;
+      }
     }
   }
 }
@@ -485,25 +526,25 @@ void busca_siguientes() {
 void imprimir() {
   basic::salida& s = consola();
   const auto num_t = static_cast<std::uint32_t>(g.terminales_vivos.size());
-  std::uint32_t k = 0;  // position of the next live nonterminal
+  std::string registro;  // one record, "\nFirst(%c) = { " ... "}" "\t\tFollow(%c) = { " ... "}", written at once
+  std::uint32_t k = 0;   // position of the next live nonterminal
   for (std::uint32_t nt = 0; nt < g.num_no_term; ++nt) {
     const char letra = g.alfabeto[g.num_term + nt];
     const bool vivo = k < g.no_terminales_vivos.size() && g.no_terminales_vivos[k] == nt;
-    s.imprime("\nFirst(%c) = { ", letra);
+    ((registro = "\nFirst(") += letra) += ") = { ";
     if (vivo) {
       for (std::uint32_t t = 0; t < num_t; ++t)
-        if (cnjper(*g.primeros[k], t) == 1) s.imprime("%c ", letra_terminal(t));
-      if (cnjper(*g.anulables, k) == 1) s.escribe("\xEE ");
+        if (cnjper(*g.primeros[k], t) == 1) (registro += letra_terminal(t)) += ' ';
+      if (cnjper(*g.anulables, k) == 1) registro += "\xEE ";
     }
-    s.escribe("}");
-    s.imprime("\t\tFollow(%c) = { ", letra);
+    ((registro += "}\t\tFollow(") += letra) += ") = { ";
     if (vivo) {
       for (std::uint32_t t = 0; t <= num_t; ++t)
-        if (cnjper(*g.siguientes[k], t) == 1)
-          s.imprime("%c ", t == num_t ? '$' : letra_terminal(t));
+        if (cnjper(*g.siguientes[k], t) == 1) (registro += t == num_t ? '$' : letra_terminal(t)) += ' ';
       ++k;
     }
-    s.escribe("}");
+    registro += '}';
+    s.escribe(registro);
   }
 }
 
@@ -531,9 +572,9 @@ constexpr std::string_view ayuda =
     "Fichero .GRA: n\xA3" "mero de s\xA1" "mbolos (terminales y no terminales), l\xA1" "nea de\n"
     "terminales, l\xA1" "nea de no terminales, una regla por no terminal: X -> + T X | \xEE" "\n"
     "\n"
-    "Texto: el fichero puede estar en UTF-8 o en c\xA2" "digo 437. La consola recibe UTF-8\n"
-    "en un terminal UTF-8 y c\xA2" "digo 437 con CR LF en otro caso; ANALISIS_CONSOLA=utf8\n"
-    "o ANALISIS_CONSOLA=cp437 fija una de las dos formas.\n"
+    "Texto: el fichero puede estar en UTF-8 o en c\xA2" "digo 437. La consola recibe\n"
+    "UTF-8 en un terminal UTF-8 y c\xA2" "digo 437 con CR LF en otro caso;\n"
+    "ANALISIS_CONSOLA=utf8 o ANALISIS_CONSOLA=cp437 fija una de las dos formas.\n"
     "\n"
     "Estado de salida: 0 si termina, 254 si el fichero no se puede abrir,\n"
     "255 si la gram\xA0" "tica es err\xA2" "nea o falta memoria.\n"

@@ -23,9 +23,11 @@
 //
 // The writer formats every number itself, two digits at a time, into
 // pieces of 64 KiB that it hands to the output writer.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,15 +132,44 @@ bool linea_exacta(scan::entrada& fichero, lectura& l) {
   return true;
 }
 
+// The value of the first `cifras` (1 to 8) digits of the word w, read
+// from memory (first digit in the lowest byte), each already less '0'.
+inline std::uint32_t valor_de_cifras(std::uint64_t w, unsigned cifras) {
+  w <<= 8 * (8 - cifras);  // the digits to the top, zeros before them
+  w = w * 10 + (w >> 8);
+  w = (((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+  return static_cast<std::uint32_t>(w);
+}
+
 // A number of the plain shape at p: an optional minus and one to nine
 // digits, so that it always fits; false (p unchanged) for anything else,
-// a tenth digit included.
+// a tenth digit included. Up to 8 digits are taken in one word when 8
+// bytes are there to read.
 [[gnu::always_inline]] inline bool numero_llano(const unsigned char*& p, const unsigned char* fin, std::int32_t& v) {
   const unsigned char* q = p;
   const bool negativo = q != fin && *q == '-';
   q += negativo ? 1 : 0;
-  const unsigned char* inicio = q;
   std::uint32_t x = 0;
+  if (fin - q >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+    const std::uint64_t menos = w - 0x3030303030303030ULL;
+    // The top bit of each byte that is no digit: below '0' (the byte
+    // wraps) or above '9' (adding 0x46 reaches 0x80). Borrows and carries
+    // only run upward, so the lowest marked byte is the first non-digit.
+    const std::uint64_t otros = (menos | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+    if (otros != 0) {
+      const auto cifras = static_cast<unsigned>(__builtin_ctzll(otros)) / 8;
+      if (cifras == 0) return false;
+      x = valor_de_cifras(menos, cifras);
+      q += cifras;
+      v = negativo ? -static_cast<std::int32_t>(x) : static_cast<std::int32_t>(x);
+      p = q;
+      return true;
+    }
+  }
+  const unsigned char* inicio = q;
   while (q != fin && static_cast<unsigned>(*q - '0') < 10) {
     x = x * 10 + static_cast<unsigned>(*q - '0');
     ++q;
@@ -147,6 +178,45 @@ bool linea_exacta(scan::entrada& fichero, lectura& l) {
   v = negativo ? -static_cast<std::int32_t>(x) : static_cast<std::int32_t>(x);
   p = q;
   return true;
+}
+
+// Skips a run of line ends, eight at a time where it can.
+const unsigned char* salta_saltos(const unsigned char* p, const unsigned char* fin) {
+  constexpr std::uint64_t ocho = 0x0A0A0A0A0A0A0A0AULL;
+  std::uint64_t w;
+  while (fin - p >= 8 && (std::memcpy(&w, p, 8), w == ocho)) p += 8;
+  while (p != fin && *p == '\n') ++p;
+  return p;
+}
+
+// Room for the tables, counted from the text before it is read: every line
+// that starts with three numbers of the plain shape is taken for a state,
+// with as many transitions as it announces and its own length can hold
+// (a transition takes at least three bytes). So the room is what the lines
+// really present show, never more than the text can hold, and a valid file
+// of plain lines fills it exactly, with no growth and no copy. The room is
+// only a hint: when it cannot be had, the tables grow as they are filled.
+void haz_sitio(const unsigned char* p, const unsigned char* fin, automata& DFA) {
+  std::size_t lineas = 0;
+  std::size_t transiciones = 0;
+  while (p != fin) {
+    const auto* salto = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
+    if (salto == nullptr) salto = fin;
+    std::int32_t campo = 0;
+    std::int32_t num_trans = 0;
+    const unsigned char* q = p;
+    if (numero_llano(q, salto, campo) && q != salto && *q++ == ' ' && numero_llano(q, salto, campo) && q != salto &&
+        *q++ == ' ' && numero_llano(q, salto, num_trans) && num_trans >= 0) {
+      ++lineas;
+      transiciones += std::min(static_cast<std::size_t>(num_trans), static_cast<std::size_t>(salto - q) / 3);
+    }
+    p = salta_saltos(salto, fin);
+  }
+  try {
+    DFA.estados.reserve(lineas);
+    DFA.trans.reserve(transiciones);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 // One state line of the plain shape at p, with its line ends: "s f k", then
@@ -178,7 +248,7 @@ bool linea_llana(const unsigned char*& p, const unsigned char* fin, lectura& l) 
   }
   if (q != fin) {
     if (*q != '\n') goto otra_forma;
-    while (q != fin && *q == '\n') ++q;
+    q = salta_saltos(q, fin);
   }
   l.pon_estado(s, e);
   p = q;
@@ -237,6 +307,7 @@ void leerDFA(scan::entrada& fichero, camino via) {
   // Plain lines are parsed directly; any other line goes through the
   // exact scans, from its first byte.
   scan::entrada::cursor c = fichero.toma_cursor();
+  if (via == camino::RAPIDO) haz_sitio(c.p, c.fin, DFA);
   while (c.p != c.fin) {
     if (via == camino::RAPIDO && linea_llana(c.p, c.fin, l)) continue;
     fichero.deja_cursor(c);

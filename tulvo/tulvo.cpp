@@ -340,9 +340,9 @@ constexpr std::string_view ayuda =
     "Fichero: palabras separadas por blancos, de hasta 19 caracteres, con las\n"
     "letras A-Z a-z y los operadores | * ( ) y & (la expresi\xA2" "n vac\xA1" "a).\n"
     "\n"
-    "Texto: el fichero puede estar en UTF-8 o en c\xA2" "digo 437. La consola recibe UTF-8\n"
-    "en un terminal UTF-8 y c\xA2" "digo 437 con CR LF en otro caso; ANALISIS_CONSOLA=utf8\n"
-    "o ANALISIS_CONSOLA=cp437 fija una de las dos formas.\n"
+    "Texto: el fichero puede estar en UTF-8 o en c\xA2" "digo 437. La consola recibe\n"
+    "UTF-8 en un terminal UTF-8 y c\xA2" "digo 437 con CR LF en otro caso;\n"
+    "ANALISIS_CONSOLA=utf8 o ANALISIS_CONSOLA=cp437 fija una de las dos formas.\n"
     "\n"
     "Estado de salida: 0 si termina, 254 si el fichero no se puede abrir.\n"
     "Manual: man tulvo\n";

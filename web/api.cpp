@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "basic.h"
+#include "dibuja.h"
 #include "gomix.h"
 #include "minimo.h"
 #include "texto.h"
@@ -52,6 +53,12 @@ programa busca_programa(std::string_view nombre) {
   if (nombre == "gomix") {
     gomix::g = {};
     return gomix::main;
+  }
+  if (nombre == "dibuja") {  // its drawings use the state of minimizar and tulvo
+    dibuja::g = {};
+    minimo::g = {};
+    tulvo::g = {};
+    return dibuja::main;
   }
   return nullptr;
 }

@@ -25,6 +25,13 @@ const nucleo = {
       if (e.data.fallo) espera.rechaza(new Error(e.data.fallo));
       else espera.resuelve(e.data);
     };
+    // A worker that cannot load (a page opened as a file, say) fails every run.
+    this.trabajador.onerror = (e) => {
+      for (const espera of this.pendientes.values()) {
+        espera.rechaza(new Error(e.message || 'el núcleo no se pudo cargar; sirva la página desde un servidor web'));
+      }
+      this.pendientes.clear();
+    };
   },
 
   pide(mensaje) {
@@ -87,11 +94,14 @@ function muestra_dibujos(panel, r) {
     aviso.textContent = r.aviso;
     sitio.append(aviso);
   }
-  for (const svg of r.dibujos ?? []) {
+  for (const {titulo, svg} of r.dibujos ?? []) {
     const figura = document.createElement('figure');
     figura.className = 'dibujo';
     if (svg === null) figura.textContent = 'No se pudo dibujar.';
     else figura.innerHTML = svg;  // SVG made by Graphviz from the drawing program's DOT
+    const pie = document.createElement('figcaption');
+    pie.textContent = titulo;
+    figura.prepend(pie);
     sitio.append(figura);
   }
 }

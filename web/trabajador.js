@@ -83,23 +83,27 @@ function pantalla(bytes) {
 // when the readers take it as UTF-8.
 const como_se_lee = (bytes) => convierte(nucleo._analisis_desde_utf8, bytes);
 
-const hay_dibuja = () => typeof nucleo._analisis_hay_dibuja === 'function' && nucleo._analisis_hay_dibuja();
-
-// DOT from the drawing program, rendered as SVG; null when it failed.
-function dibuja(argumentos, nombre, bytes) {
+// DOT from the drawing program, rendered as SVG (null when it failed),
+// with its caption.
+function dibuja(titulo, argumentos, nombre, bytes) {
   const r = corre('dibuja', argumentos, nombre, bytes, '');
-  if (r.estado !== 0) return null;
-  return graphviz.renderString(decodifica.decode(r.consola), {format: 'svg'});
+  const svg = r.estado === 0 ? graphviz.renderString(decodifica.decode(r.consola), {format: 'svg'}) : null;
+  return {titulo, svg};
 }
 
 // The blocks of tulvo's report: each expression and its error position.
+// A block is "\n\n", the expression right-aligned in 30 columns, "\n\n",
+// the tree or the error message, the separator and the prompt; no word
+// holds a line end, so the separator and the prompt together end a block.
+const fin_de_bloque = '---------------------------------\nPulsa una tecla para continuar...\n';
+
 function expresiones_del_informe(texto) {
-  const partes = texto.split('---------------------------------');
-  partes.pop();  // the last prompt
-  return partes.map((parte) => {
-    const lineas = parte.split('\n').filter((l) => l.trim() !== '' && !l.startsWith('Pulsa una tecla'));
-    const error = /^\tError en la posici.n (\d+)$/.exec(lineas[lineas.length - 1] ?? '');
-    return {expresion: (lineas[0] ?? '').trim(), error: error ? Number(error[1]) : 0};
+  const bloques = texto.split(fin_de_bloque);
+  bloques.pop();  // what follows the last prompt
+  return bloques.map((bloque) => {
+    const lineas = bloque.split('\n');
+    const error = /^\tError en la posici\u00f3n (\d+)$/.exec(lineas[4] ?? '');
+    return {expresion: (lineas[2] ?? '').replace(/^ +/, ''), error: error ? Number(error[1]) : 0};
   });
 }
 
@@ -109,12 +113,10 @@ function tarea_expresiones(bytes) {
   const lista = expresiones_del_informe(texto);
   const respuesta = {estado: r.estado, texto, expresiones: lista, dibujos: null, aviso: ''};
   const letras = lista.reduce((n, e) => n + e.expresion.length, 0);
-  if (!hay_dibuja()) {
-    respuesta.aviso = 'Los dibujos no están disponibles en esta versión.';
-  } else if (lista.length > MAXIMO_EXPRESIONES || letras > MAXIMO_LETRAS) {
+  if (lista.length > MAXIMO_EXPRESIONES || letras > MAXIMO_LETRAS) {
     respuesta.aviso = `Sin dibujos: más de ${MAXIMO_EXPRESIONES} expresiones o de ${MAXIMO_LETRAS} caracteres.`;
   } else if (lista.length > 0) {
-    respuesta.dibujos = [dibuja(['--arbol', 'expresiones.IN'], 'expresiones.IN', bytes)];
+    respuesta.dibujos = [dibuja('Árboles sintácticos', ['--arbol', 'expresiones.IN'], 'expresiones.IN', bytes)];
   }
   return respuesta;
 }
@@ -136,13 +138,14 @@ function tarea_automatas(bytes) {
     respuesta.formas = {cp437, utf8: convierte(nucleo._analisis_a_utf8, cp437)};
   }
   if (r.estado !== 0) return respuesta;
-  if (!hay_dibuja()) {
-    respuesta.aviso = 'Los dibujos no están disponibles en esta versión.';
-  } else if (estados_anunciados(bytes) > MAXIMO_ESTADOS) {
+  if (estados_anunciados(bytes) > MAXIMO_ESTADOS) {
     respuesta.aviso = `Sin dibujos: el autómata tiene más de ${MAXIMO_ESTADOS} estados.`;
   } else {
-    respuesta.dibujos = [dibuja(['--clases', 'automata.DFA'], 'automata.DFA', bytes),
-                         dibuja(['minimo.DFA'], 'minimo.DFA', r.fichero)];
+    respuesta.dibujos = [
+      dibuja('El autómata y sus clases de estados equivalentes (qN: el estado N del mínimo)',
+             ['--clases', 'automata.DFA'], 'automata.DFA', bytes),
+      dibuja('El autómata mínimo', ['minimo.DFA'], 'minimo.DFA', r.fichero),
+    ];
   }
   return respuesta;
 }

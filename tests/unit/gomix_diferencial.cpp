@@ -25,7 +25,9 @@ struct escrito {
 
 class generador {
  public:
-  explicit generador(std::uint32_t semilla) : rng_(semilla) {}
+  // Rules of 1 to max_alternativas alternatives of 0 to max_simbolos symbols.
+  explicit generador(std::uint32_t semilla, int max_alternativas = 3, int max_simbolos = 4)
+      : rng_(semilla), max_alternativas_(max_alternativas), max_simbolos_(max_simbolos) {}
 
   escrito genera() {
     while (true) {
@@ -91,11 +93,11 @@ class generador {
       const char izquierda = lineas[l];
       f += blancos(1) + izquierda + blancos(1) + "->";
       std::vector<std::vector<std::uint32_t>> alternativas;
-      const int num_alt = entre(1, 3);
+      const int num_alt = entre(1, max_alternativas_);
       for (int a = 0; a < num_alt; ++a) {
         std::vector<std::uint32_t> alt;
         std::string texto = epsilons();
-        for (int n = entre(0, 4); n > 0; --n) {
+        for (int n = entre(0, max_simbolos_); n > 0; --n) {
           const char c = usables[static_cast<std::size_t>(entre(0, static_cast<int>(usables.size()) - 1))];
           alt.push_back(numero(c));
           texto += blancos(1) + c + epsilons();
@@ -127,6 +129,8 @@ class generador {
   }
 
   std::mt19937 rng_;
+  int max_alternativas_;
+  int max_simbolos_;
 };
 
 std::string imprimible(const std::string& s) {
@@ -140,9 +144,9 @@ std::string imprimible(const std::string& s) {
   return r;
 }
 
-TEST(Diferencial, EqualsTheTextbookFixpointOnRandomGrammars) {
-  generador gen(20240611);
-  for (int n = 0; n < 5000; ++n) {
+// Runs the calculator and the reference on n grammars of the generator.
+void compara(generador& gen, int n) {
+  for (int k = 0; k < n; ++k) {
     escrito e = gen.genera();
     SCOPED_TRACE(imprimible(e.fichero));
     g = {};
@@ -155,6 +159,19 @@ TEST(Diferencial, EqualsTheTextbookFixpointOnRandomGrammars) {
     const std::string esperado = referencia::informe(e.gramatica, referencia::calcula(e.gramatica));
     ASSERT_EQ(imprimible(r.consola), imprimible(esperado));
   }
+}
+
+TEST(Diferencial, EqualsTheTextbookFixpointOnRandomGrammars) {
+  generador gen(20240611);
+  compara(gen, 5000);
+}
+
+// Rules of up to 200 alternatives: hundreds of alternatives wait on the
+// same nonterminal until it is found nullable, more than one block of
+// waiting places holds, and woken blocks serve other lists.
+TEST(Diferencial, EqualsTheTextbookFixpointOnRulesOfManyAlternatives) {
+  generador gen(20261224, 200, 6);
+  compara(gen, 400);
 }
 
 }  // namespace

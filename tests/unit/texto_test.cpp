@@ -71,6 +71,10 @@ TEST(DesdeUtf8, ConvertsOnlyUtf8FilesOfCodePageCharacters) {
       {"truncated at the end", "\u00E9\xC3", std::nullopt},
       {"truncated three bytes", "\xE2\x94", std::nullopt},
       {"lone continuation byte", "a\xA9", std::nullopt},
+      // Long ASCII runs are skipped eight bytes at a time.
+      {"letter after a long ASCII run", "0123456789abcdefg\u00E9", "0123456789abcdefg\x82"},
+      {"code page byte after a long run", "0123456789abcdefghij\xA2", std::nullopt},
+      {"long ASCII only", "0123456789abcdefghijklmnopqrstuvwxyz", std::nullopt},
   };
   for (const caso& c : casos) {
     SCOPED_TRACE(c.nombre);

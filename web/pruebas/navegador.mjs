@@ -102,9 +102,24 @@ async function resultado(pagina, panel) {
       estado: Number(s.dataset.estado),
       texto: s.querySelector('.consola').textContent,
       estado_visible: s.querySelector('.estado').textContent,
-      dibujos: svgs.map((svg) => ({nodos: svg.querySelectorAll('g.node').length,
-                                   grupos: svg.querySelectorAll('g.cluster').length})),
+      // Drawn states and tree nodes have numbers as their names; a class of
+      // states is a cluster named cluster_q<number>.
+      dibujos: svgs.map((svg) => {
+        const nombres = (clase) => [...svg.querySelectorAll(`g.${clase} > title`)].map((t) => t.textContent);
+        return {numeros: nombres('node').filter((n) => /^\d+$/.test(n)).map(Number),
+                grupos: nombres('cluster').length,
+                clases: nombres('cluster').filter((n) => /^cluster_q\d+$/.test(n)).length};
+      }),
       aviso: s.querySelector('.dibujos .aviso')?.textContent ?? '',
+      marcas: [...s.querySelectorAll('.marcas code')].map((c) => {
+        const marca = c.querySelector('mark');
+        let antes = -1;  // characters before the mark
+        if (marca) {
+          antes = 0;
+          for (let n = marca.previousSibling; n; n = n.previousSibling) antes += n.textContent.length;
+        }
+        return `${marca?.className === 'fin' ? c.textContent.slice(0, -1) : c.textContent} ${antes + 1}`;
+      }),
       tabla: [...s.querySelectorAll('.conjuntos tbody tr')].map(
           (tr) => [...tr.cells].map((td) => td.textContent).join(' | ')),
     };
@@ -149,17 +164,53 @@ async function corre_ejemplo(pagina, panel, nombre) {
   return resultado(pagina, panel);
 }
 
-// Clicks the download button in the chosen encoding; the downloaded bytes.
-async function descarga(pagina, carpeta, codificacion) {
-  fs.rmSync(carpeta, {recursive: true, force: true});
-  fs.mkdirSync(carpeta);
+// Clicks the download button in the chosen encoding; the downloaded bytes
+// (empty when nothing came), with the downloaded file's name.
+async function descarga(pagina, codificacion) {
+  const carpeta = fs.mkdtempSync(path.join(temporal, 'descarga-'));
   const cdp = await pagina.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta});
   await pagina.click(`#automatas input[value=${codificacion}]`);
   await pagina.click('#automatas .descarga-boton');
-  const fichero = path.join(carpeta, 'minimo.DFA');
-  for (let i = 0; i < 200 && !fs.existsSync(fichero); i++) await new Promise((r) => setTimeout(r, 50));
-  return fs.existsSync(fichero) ? fs.readFileSync(fichero) : Buffer.alloc(0);
+  for (let i = 0; i < 600; i++) {
+    const hechos = fs.readdirSync(carpeta).filter((f) => !f.endsWith('.crdownload'));
+    if (hechos.length > 0) return {nombre: hechos[0], bytes: fs.readFileSync(path.join(carpeta, hechos[0]))};
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return {nombre: '', bytes: Buffer.alloc(0)};
+}
+
+const primer_numero = (bytes) => Number(/^\s*(\d+)/.exec(bytes.toString('latin1'))?.[1] ?? NaN);
+
+// The pictures the page should show for what the console program gave:
+// per picture, the nodes with numbers as names and the clusters.
+function dibujos_esperados(panel, bytes, n) {
+  if (panel === 'automatas') {
+    if (n.estado !== 0) return [];
+    const [estados, minimos] = [primer_numero(bytes), primer_numero(n.fichero)];
+    if (estados > 300) return [];
+    // A target beyond the last state is drawn as a node of its own number.
+    return [{nodos: estados, clases: minimos, limite: estados}, {nodos: minimos, clases: 0, grupos: 0}];
+  }
+  if (panel !== 'expresiones') return [];
+  const bloques = n.texto.split('---------------------------------\nPulsa una tecla para continuar...\n');
+  bloques.pop();
+  const letras = bloques.reduce((suma, b) => suma + b.split('\n')[2].trim().length, 0);
+  if (bloques.length === 0 || bloques.length > 40 || letras > 400) return [];
+  const nodos = bloques.map((b) => {
+    const lineas = b.split('\n').slice(4);
+    return lineas[0].startsWith('\tError') ? 1 : lineas.filter((l) => l !== '').length;
+  });
+  return [{nodos: nodos.reduce((a, b) => a + b, 0), grupos: bloques.length}];
+}
+
+function compara_dibujos(nombre, esperados, obtenidos) {
+  obtenidos = obtenidos.map((d, i) => ({
+    ...d, nodos: d.numeros.filter((n) => n < (esperados[i]?.limite ?? Infinity)).length, limite: esperados[i]?.limite,
+  }));
+  const resumen = (ds, claves) => ds.map((d, i) => claves[i].map((k) => `${k}=${d[k]}`).join(' ')).join('; ');
+  const claves = esperados.map((e) => Object.keys(e));
+  compara(`${nombre}: pictures`, resumen(esperados, claves), resumen(obtenidos, claves));
 }
 
 // The page against the console program on one input.
@@ -169,17 +220,18 @@ async function contrasta(pagina, nombre, panel, bytes, r) {
   comprueba(`${nombre}: the run ended`, r.corrida === 'terminada', `  ${r.estado_visible}`);
   compara(`${nombre}: text`, n.texto, r.texto);
   compara(`${nombre}: status`, String(n.estado), String(r.estado));
+  compara_dibujos(nombre, dibujos_esperados(panel, bytes, n), r.dibujos);
   if (panel === 'automatas' && n.fichero) {
     // minimizar writes UTF-8 for an input it read as UTF-8: that form must
     // be its file, the other one its conversion by iconv.
     const utf8 = /[^\x00-\x7f]/.test(n.fichero.toString('latin1')) && esta_en_utf8(n.fichero);
     const otra = execFileSync('iconv', utf8 ? ['-f', 'UTF-8', '-t', 'CP437'] : ['-f', 'CP437', '-t', 'UTF-8'],
                               {input: n.fichero});
-    const carpeta = path.join(temporal, 'descarga');
-    const formas = {cp437: utf8 ? otra : n.fichero, utf8: utf8 ? n.fichero : otra};
+    const formas = {utf8: utf8 ? n.fichero : otra, cp437: utf8 ? otra : n.fichero};  // the default last
     for (const [codificacion, esperado] of Object.entries(formas)) {
-      compara(`${nombre}: minimo.DFA downloaded in ${codificacion}`, esperado,
-              await descarga(pagina, carpeta, codificacion));
+      const bajado = await descarga(pagina, codificacion);
+      compara(`${nombre}: the download's name in ${codificacion}`, 'minimo.DFA', bajado.nombre);
+      compara(`${nombre}: minimo.DFA downloaded in ${codificacion}`, esperado, bajado.bytes);
     }
   }
   return n;
@@ -206,6 +258,7 @@ async function prueba_casos(pagina) {
     const r = c.bytes ? await corre_fichero(pagina, c.panel, paneles[c.panel].entrada, bytes)
                       : await corre_texto(pagina, c.panel, c.texto);
     await contrasta(pagina, `${c.panel} ${c.nombre}`, c.panel, bytes, r);
+    if (c.marcas) compara(`${c.panel} ${c.nombre}: marks`, c.marcas.join('\n'), r.marcas.join('\n'));
     if (c.tabla) compara(`${c.panel} ${c.nombre}: table`, c.tabla.join('\n'), r.tabla.join('\n'));
   }
 }
@@ -220,6 +273,25 @@ async function prueba_ordenes(pagina) {
                         {cwd: temporal, stdio: ['ignore', 'pipe', 'pipe']});
     compara(`${c.programa} ${c.argumentos.join(' ')}: text`, pantalla(n.stdout), r.texto);
     compara(`${c.programa} ${c.argumentos.join(' ')}: status`, String(n.status), String(r.estado));
+  }
+}
+
+// Above the drawing limits the page says so and still shows the text.
+async function prueba_limites(pagina) {
+  const cadena = (n) => [`${n} 0`, ...Array.from({length: n}, (_, s) => `${s} ${s === n - 1 ? 1 : 0} 1 a ${(s + 1) % n}`)];
+  const expresiones = (n) => Array.from({length: n}, (_, i) => 'ab'.repeat(i % 3 + 1));
+  const entradas = [
+    ['automatas', '300 states', cadena(300).join('\n'), ''],
+    ['automatas', '301 states', cadena(301).join('\n'), 'Sin dibujos: el autómata tiene más de 300 estados.'],
+    ['expresiones', '40 expressions', expresiones(40).join(' '), ''],
+    ['expresiones', '41 expressions', expresiones(41).join(' '),
+     'Sin dibujos: más de 40 expresiones o de 400 caracteres.'],
+    ['expresiones', '401 characters', 'a'.repeat(401), 'Sin dibujos: más de 40 expresiones o de 400 caracteres.'],
+  ];
+  for (const [panel, nombre, texto, aviso] of entradas) {
+    const r = await corre_texto(pagina, panel, texto);
+    await contrasta(pagina, `limit ${nombre}`, panel, Buffer.from(texto), r);
+    compara(`limit ${nombre}: notice`, aviso, r.aviso);
   }
 }
 
@@ -283,6 +355,7 @@ try {
   await prueba_ejemplos(pagina);
   await prueba_casos(pagina);
   await prueba_ordenes(pagina);
+  await prueba_limites(pagina);
   await prueba_cancelar(pagina);
   await prueba_teclado(pagina);
   await prueba_capturas(pagina);
