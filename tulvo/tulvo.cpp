@@ -27,6 +27,14 @@ enum class procedimiento : std::uint8_t {
   FACTOR,
 };
 
+// Where a procedure resumes: at its start, or after the first or the
+// second call it makes has returned.
+enum class paso : std::uint8_t {
+  INICIO,
+  TRAS_PRIMERA_LLAMADA,
+  TRAS_SEGUNDA_LLAMADA,
+};
+
 // One active call of a procedure. A procedure that calls another sets the
 // step it resumes at, pushes the callee and, once the callee has returned,
 // finds its result in `resultado`.
@@ -34,7 +42,7 @@ struct marco {
   nodo* valor = nullptr;  // the one local a procedure keeps across a call:
                           // expresion/termino the first subtree, resto_cotermino pun_fac
   procedimiento proc = procedimiento::EXPRESION;  // the procedure this frame runs
-  std::uint8_t paso = 0;  // where the procedure resumes: 0 at its start
+  paso donde = paso::INICIO;                      // where the procedure resumes
 };
 
 bool hay_error() { return g.flag_error != 0; }
@@ -43,173 +51,189 @@ bool es_letra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 
 nodo* nuevo_nodo(char info, nodo* izq, nodo* der) { return &g.nodos.emplace_back(nodo{info, izq, der}); }
 
-// Runs procedure `inicial` (with `pun_fac` for resto_cotermino) and every
-// call it makes to completion, and returns its result. The steps of each
-// procedure, their tests of the error flag and their calls of match and
-// gestor_error happen in the order of the recursive procedures they stand
-// for; the stack of frames only replaces the machine stack, so the nesting
-// depth of an expression is limited by memory alone.
-nodo* ejecuta(procedimiento inicial, nodo* pun_fac) {
+// The frames of the parser's procedures and what the last one gave back.
+// Each procedure is one step function, run whenever its frame is on top:
+// it either calls another procedure (pushing its frame) or returns (popping
+// its own). The steps of each procedure, their tests of the error flag and
+// their calls of match and gestor_error happen in the order of the
+// recursive procedures they stand for; the stack of frames only replaces
+// the machine stack, so the nesting depth of an expression is limited by
+// memory alone.
+class maquina {
+ public:
+  // Runs procedure `inicial` (with `pun_fac` for resto_cotermino) and every
+  // call it makes to completion, and returns its result.
+  nodo* ejecuta(procedimiento inicial, nodo* pun_fac);
+
+ private:
+  void devuelve(nodo* p) {
+    resultado_ = p;
+    pila_.pop_back();
+  }
+  void llama(marco& m, paso vuelta, procedimiento p, nodo* valor = nullptr) {
+    m.donde = vuelta;
+    pila_.push_back({valor, p, paso::INICIO});
+  }
+  void expresion(marco& m);
+  void resto_expresion(marco& m);
+  void termino(marco& m);
+  void resto_termino(marco& m);
+  void cotermino(marco& m);
+  void resto_cotermino(marco& m);
+  void factor(marco& m);
+
+  std::deque<marco> pila_;      // the active calls; a deque grows without moving its frames
+  nodo* resultado_ = nullptr;   // what the procedure that returned last gave
+};
+
+nodo* maquina::ejecuta(procedimiento inicial, nodo* pun_fac) {
   using enum procedimiento;
-  std::deque<marco> pila;  // a deque grows without moving its frames
-  pila.push_back({pun_fac, inicial, 0});
-  nodo* resultado = nullptr;  // what the procedure that returned last gave
-  auto devuelve = [&](nodo* p) {
-    resultado = p;
-    pila.pop_back();
-  };
-  auto llama = [&](marco& m, std::uint8_t vuelta, procedimiento p, nodo* valor = nullptr) {
-    m.paso = vuelta;
-    pila.push_back({valor, p, 0});
-  };
-
-  while (!pila.empty()) {
-    marco& m = pila.back();
+  pila_.push_back({pun_fac, inicial, paso::INICIO});
+  while (!pila_.empty()) {
+    marco& m = pila_.back();
+    // Every procedure first gives null when an error is recorded.
+    if (m.donde == paso::INICIO && hay_error()) {
+      devuelve(nullptr);
+      continue;
+    }
     switch (m.proc) {
-      // expresion -> termino resto_expresion
-      case EXPRESION:
-        if (m.paso == 0) {
-          if (hay_error()) {
-            devuelve(nullptr);
-            continue;
-          }
-          llama(m, 1, TERMINO);
-        } else if (m.paso == 1) {
-          m.valor = resultado;
-          llama(m, 2, RESTO_EXPRESION);
-        } else {
-          nodo* resto = resultado;
-          if (hay_error()) {
-            devuelve(nullptr);
-          } else if (resto == nullptr) {
-            devuelve(m.valor);
-          } else {
-            resto->izq = m.valor;  // the alternation node waits for its left side
-            devuelve(resto);
-          }
-        }
-        continue;
-
-      // resto_expresion -> "|" expresion | nothing
-      case RESTO_EXPRESION:
-        if (m.paso == 0) {
-          if (hay_error() || g.lookahead != OR) {
-            devuelve(nullptr);
-            continue;
-          }
-          match(OR);
-          llama(m, 1, EXPRESION);
-        } else {
-          devuelve(hay_error() ? nullptr : nuevo_nodo('|', nullptr, resultado));
-        }
-        continue;
-
-      // termino -> cotermino resto_termino
-      case TERMINO:
-        if (m.paso == 0) {
-          if (hay_error()) {
-            devuelve(nullptr);
-            continue;
-          }
-          llama(m, 1, COTERMINO);
-        } else if (m.paso == 1) {
-          m.valor = resultado;
-          llama(m, 2, RESTO_TERMINO);
-        } else if (hay_error()) {
-          devuelve(nullptr);
-        } else {
-          devuelve(resultado == nullptr ? m.valor : nuevo_nodo('.', m.valor, resultado));
-        }
-        continue;
-
-      // resto_termino -> termino | nothing
-      case RESTO_TERMINO:
-        if (hay_error() || cnjper(*g.first_t, g.lookahead) == 0) {
-          devuelve(nullptr);
-          continue;
-        }
-        // Its result is termino's: the frame becomes termino's.
-        m.proc = TERMINO;
-        m.paso = 0;
-        continue;
-
-      // cotermino -> factor resto_cotermino
-      case COTERMINO:
-        if (m.paso == 0) {
-          if (hay_error()) {
-            devuelve(nullptr);
-            continue;
-          }
-          llama(m, 1, FACTOR);
-        } else if (m.paso == 1) {
-          llama(m, 2, RESTO_COTERMINO, resultado);
-        } else {
-          devuelve(hay_error() ? nullptr : resultado);
-        }
-        continue;
-
-      // resto_cotermino -> "*" resto_cotermino | nothing
-      case RESTO_COTERMINO:
-        if (m.paso == 0) {
-          if (hay_error()) {
-            devuelve(nullptr);
-            continue;
-          }
-          if (g.lookahead != ASTERISCO) {
-            devuelve(m.valor);
-            continue;
-          }
-          match(ASTERISCO);
-          if (hay_error()) {  // the character after the star is unrecognised
-            devuelve(nullptr);
-            continue;
-          }
-          llama(m, 1, RESTO_COTERMINO, m.valor);
-        } else {
-          devuelve(nuevo_nodo('*', resultado, nullptr));
-        }
-        continue;
-
-      // factor -> "(" expresion ")" | letter | "&"
-      case FACTOR:
-        if (m.paso == 1) {
-          nodo* dentro = resultado;
-          match(PAREN_CERRAR);
-          devuelve(dentro);  // no node stands for the parentheses
-          continue;
-        }
-        if (hay_error()) {
-          devuelve(nullptr);
-          continue;
-        }
-        switch (g.lookahead) {
-          case PAREN_ABRIR:
-            match(PAREN_ABRIR);
-            llama(m, 1, EXPRESION);
-            continue;
-          case ID:
-            match(ID);
-            // The match has moved on: the letter is the character before ip.
-            devuelve(hay_error() ? nullptr : nuevo_nodo(g.frase[g.ip - 2], nullptr, nullptr));
-            continue;
-          case EXP_VACIA:
-            match(EXP_VACIA);
-            devuelve(hay_error() ? nullptr : nuevo_nodo('&', nullptr, nullptr));
-            continue;
-          case OR:
-          case ASTERISCO:
-          case PAREN_CERRAR:
-          case END_OF_LINE:
-          case UNKNOWN:
-            gestor_error();
-            devuelve(nullptr);
-            continue;
-        }
-        continue;
+      case EXPRESION: expresion(m); break;
+      case RESTO_EXPRESION: resto_expresion(m); break;
+      case TERMINO: termino(m); break;
+      case RESTO_TERMINO: resto_termino(m); break;
+      case COTERMINO: cotermino(m); break;
+      case RESTO_COTERMINO: resto_cotermino(m); break;
+      case FACTOR: factor(m); break;
     }
   }
-  return resultado;
+  return resultado_;
 }
+
+// expresion -> termino resto_expresion
+void maquina::expresion(marco& m) {
+  using enum procedimiento;
+  using enum paso;
+  if (m.donde == INICIO) {
+    llama(m, TRAS_PRIMERA_LLAMADA, TERMINO);
+  } else if (m.donde == TRAS_PRIMERA_LLAMADA) {
+    m.valor = resultado_;
+    llama(m, TRAS_SEGUNDA_LLAMADA, RESTO_EXPRESION);
+  } else {
+    nodo* resto = resultado_;
+    if (hay_error()) {
+      devuelve(nullptr);
+    } else if (resto == nullptr) {
+      devuelve(m.valor);
+    } else {
+      resto->izq = m.valor;  // the alternation node waits for its left side
+      devuelve(resto);
+    }
+  }
+}
+
+// resto_expresion -> "|" expresion | nothing
+void maquina::resto_expresion(marco& m) {
+  if (m.donde != paso::INICIO) {
+    devuelve(hay_error() ? nullptr : nuevo_nodo('|', nullptr, resultado_));
+    return;
+  }
+  if (g.lookahead != OR) {
+    devuelve(nullptr);
+    return;
+  }
+  match(OR);
+  llama(m, paso::TRAS_PRIMERA_LLAMADA, procedimiento::EXPRESION);
+}
+
+// termino -> cotermino resto_termino
+void maquina::termino(marco& m) {
+  using enum procedimiento;
+  using enum paso;
+  if (m.donde == INICIO) {
+    llama(m, TRAS_PRIMERA_LLAMADA, COTERMINO);
+  } else if (m.donde == TRAS_PRIMERA_LLAMADA) {
+    m.valor = resultado_;
+    llama(m, TRAS_SEGUNDA_LLAMADA, RESTO_TERMINO);
+  } else if (hay_error()) {
+    devuelve(nullptr);
+  } else {
+    devuelve(resultado_ == nullptr ? m.valor : nuevo_nodo('.', m.valor, resultado_));
+  }
+}
+
+// resto_termino -> termino | nothing
+void maquina::resto_termino(marco& m) {
+  if (cnjper(*g.first_t, g.lookahead) == 0) {
+    devuelve(nullptr);
+    return;
+  }
+  m.proc = procedimiento::TERMINO;  // its result is termino's: the frame becomes termino's
+}
+
+// cotermino -> factor resto_cotermino
+void maquina::cotermino(marco& m) {
+  using enum procedimiento;
+  using enum paso;
+  if (m.donde == INICIO)
+    llama(m, TRAS_PRIMERA_LLAMADA, FACTOR);
+  else if (m.donde == TRAS_PRIMERA_LLAMADA)
+    llama(m, TRAS_SEGUNDA_LLAMADA, RESTO_COTERMINO, resultado_);
+  else
+    devuelve(hay_error() ? nullptr : resultado_);
+}
+
+// resto_cotermino -> "*" resto_cotermino | nothing
+void maquina::resto_cotermino(marco& m) {
+  if (m.donde != paso::INICIO) {
+    devuelve(nuevo_nodo('*', resultado_, nullptr));
+    return;
+  }
+  if (g.lookahead != ASTERISCO) {
+    devuelve(m.valor);
+    return;
+  }
+  match(ASTERISCO);
+  if (hay_error()) {  // the character after the star is unrecognised
+    devuelve(nullptr);
+    return;
+  }
+  llama(m, paso::TRAS_PRIMERA_LLAMADA, procedimiento::RESTO_COTERMINO, m.valor);
+}
+
+// factor -> "(" expresion ")" | letter | "&"
+void maquina::factor(marco& m) {
+  if (m.donde == paso::TRAS_PRIMERA_LLAMADA) {
+    nodo* dentro = resultado_;
+    match(PAREN_CERRAR);
+    devuelve(dentro);  // no node stands for the parentheses
+    return;
+  }
+  switch (g.lookahead) {
+    case PAREN_ABRIR:
+      match(PAREN_ABRIR);
+      llama(m, paso::TRAS_PRIMERA_LLAMADA, procedimiento::EXPRESION);
+      return;
+    case ID:
+      match(ID);
+      // The match has moved on: the letter is the character before ip.
+      devuelve(hay_error() ? nullptr : nuevo_nodo(g.frase[g.ip - 2], nullptr, nullptr));
+      return;
+    case EXP_VACIA:
+      match(EXP_VACIA);
+      devuelve(hay_error() ? nullptr : nuevo_nodo('&', nullptr, nullptr));
+      return;
+    case OR:
+    case ASTERISCO:
+    case PAREN_CERRAR:
+    case END_OF_LINE:
+    case UNKNOWN:
+      gestor_error();
+      devuelve(nullptr);
+      return;
+  }
+}
+
+nodo* ejecuta(procedimiento inicial, nodo* pun_fac) { return maquina().ejecuta(inicial, pun_fac); }
 
 // Writes i levels of indentation, three spaces each.
 void sangra(basic::salida& s, int i) {
