@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,7 +170,8 @@ void escribe(const minimo::automata& a, const std::string& salida) {
 
 // The seconds of salvar_DFA alone, its output thrown away by the system.
 double formatea(const minimo::automata& a) {
-  basic::salida fichero(std::fopen("/dev/null", "wb"), true);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> nulo(std::fopen("/dev/null", "wb"), &std::fclose);
+  basic::salida fichero(nulo.get());
   const auto t0 = reloj::now();
   minimo::salvar_DFA(a, fichero);
   fichero.cierra();
