@@ -16,6 +16,22 @@ constexpr std::size_t bloque = 1 << 16;
 
 salida* actual = nullptr;  // the console writer in force, null for stdout
 
+// Writes one line on standard error, which may be a terminal when standard
+// output is not: in its own form, as code page 437 with CR LF when even
+// the conversion's memory is lacking.
+void nota_de_error(std::string_view cp437) noexcept {
+  try {
+    if (::texto::forma_de(STDERR_FILENO) == ::texto::forma::UTF8_LF) {
+      std::string utf8 = ::texto::a_utf8(cp437) + "\n";
+      std::fputs(utf8.c_str(), stderr);
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  std::fwrite(cp437.data(), 1, cp437.size(), stderr);
+  std::fputs("\r\n", stderr);
+}
+
 }  // namespace
 
 salida::salida(std::FILE* f, bool propio) : f_(f), propio_(propio) { pendiente_.reserve(bloque); }
@@ -210,7 +226,7 @@ int ejecuta(int (*programa)(int, char**), int argc, char** argv) noexcept {
     estado = 255;
   }
   if (!consola().vacia()) {
-    std::fputs("Error: Imposible escribir la salida est\xA0ndar\r\n", stderr);
+    nota_de_error("Error: Imposible escribir la salida est\xA0ndar");
     estado = 254;
   }
   return estado;

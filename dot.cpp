@@ -1,7 +1,6 @@
 #include "dot.h"
 
 #include <array>
-#include <charconv>
 
 #include "texto.h"
 
@@ -41,13 +40,6 @@ void pon_cadena(std::string& dot, std::string_view cp437) {
   dot += '"';
   for (char c : cp437) pon_caracter(dot, static_cast<unsigned char>(c));
   dot += '"';
-}
-
-void pon_numero(std::string& dot, std::int64_t v) {
-  char digitos[24];
-  auto [fin, ec] = std::to_chars(digitos, digitos + sizeof digitos, v);
-  (void)ec;  // 24 characters hold every 64-bit value
-  dot.append(digitos, fin);
 }
 
 }  // namespace dot

@@ -11,6 +11,7 @@
 // pon = append.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +24,13 @@ void pon_caracter(std::string& dot, unsigned char c);
 // Appends the code page 437 text as one quoted DOT string.
 void pon_cadena(std::string& dot, std::string_view cp437);
 
-// Appends the decimal digits of v.
-void pon_numero(std::string& dot, std::int64_t v);
+// Appends the decimal digits of v. Inline: drawings of millions of states
+// append several numbers per line.
+inline void pon_numero(std::string& dot, std::int64_t v) {
+  char digitos[24];
+  auto [fin, ec] = std::to_chars(digitos, digitos + sizeof digitos, v);
+  (void)ec;  // 24 characters hold every 64-bit value
+  dot.append(digitos, fin);
+}
 
 }  // namespace dot

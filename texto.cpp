@@ -179,7 +179,7 @@ bool locale_utf8() {
   return utf8;
 }
 
-forma forma_consola() {
+forma forma_de(int descriptor) {
   switch (eleccion_de(std::getenv(variable_consola))) {
     case eleccion::UTF8:
       return forma::UTF8_LF;
@@ -188,7 +188,9 @@ forma forma_consola() {
     case eleccion::AUTOMATICA:
       break;
   }
-  return isatty(STDOUT_FILENO) && locale_utf8() ? forma::UTF8_LF : forma::CP437_CRLF;
+  return isatty(descriptor) && locale_utf8() ? forma::UTF8_LF : forma::CP437_CRLF;
 }
+
+forma forma_consola() { return forma_de(STDOUT_FILENO); }
 
 }  // namespace texto

@@ -68,9 +68,12 @@ eleccion eleccion_de(const char* valor);
 // the program's own locale as it was.
 bool locale_utf8();
 
-// The form of standard output: the variable's choice when it makes one;
-// otherwise UTF8_LF when standard output is a terminal and the locale uses
-// UTF-8, and CP437_CRLF everywhere else.
+// The form of the text written on a file descriptor: the variable's choice
+// when it makes one; otherwise UTF8_LF when the descriptor is a terminal
+// and the locale uses UTF-8, and CP437_CRLF everywhere else.
+forma forma_de(int descriptor);
+
+// The form of standard output.
 forma forma_consola();
 
 }  // namespace texto

@@ -6,9 +6,12 @@
 // median of the runs) and the whole job, gives the reading and writing
 // rates in MB of .DFA text per second, and runs the built `minimizar` on
 // each file for its peak resident memory. It prints and asserts nothing.
+// The family padded2, run only when named, is random2 with 400 bytes of
+// blank lines per state in the middle of the file; its program run has an
+// address space of twice the file's size.
 //
 //   minimo_bench [--estados N] [--repeticiones R] [--carpeta DIR] [--programa PATH]
-//                [--familia random2|random26|chain2|chain26|redundant2] [--genera]
+//                [--familia random2|random26|chain2|chain26|redundant2|padded2] [--genera]
 //
 // With --genera it only writes the files, each also in the AT&T text
 // format of the established automata tools (DIR/FAMILY.att with three
@@ -43,6 +46,7 @@ struct familia {
   int simbolos;          // transitions per state
   enum { AZAR, CADENA, REDUNDANTE } forma;
   int repeticiones = 0;  // runs to take the median of
+  bool relleno = false;  // blank lines, 400 bytes per state, in the middle; run only when asked for
 };
 
 // The target of state i on symbol a and its accepting flag. Random: each
@@ -121,6 +125,12 @@ void genera(const familia& f, std::uint32_t n, const std::string& base, bool pee
       t4 += arco + "\t" + std::to_string(a + 1) + "\n";
     }
     t += "\r\n";
+    if (f.relleno && i == n / 2)
+      for (std::uint32_t j = 0; j < n; ++j) {
+        t.append(400, '\n');
+        for (std::size_t k = t.size() - 400; k < t.size(); k += 2) t[k] = '\r';
+        vuelca(t, dfa, false);
+      }
     vuelca(t, dfa, false);
     vuelca(t3, att3, false);
     vuelca(t4, att4, false);
@@ -134,13 +144,17 @@ void genera(const familia& f, std::uint32_t n, const std::string& base, bool pee
     if (fichero != nullptr) std::fclose(fichero);
 }
 
-void lee(const std::string& entrada) {
+// Reads the file as the program does; the seconds of leerDFA alone, on
+// the text already in memory.
+double lee(const std::string& entrada) {
   scan::entrada f;
   if (!scan::entrada::abre(entrada.c_str(), f)) {
     std::fprintf(stderr, "cannot read %s\n", entrada.c_str());
     std::exit(2);
   }
+  const auto t0 = reloj::now();
   minimo::leerDFA(f);
+  return std::chrono::duration<double>(reloj::now() - t0).count();
 }
 
 void escribe(const minimo::automata& a, const std::string& salida) {
@@ -154,6 +168,14 @@ void escribe(const minimo::automata& a, const std::string& salida) {
   fichero.cierra();
 }
 
+// The seconds of salvar_DFA alone, its output thrown away by the system.
+double formatea(const minimo::automata& a) {
+  basic::salida fichero(std::fopen("/dev/null", "wb"), true);
+  const auto t0 = reloj::now();
+  minimo::salvar_DFA(a, fichero);
+  fichero.cierra();
+  return std::chrono::duration<double>(reloj::now() - t0).count();
+}
 
 double mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -164,10 +186,13 @@ double mediana(std::vector<double> v) {
 // forked child starts out holding the resident pages of its parent, and
 // the kernel counts them in the child's peak, so this must run in a small
 // process: main calls it through a fresh copy of this program (`mide`).
-long pico_de_memoria(const std::string& programa, const std::string& entrada, const std::string& salida) {
+long pico_de_memoria(const std::string& programa, const std::string& entrada, const std::string& salida,
+                     rlim_t espacio) {
   pid_t hijo = fork();
   if (hijo < 0) return -1;
   if (hijo == 0) {
+    const rlimit limite{espacio, espacio};
+    if (espacio != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limite) != 0) _exit(126);
     execl(programa.c_str(), programa.c_str(), entrada.c_str(), salida.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -179,7 +204,9 @@ long pico_de_memoria(const std::string& programa, const std::string& entrada, co
 
 // The peak of the program on the file, measured by a fresh copy of this
 // benchmark started with --pico, which prints it; -1 when that fails.
-long mide(const char* yo, const std::string& programa, const std::string& entrada, const std::string& salida) {
+// `espacio` bounds the program's address space (0: no bound).
+long mide(const char* yo, const std::string& programa, const std::string& entrada, const std::string& salida,
+          unsigned long long espacio) {
   int tubo[2];
   if (pipe(tubo) != 0) return -1;
   pid_t hijo = fork();
@@ -188,7 +215,9 @@ long mide(const char* yo, const std::string& programa, const std::string& entrad
     dup2(tubo[1], STDOUT_FILENO);
     close(tubo[0]);
     close(tubo[1]);
-    execl("/proc/self/exe", yo, "--pico", programa.c_str(), entrada.c_str(), salida.c_str(), static_cast<char*>(nullptr));
+    const std::string limite = std::to_string(espacio);
+    execl("/proc/self/exe", yo, "--pico", programa.c_str(), entrada.c_str(), salida.c_str(), limite.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(tubo[1]);
@@ -205,8 +234,9 @@ long mide(const char* yo, const std::string& programa, const std::string& entrad
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--pico") == 0) {
-    std::printf("%ld\n", pico_de_memoria(argv[2], argv[3], argv[4]));
+  if (argc == 6 && std::strcmp(argv[1], "--pico") == 0) {
+    const unsigned long long espacio = std::strtoull(argv[5], nullptr, 10);
+    std::printf("%ld\n", pico_de_memoria(argv[2], argv[3], argv[4], espacio == 0 ? RLIM_INFINITY : espacio));
     return 0;
   }
   std::uint32_t n = 1'000'000;
@@ -233,14 +263,16 @@ int main(int argc, char** argv) {
                               {"random26", 26, familia::AZAR, pocas},
                               {"chain2", 2, familia::CADENA, repeticiones},
                               {"chain26", 26, familia::CADENA, pocas},
-                              {"redundant2", 2, familia::REDUNDANTE, repeticiones}};
+                              {"redundant2", 2, familia::REDUNDANTE, repeticiones},
+                              {"padded2", 2, familia::AZAR, pocas, true}};
   if (!solo_genera) {
     std::printf("%u states; medians of the runs; times in seconds, rates in MB of .DFA text per second\n", n);
-    std::printf("%-10s %9s %4s %7s %7s %7s %7s %7s %7s %7s %8s %6s\n", "family", "input MB", "runs", "read",
-                "MB/s", "refine", "build", "write", "MB/s", "whole", "peak MB", "x in");
+    std::printf("parse: leerDFA alone on the text in memory; format: salvar_DFA alone, to a null device\n");
+    std::printf("%-10s %9s %4s %7s %6s %6s %7s %7s %7s %6s %6s %7s %8s %6s\n", "family", "input MB", "runs", "read",
+                "MB/s", "parse", "refine", "build", "write", "MB/s", "format", "whole", "peak MB", "x in");
   }
   for (const familia& f : familias) {
-    if (!solo.empty() && solo != f.nombre) continue;
+    if (solo.empty() ? f.relleno : solo != f.nombre) continue;
     const std::string base = carpeta + "/" + f.nombre;
     const std::string entrada = base + ".DFA";
     const std::string minimo_dfa = base + ".min.DFA";
@@ -253,14 +285,14 @@ int main(int argc, char** argv) {
     stat(entrada.c_str(), &info);
     const double megas = static_cast<double>(info.st_size) / 1e6;
 
-    std::vector<double> leido, refinado, construido, escrito, todo;
+    std::vector<double> leido, analizado, refinado, construido, escrito, formateado, todo;
     std::uint32_t bloques = 0;
     double megas_salida = 0;
     for (int r = 0; r < f.repeticiones; ++r) {
       // The whole job, as the program runs it, phase by phase.
       minimo::g = {};
       auto t0 = reloj::now();
-      lee(entrada);
+      analizado.push_back(lee(entrada));
       auto t1 = reloj::now();
       minimo::particion_final p = minimo::refina(minimo::g.DFA, minimo::g.alfa);
       auto t2 = reloj::now();
@@ -275,17 +307,20 @@ int main(int argc, char** argv) {
       construido.push_back(std::chrono::duration<double>(t3 - t2).count());
       escrito.push_back(std::chrono::duration<double>(t4 - t3).count());
       todo.push_back(std::chrono::duration<double>(t4 - t0).count());
+      formateado.push_back(formatea(minimo::g.DFAmin));
     }
     struct stat salida {};
     stat(minimo_dfa.c_str(), &salida);
     megas_salida = static_cast<double>(salida.st_size) / 1e6;
     minimo::g = {};
-    const long pico = mide(argv[0], programa, entrada, minimo_dfa);
+    // A padded file must also pass with twice its size of address space.
+    const long pico = mide(argv[0], programa, entrada, minimo_dfa, f.relleno ? 2ULL * static_cast<unsigned long long>(info.st_size) : 0);
     const double pico_mb = pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6;
     const double lectura = mediana(leido), escritura = mediana(escrito);
-    std::printf("%-10s %9.1f %4d %7.3f %7.0f %7.3f %7.3f %7.3f %7.0f %7.3f %8.1f %6.2f  (%u blocks)\n", f.nombre,
-                megas, f.repeticiones, lectura, megas / lectura, mediana(refinado), mediana(construido), escritura,
-                megas_salida / escritura, mediana(todo), pico_mb, pico < 0 ? -1.0 : pico_mb / megas, bloques);
+    std::printf("%-10s %9.1f %4d %7.3f %6.0f %6.0f %7.3f %7.3f %7.3f %6.0f %6.0f %7.3f %8.1f %6.2f  (%u blocks)\n",
+                f.nombre, megas, f.repeticiones, lectura, megas / lectura, megas / mediana(analizado),
+                mediana(refinado), mediana(construido), escritura, megas_salida / escritura,
+                megas_salida / mediana(formateado), mediana(todo), pico_mb, pico < 0 ? -1.0 : pico_mb / megas, bloques);
     std::fflush(stdout);
     std::remove(minimo_dfa.c_str());
     std::remove(entrada.c_str());

@@ -42,30 +42,43 @@ std::vector<std::uint8_t> repetidas(const automata& a) {
   return repetida;
 }
 
-// For each state, 1 when the initial state reaches it by first transitions.
-std::vector<std::uint8_t> alcanzables(const automata& a, const std::vector<std::uint8_t>& repetida) {
-  std::vector<std::uint8_t> alcanzado(a.estados.size(), 0);
-  if (!existe(a, a.inicial)) return alcanzado;
-  std::vector<std::int32_t> pendientes{a.inicial};
-  alcanzado[static_cast<std::size_t>(a.inicial)] = 1;
-  while (!pendientes.empty()) {
-    const estado& e = a.estados[static_cast<std::size_t>(pendientes.back())];
-    pendientes.pop_back();
+// What a state's node shows, one byte per state, so that the node lines of
+// the classes (in block order, all over the automaton) read nothing larger.
+constexpr std::uint8_t ALCANZADO = 1;  // the initial state reaches it by first transitions
+constexpr std::uint8_t ACEPTADOR = 2;  // accepting
+
+// The marks of every state. The states reached are found breadth first, so
+// that the records of states still queued can be fetched ahead: they lie
+// all over the automaton.
+std::vector<std::uint8_t> marcas_de(const automata& a, const std::vector<std::uint8_t>& repetida) {
+  std::vector<std::uint8_t> marcas(a.estados.size(), 0);
+  for (std::size_t s = 0; s < a.estados.size(); ++s)
+    if (a.estados[s].final != 0) marcas[s] = ACEPTADOR;
+  if (!existe(a, a.inicial)) return marcas;
+  std::vector<std::int32_t> cola{a.inicial};
+  marcas[static_cast<std::size_t>(a.inicial)] |= ALCANZADO;
+  constexpr std::size_t adelanto = 16;
+  for (std::size_t q = 0; q < cola.size(); ++q) {
+    if (q + 2 * adelanto < cola.size()) __builtin_prefetch(&a.estados[static_cast<std::size_t>(cola[q + 2 * adelanto])]);
+    if (q + adelanto < cola.size())
+      __builtin_prefetch(a.trans.data() + a.estados[static_cast<std::size_t>(cola[q + adelanto])].primera);
+    const estado& e = a.estados[static_cast<std::size_t>(cola[q])];
     for (std::size_t i = e.primera, fin = e.primera + e.num_trans; i < fin; ++i) {
       const std::int32_t t = a.trans[i].destino;
-      if (repetida[i] || !existe(a, t) || alcanzado[static_cast<std::size_t>(t)]) continue;
-      alcanzado[static_cast<std::size_t>(t)] = 1;
-      pendientes.push_back(t);
+      if (repetida[i] || !existe(a, t) || (marcas[static_cast<std::size_t>(t)] & ALCANZADO)) continue;
+      marcas[static_cast<std::size_t>(t)] |= ALCANZADO;
+      cola.push_back(t);
     }
   }
-  return alcanzado;
+  return marcas;
 }
 
 // One state's node line, indented by `sangria`.
-void pon_estado(std::string& dot, const automata& a, std::size_t s, bool alcanzado, std::string_view sangria) {
+void pon_estado(std::string& dot, std::size_t s, std::uint8_t marcas, std::string_view sangria) {
   dot += sangria;
   pon_numero(dot, static_cast<std::int64_t>(s));
-  const bool aceptador = a.estados[s].final != 0;
+  const bool aceptador = (marcas & ACEPTADOR) != 0;
+  const bool alcanzado = (marcas & ALCANZADO) != 0;
   if (aceptador || !alcanzado) {
     dot += " [";
     if (aceptador) dot += "shape=doublecircle";
@@ -99,8 +112,8 @@ void pon_inexistentes(std::string& dot, const automata& a) {
 
 // One cluster: its label "name = {s1, s2, ...}" and the node lines of its
 // states.
-void pon_cluster(std::string& dot, const automata& a, std::string_view id, std::string_view nombre,
-                 std::span<const std::int32_t> miembros, const std::vector<std::uint8_t>& alcanzado) {
+void pon_cluster(std::string& dot, std::string_view id, std::string_view nombre, std::span<const std::int32_t> miembros,
+                 const std::vector<std::uint8_t>& marcas) {
   dot += "  subgraph cluster_";
   dot += id;
   dot += " {\n    label=\"";
@@ -110,16 +123,16 @@ void pon_cluster(std::string& dot, const automata& a, std::string_view id, std::
     if (i > 0) dot += ", ";
     pon_numero(dot, miembros[i]);
   }
-  dot += "}\";\n";
+  // Room inside the border for the labels of loops and of edges nearby.
+  dot += "}\";\n    margin=14;\n";
   if (id == "sin_clase") dot += "    style=\"rounded,dashed\";\n    color=gray50;\n";
-  for (std::int32_t s : miembros)
-    pon_estado(dot, a, static_cast<std::size_t>(s), alcanzado[static_cast<std::size_t>(s)] != 0, "    ");
+  for (std::int32_t s : miembros) pon_estado(dot, static_cast<std::size_t>(s), marcas[static_cast<std::size_t>(s)], "    ");
   dot += "  }\n";
 }
 
 // The states grouped by blocks of p, in block order, then those in no block.
 void pon_clases(std::string& dot, const automata& a, const particion_final& p,
-                const std::vector<std::uint8_t>& alcanzado) {
+                const std::vector<std::uint8_t>& marcas) {
   // Members of block b at miembros[inicio[b]..inicio[b + 1]); the states in
   // no block last, as block num_bloques.
   const std::size_t num_bloques = p.num_bloques;
@@ -138,12 +151,12 @@ void pon_clases(std::string& dot, const automata& a, const particion_final& p,
   for (std::size_t b = 0; b <= num_bloques; ++b) {
     std::span<const std::int32_t> bloque(miembros.data() + inicio[b], inicio[b + 1] - inicio[b]);
     if (b == num_bloques) {
-      if (!bloque.empty()) pon_cluster(dot, a, "sin_clase", "sin clase", bloque, alcanzado);
+      if (!bloque.empty()) pon_cluster(dot, "sin_clase", "sin clase", bloque, marcas);
       continue;
     }
     id.resize(1);  // "q", then the block's number
     pon_numero(id, static_cast<std::int64_t>(b));
-    pon_cluster(dot, a, id, id, bloque, alcanzado);
+    pon_cluster(dot, id, id, bloque, marcas);
   }
 }
 
@@ -185,9 +198,12 @@ void pon_aristas(std::string& dot, const automata& a, std::size_t s, const std::
 
 std::string dibuja_automata(const automata& a, const particion_final* clases) {
   const std::vector<std::uint8_t> repetida = repetidas(a);
-  const std::vector<std::uint8_t> alcanzado = alcanzables(a, repetida);
+  const std::vector<std::uint8_t> marcas = marcas_de(a, repetida);
   std::string dot;
-  dot.reserve(64 + 24 * a.estados.size() + 32 * a.trans.size());
+  // Room for the whole text at once (pages reserved but never written cost
+  // nothing): a node line and, with classes, a cluster per state, and an
+  // edge per transition, with numbers of up to 10 digits.
+  dot.reserve(512 + (clases != nullptr ? 120 : 48) * a.estados.size() + 56 * a.trans.size());
   dot += clases != nullptr ? "digraph clases {\n" : "digraph automata {\n";
   // newrank keeps the left-to-right ranks of the plain drawing when the
   // states are grouped into clusters.
@@ -196,16 +212,17 @@ std::string dibuja_automata(const automata& a, const particion_final* clases) {
     // Classes on a light ground, labelled below; the states in no class
     // only fenced off (see pon_cluster).
     dot += "  graph [labelloc=b, labeljust=l, style=\"rounded,filled\", fillcolor=aliceblue, color=steelblue];\n";
-    pon_clases(dot, a, *clases, alcanzado);
+    pon_clases(dot, a, *clases, marcas);
   } else {
-    for (std::size_t s = 0; s < a.estados.size(); ++s) pon_estado(dot, a, s, alcanzado[s] != 0, "  ");
+    for (std::size_t s = 0; s < a.estados.size(); ++s) pon_estado(dot, s, marcas[s], "  ");
   }
   pon_inexistentes(dot, a);
   dot += "  inicio [shape=point, style=invis];\n  inicio -> ";
   pon_numero(dot, a.inicial);
   dot += ";\n";
   std::vector<std::tuple<std::int32_t, bool, unsigned char>> aristas;
-  for (std::size_t s = 0; s < a.estados.size(); ++s) pon_aristas(dot, a, s, repetida, alcanzado[s] != 0, aristas);
+  for (std::size_t s = 0; s < a.estados.size(); ++s)
+    pon_aristas(dot, a, s, repetida, (marcas[s] & ALCANZADO) != 0, aristas);
   dot += "}\n";
   return dot;
 }

@@ -1,7 +1,7 @@
 // en_terminal: runs a program with a pseudo-terminal as its standard input
 // and output, for the end-to-end cases that need a terminal.
 //
-//   en_terminal [NAME=VALUE]... [--key TEXT] [--pipe] -- program [args]...
+//   en_terminal [NAME=VALUE]... [--key TEXT] [--pipe] [--stdout FILE] -- program [args]...
 //
 // The program's environment loses LANG, LC_ALL, LC_CTYPE and
 // ANALISIS_CONSOLA, then gets each NAME=VALUE. The terminal passes bytes
@@ -12,7 +12,9 @@
 // the screen when each key was typed. A program that waits without having
 // shown TEXT is killed after 20 seconds ("[timeout]", status 124). With
 // --pipe, standard output is a pipe instead, and standard input stays as
-// it is. The exit status is the program's.
+// it is. With --stdout, the program's standard output goes to FILE (for
+// instance /dev/full) and the terminal shows the rest. The exit status is
+// the program's.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -34,6 +36,7 @@ struct opciones {
   std::vector<std::string> entorno;  // NAME=VALUE for the program
   std::string tecla;                 // text after which a key is typed; empty: none
   bool tuberia = false;              // standard output is a pipe, not a terminal
+  std::string salida;                // a file for standard output; empty: none
   std::vector<char*> programa;       // the command line, null-terminated
 };
 
@@ -63,6 +66,8 @@ opciones lee_opciones(int argc, char** argv) {
     std::string_view a = argv[i];
     if (a == "--key" && i + 1 < argc) {
       o.tecla = sin_escapes(argv[++i]);
+    } else if (a == "--stdout" && i + 1 < argc) {
+      o.salida = argv[++i];
     } else if (a == "--pipe") {
       o.tuberia = true;
     } else if (a.find('=') != std::string_view::npos) {
@@ -74,7 +79,7 @@ opciones lee_opciones(int argc, char** argv) {
   }
   for (++i; i < argc; ++i) o.programa.push_back(argv[i]);
   if (o.programa.empty()) {
-    std::fprintf(stderr, "usage: en_terminal [NAME=VALUE]... [--key TEXT] [--pipe] -- program [args]...\n");
+    std::fprintf(stderr, "usage: en_terminal [NAME=VALUE]... [--key TEXT] [--pipe] [--stdout FILE] -- program [args]...\n");
     std::exit(125);
   }
   o.programa.push_back(nullptr);
@@ -101,6 +106,12 @@ opciones lee_opciones(int argc, char** argv) {
   } else {
     dup2(escritura, 1);
     close(escritura);
+  }
+  if (!o.salida.empty()) {
+    int s = open(o.salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (s < 0) falla("open --stdout");
+    dup2(s, 1);
+    close(s);
   }
   execv(o.programa[0], o.programa.data());
   falla("exec");

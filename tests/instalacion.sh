@@ -28,7 +28,7 @@ install)
     nombre=$(basename "$pagina" .1)
     [ -x "$prefijo/bin/$nombre" ] || falla "manual page $nombre.1 installed without its program"
   done
-  for p in tulvo minimizar gomix; do
+  for p in tulvo minimizar gomix dibuja; do
     [ -f "$prefijo/share/man/man1/$p.1" ] || falla "share/man/man1/$p.1 not installed"
   done
   ;;

@@ -67,7 +67,11 @@ void pon_expresion(std::string& dot, std::int64_t numero, std::int64_t& siguient
 
 std::string dibuja_arboles(scan::entrada& fichero) {
   crea_first_t();
-  std::string dot = "digraph arboles {\n  ordering=out;\n  node [shape=circle];\n";
+  // Small nodes (operators round, leaves square), each expression in a
+  // rounded frame; children in the order of their edges, left first.
+  std::string dot =
+      "digraph arboles {\n  ordering=out;\n  node [shape=circle, width=0.4, height=0.4];\n"
+      "  graph [style=rounded, color=gray50];\n";
   std::string palabra;
   std::int64_t numero = 0;
   std::int64_t siguiente = 0;

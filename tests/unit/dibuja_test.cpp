@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "basic.h"
+#include "en_proceso.h"
 #include "en_proceso.h"
 #include "minimo/dibujo.h"
 #include "minimo_literal.h"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Draws the examples with dibuja and renders each drawing with Graphviz:
+# for every automaton X.DFA, dibujos/X.dot and dibujos/X.clases.dot (its
+# classes of equivalent states); for every file of expressions X.IN,
+# dibujos/X.arboles.dot; and beside each .dot its .svg (dot -Tsvg).
+# Run it again after changing an example or the drawings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset programas >/dev/null
+cmake --build --preset programas >/dev/null
+dibuja=build/programas/dibuja
+destino=examples/dibujos
+mkdir -p "$destino"
+rm -f "$destino"/*.dot "$destino"/*.svg
+
+for f in examples/*.DFA; do
+  nombre=$(basename "$f" .DFA)
+  "$dibuja" "$f" >"$destino/$nombre.dot"
+  "$dibuja" --clases "$f" >"$destino/$nombre.clases.dot"
+done
+for f in examples/*.IN; do
+  "$dibuja" --arbol "$f" >"$destino/$(basename "$f" .IN).arboles.dot"
+done
+for f in "$destino"/*.dot; do
+  dot -Tsvg "$f" -o "${f%.dot}.svg"
+done
+ls "$destino"
