@@ -32,10 +32,16 @@
 // instead of over the rules; recoger_siguientes builds FIRST of every
 // suffix in one sweep from the end of each alternative.
 //
-// Bounds: every recursion here (busca_primeros_nt through
+// Bounds: every recursion here (busca_primeros_nt, directly or through
 // busca_primeros_alt, and completar) enters each live nonterminal at most
 // once per walk, so its depth is at most the number of live nonterminals,
-// 256 at most; the walk along an alternative is a loop.
+// 256 at most; every walk along an alternative is a loop.
+//
+// Memory: the text of the file, and beside it the rules as they are read,
+// one byte per symbol and one per alternative (the buffer of a rule
+// becomes the rule); the text is given back once the grammar is read.
+// Then the waiting places of busca_anulables, at most one 32-bit place per
+// alternative of two symbols or more, and sets of at most 257 elements.
 //
 // Glossary: alfabeto = alphabet, simbolo = symbol (number), num_simb /
 // num_term / num_no_term = counts of symbols, terminals, nonterminals,
@@ -47,7 +53,11 @@
 // visitados = nonterminals entered, siguientes = FOLLOW sets,
 // siguientes_nt = nonterminals whose FOLLOW set is inherited, busca = find,
 // inicializar = create the sets, recoger = collect, completar = complete,
-// imprimir = print, fichero = file.
+// imprimir = print, fichero = file, fin_alternativa = end of an
+// alternative, iniciales = what begins the alternatives, terminal = is a
+// terminal, salta = skip, espera = wait, lugar = place, bloque = block,
+// avanza = move on, despierta = wake, resume = summarise, ultimo = last,
+// registro = record.
 #pragma once
 
 #include <array>

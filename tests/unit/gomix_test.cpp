@@ -262,6 +262,34 @@ TEST(Informe, GivesTheSetsOfEachNonterminal) {
   }
 }
 
+// The routines on the rest of an alternative, once every set is final, on
+// the example (terminals + * ( ) i, nonterminals E X T Y F).
+TEST(RestoDeAlternativa, NullableAndFirstOfASuffix) {
+  ASSERT_EQ(corre(ejemplo, true).estado, 0);
+  struct caso {
+    std::string_view resto;  // characters, then the terminator
+    gomix::boolean anulable;
+    std::string primeros;    // terminal characters, in terminal order
+  };
+  const caso casos[] = {
+      {"TX\n", gomix::FALSE, "(i"}, {"X\n", gomix::TRUE, "+"},  {"\n", gomix::TRUE, ""},
+      {"XY\n", gomix::TRUE, "+*"},  {"XYi\n", gomix::FALSE, "+*i"}, {")E\n", gomix::FALSE, ")"},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(std::string(c.resto));
+    EXPECT_EQ(gomix::es_anulable_alt(c.resto), c.anulable);
+    sets::cnjvac(*g.cnj_pri);
+    sets::cnjvac(*g.visitados);
+    gomix::busca_primeros_alt(c.resto);
+    std::string primeros;
+    for (std::uint32_t t = 0; t < 5; ++t)
+      if (sets::cnjper(*g.cnj_pri, t) == 1) primeros += "+*()i"[t];
+    EXPECT_EQ(primeros, c.primeros);
+  }
+  const gomix::boolean anulables[] = {gomix::FALSE, gomix::TRUE, gomix::FALSE, gomix::TRUE, gomix::FALSE};
+  for (std::uint32_t nt = 0; nt < 5; ++nt) EXPECT_EQ(gomix::es_anulable_nt(nt), anulables[nt]) << nt;
+}
+
 // The nullable nonterminals are found in the order C, B, A, E, D, long
 // after S's alternatives began to wait: 151 of them wait on A, the
 // decisive "ADE" first, then 124 wait on D, filling their blocks, so that
