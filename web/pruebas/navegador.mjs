@@ -167,6 +167,7 @@ async function corre_ejemplo(pagina, panel, nombre) {
 // Clicks the download button in the chosen encoding; the downloaded bytes
 // (empty when nothing came), with the downloaded file's name.
 async function descarga(pagina, codificacion) {
+  if (await pagina.$eval('#automatas .descarga-boton', (b) => b.disabled)) return {nombre: '', bytes: Buffer.alloc(0)};
   const carpeta = fs.mkdtempSync(path.join(temporal, 'descarga-'));
   const cdp = await pagina.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta});
