@@ -169,10 +169,12 @@ void escribe(const minimo::automata& a, const std::string& salida) {
 
 // The seconds of salvar_DFA alone, its output thrown away by the system.
 double formatea(const minimo::automata& a) {
-  basic::salida fichero(std::fopen("/dev/null", "wb"), true);
+  std::FILE* nulo = std::fopen("/dev/null", "wb");
+  basic::salida fichero(nulo);  // a writer never closes a stream it was handed
   const auto t0 = reloj::now();
   minimo::salvar_DFA(a, fichero);
   fichero.cierra();
+  std::fclose(nulo);
   return std::chrono::duration<double>(reloj::now() - t0).count();
 }
 
