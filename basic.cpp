@@ -1,8 +1,15 @@
 #include "basic.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstdarg>
+#include <iterator>
 #include <new>
 
 namespace basic {
@@ -15,6 +22,87 @@ namespace {
 constexpr std::size_t bloque = 1 << 16;
 
 salida* actual = nullptr;  // the console writer in force, null for stdout
+
+// The signals that end a run from outside; the new file of an output being
+// written is removed before the run ends by one of them.
+constexpr int senales[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction anteriores[std::size(senales)];  // dispositions in force before the write
+bool atrapadas[std::size(senales)] = {};          // the signals whose handler is ours now
+std::atomic<const char*> temporal_en_curso{nullptr};  // the new file, while it is being written
+
+extern "C" void al_recibir_senal(int senal) {
+  if (const char* t = temporal_en_curso.load()) unlink(t);
+  // Ends the run as the signal would have: it is delivered again, with its
+  // default action, as soon as this handler returns.
+  std::signal(senal, SIG_DFL);
+  std::raise(senal);
+}
+
+// While a new file is written, the ending signals remove it first. A
+// signal the run was started with ignored stays ignored.
+void vigila(const std::string& temporal) {
+  temporal_en_curso.store(temporal.c_str());
+  for (std::size_t i = 0; i < std::size(senales); ++i) {
+    struct sigaction nueva = {};
+    nueva.sa_handler = al_recibir_senal;
+    sigemptyset(&nueva.sa_mask);
+    atrapadas[i] = sigaction(senales[i], nullptr, &anteriores[i]) == 0 && anteriores[i].sa_handler != SIG_IGN &&
+                   sigaction(senales[i], &nueva, nullptr) == 0;
+  }
+}
+
+void deja_de_vigilar() {
+  temporal_en_curso.store(nullptr);
+  for (std::size_t i = 0; i < std::size(senales); ++i)
+    if (atrapadas[i]) sigaction(senales[i], &anteriores[i], nullptr);
+  std::fill(std::begin(atrapadas), std::end(atrapadas), false);
+}
+
+// The ending signals held back while the new file takes its place, so that
+// it is either still the new file (removed) or already the output.
+class senales_retenidas {
+ public:
+  senales_retenidas() {
+    sigset_t todas;
+    sigemptyset(&todas);
+    for (int s : senales) sigaddset(&todas, s);
+    sigprocmask(SIG_BLOCK, &todas, &antes_);
+  }
+  ~senales_retenidas() { sigprocmask(SIG_SETMASK, &antes_, nullptr); }
+  senales_retenidas(const senales_retenidas&) = delete;
+  senales_retenidas& operator=(const senales_retenidas&) = delete;
+
+ private:
+  sigset_t antes_;
+};
+
+// The folder part of a name, with its final '/'; empty for a bare name.
+std::string carpeta(const std::string& nombre) { return nombre.substr(0, nombre.rfind('/') + 1); }
+
+// The file a name stands for, its symbolic links followed to the end, so
+// that a link stays a link and the file it points to is replaced. Empty
+// when the chain does not end or a link cannot be read.
+std::string sigue_enlaces(std::string nombre) {
+  for (int saltos = 0; saltos < 40; ++saltos) {
+    struct stat st;
+    if (lstat(nombre.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return nombre;
+    std::string enlace(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    ssize_t n;
+    while ((n = readlink(nombre.c_str(), enlace.data(), enlace.size())) >= static_cast<ssize_t>(enlace.size()))
+      enlace.resize(enlace.size() * 2);  // links of /proc report no size
+    if (n <= 0) return {};
+    enlace.resize(static_cast<std::size_t>(n));
+    nombre = enlace[0] == '/' ? enlace : carpeta(nombre) + enlace;
+  }
+  return {};
+}
+
+// The permission bits of a new file, as an ordinary creation would give.
+mode_t permisos_nuevos() {
+  mode_t mascara = umask(0);
+  umask(mascara);
+  return 0666 & ~mascara;
+}
 
 // Writes one line on standard error, which may be a terminal when standard
 // output is not: in its own form, as code page 437 with CR LF when even
@@ -34,25 +122,104 @@ void nota_de_error(std::string_view cp437) noexcept {
 
 }  // namespace
 
-salida::salida(std::FILE* f, bool propio) : f_(f), propio_(propio) { pendiente_.reserve(bloque); }
+salida::salida(std::FILE* consola) : f_(consola) { pendiente_.reserve(bloque); }
 
 salida::salida() = default;
 
 salida::~salida() {
-  if (propio_ && f_ != nullptr) std::fclose(f_);
+  if (propio_) abandona();
 }
 
-std::FILE* salida::abre(const char* nombre) { return std::fopen(nombre, "wb"); }
+std::unique_ptr<salida> salida::abre(const char* nombre) {
+  auto s = std::make_unique<salida>();
+  s->pendiente_.reserve(bloque);
+  s->propio_ = true;
+  // What the name stands for now: a regular file (replaced), nothing yet
+  // (created), or something else, written directly as it is.
+  struct stat antes;
+  const bool existe = stat(nombre, &antes) == 0;
+  std::string destino;
+  if ((existe && S_ISREG(antes.st_mode)) || (!existe && errno == ENOENT)) destino = sigue_enlaces(nombre);
+  struct stat final_;
+  if (existe && !destino.empty() &&
+      (stat(destino.c_str(), &final_) != 0 || final_.st_dev != antes.st_dev || final_.st_ino != antes.st_ino))
+    destino.clear();  // a name of /proc or /dev that reads as a path
+  if (destino.empty()) {
+    s->f_ = std::fopen(nombre, "wb");
+    if (s->f_ == nullptr) return nullptr;
+    return s;
+  }
+
+  std::string base = destino.substr(carpeta(destino).size(), 64);
+  std::string temporal = carpeta(destino) + "." + base + ".nuevo-XXXXXX";
+  senales_retenidas retenidas;  // until a signal would remove the new file
+  int fd = mkstemp(temporal.data());
+  if (fd < 0) {
+    // The file could be written in place, but not without risking it.
+    if (existe && access(nombre, W_OK) == 0) {
+      s->fallo_ = true;
+      return s;
+    }
+    return nullptr;
+  }
+  s->temporal_ = std::move(temporal);
+  s->destino_ = std::move(destino);
+  vigila(s->temporal_);
+  // The old file's owner (where allowed) and permission bits, or those of
+  // an ordinary new file.
+  if (existe && (antes.st_uid != geteuid() || antes.st_gid != getegid()) && fchown(fd, antes.st_uid, antes.st_gid) != 0)
+    (void)fchown(fd, static_cast<uid_t>(-1), antes.st_gid);
+  s->f_ = fchmod(fd, existe ? antes.st_mode & 07777 : permisos_nuevos()) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (s->f_ == nullptr) {
+    close(fd);
+    s->abandona();
+    s->fallo_ = true;
+  }
+  return s;
+}
+
+void salida::falla() {
+  const bool primera = !fallo_;
+  fallo_ = true;
+  // Nothing more can reach a console that failed, and nothing can be said
+  // there: the run ends now.
+  if (primera && f_ != nullptr && !propio_) throw fin_programa{254};
+}
+
+bool salida::pon_en_sitio() {
+  bool ok = fsync(fileno(f_)) == 0;
+  if (std::fclose(f_) != 0) ok = false;
+  f_ = nullptr;
+  senales_retenidas retenidas;
+  if (ok && std::rename(temporal_.c_str(), destino_.c_str()) != 0) ok = false;
+  if (!ok) unlink(temporal_.c_str());
+  deja_de_vigilar();
+  temporal_.clear();
+  return ok;
+}
+
+void salida::abandona() {
+  if (f_ != nullptr) std::fclose(f_);
+  f_ = nullptr;
+  if (temporal_.empty()) return;
+  {
+    senales_retenidas retenidas;
+    unlink(temporal_.c_str());
+    deja_de_vigilar();
+  }
+  temporal_.clear();
+}
 
 void salida::escribe_bytes(std::string_view bytes) {
-  if (f_ == nullptr) {
+  if (fallo_) return;  // a failed output takes nothing more
+  if (f_ == nullptr && !propio_) {
     pendiente_.append(bytes);
     return;
   }
   if (pendiente_.size() + bytes.size() > bloque) {
     vacia();
     if (bytes.size() > bloque) {
-      if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) fallo_ = true;
+      if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) falla();
       return;
     }
   }
@@ -125,20 +292,26 @@ void salida::imprime(const char* formato, ...) {
 bool salida::vacia() {
   if (f_ == nullptr) return !fallo_;
   if (!pendiente_.empty()) {
-    if (std::fwrite(pendiente_.data(), 1, pendiente_.size(), f_) != pendiente_.size()) fallo_ = true;
+    const bool escrito = std::fwrite(pendiente_.data(), 1, pendiente_.size(), f_) == pendiente_.size();
     pendiente_.clear();
+    if (!escrito) falla();
   }
-  if (std::fflush(f_) != 0 || std::ferror(f_)) fallo_ = true;
+  if (!fallo_ && (std::fflush(f_) != 0 || std::ferror(f_))) falla();
   return !fallo_;
 }
 
 bool salida::cierra() {
+  if (!propio_) return vacia();
   bool ok = vacia();
-  if (f_ != nullptr && f_ != stdout) {
-    if (std::fclose(f_) != 0) ok = false;
+  if (!ok || f_ == nullptr) {
+    abandona();
+  } else if (!temporal_.empty()) {
+    ok = pon_en_sitio();
+  } else {
+    ok = std::fclose(f_) == 0;
     f_ = nullptr;
-    propio_ = false;
   }
+  propio_ = false;
   if (!ok) fallo_ = true;
   return ok;
 }
@@ -209,6 +382,9 @@ bool ayuda_o_version(int argc, char** argv, std::string_view programa, std::stri
 }
 
 int ejecuta(int (*programa)(int, char**), int argc, char** argv) noexcept {
+  // A file-size limit makes writes fail like a full disk, reported as such,
+  // instead of killing the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   int estado = 0;
   try {
     try {
@@ -225,7 +401,13 @@ int ejecuta(int (*programa)(int, char**), int argc, char** argv) noexcept {
   } catch (...) {
     estado = 255;
   }
-  if (!consola().vacia()) {
+  bool escrita;
+  try {
+    escrita = consola().vacia();
+  } catch (const fin_programa&) {
+    escrita = false;
+  }
+  if (!escrita) {
     nota_de_error("Error: Imposible escribir la salida est\xA0ndar");
     estado = 254;
   }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,22 +23,39 @@
 namespace basic {
 
 // A text writer: turns each '\n' into CR LF, buffers, and remembers whether
-// any write failed. It writes to a C stream, or only to memory (tests and
-// fuzzers read what was written with `texto`).
+// any write failed. It writes to standard output (the console), to a file
+// it owns (`abre`), or only to memory (tests and fuzzers read what was
+// written with `texto`).
+//
+// A file from `abre` is never changed in place: the text goes to a new file
+// beside it, which takes the old file's name only once all of it is written
+// and on disk. Until then the old file stays exactly as it was, and any
+// failure, an interrupting signal included, leaves no trace of the new one.
+// An output that is not a regular file (a device, a FIFO, a terminal) is
+// written directly.
+//
+// The console cannot be reported to once it fails: its first failed write
+// ends the run at once with status 254 (`ejecuta` adds the note).
 class salida {
  public:
-  explicit salida(std::FILE* f, bool propio = false);  // writes to f; closes it if propio
-  salida();                       // writes to memory only
+  salida();                            // writes to memory only
+  explicit salida(std::FILE* consola);  // writes to a stream it never closes
   salida(const salida&) = delete;
   salida& operator=(const salida&) = delete;
-  ~salida();
+  ~salida();  // a file not closed with success is given up: the old one stays
+
+  // Opens `nombre` for writing; null when it cannot be created. When the
+  // file exists and may be written but its folder takes no new file, the
+  // writer has failed from the start (`cierra` says so), and the file is
+  // left as it is.
+  static std::unique_ptr<salida> abre(const char* nombre);
 
   void escribe(std::string_view cp437);  // '\n' leaves as CR LF (as LF in UTF8_LF)
   void escribe_crudo(std::string_view bytes);  // bytes as they are, whatever the form: for formats with their own conventions
   [[gnu::format(printf, 2, 3)]] void imprime(const char* formato, ...);
 
   bool vacia();   // hands buffered bytes to the stream; false if a write failed
-  bool cierra();  // flushes and closes the stream; false if anything failed
+  bool cierra();  // flushes and closes; a file from abre takes its place now; false if anything failed
   bool fallo() const { return fallo_; }  // a write has failed so far
 
   // The encoding and line ends of what is written from now on; a new
@@ -48,18 +66,20 @@ class salida {
   // Memory writers: everything written so far (CR LF already expanded).
   const std::string& texto() const { return pendiente_; }
 
-  // Opens `nombre` for writing; null when it cannot be created.
-  static std::FILE* abre(const char* nombre);
-
  private:
   void escribe_bytes(std::string_view bytes);
   void escribe_utf8(std::string_view cp437);
+  void falla();         // records a failed write; on the console, ends the run
+  bool pon_en_sitio();  // the new file, complete, takes the output's name
+  void abandona();      // closes and removes an unfinished new file
 
   std::FILE* f_ = nullptr;  // destination stream, null for a memory writer
   bool propio_ = false;     // f_ was opened by abre and is closed by cierra
   bool fallo_ = false;      // some write or flush failed
   std::string pendiente_;   // bytes not yet handed to f_ (all of them in memory)
   ::texto::forma forma_ = ::texto::forma::CP437_CRLF;  // encoding and line ends written
+  std::string temporal_;    // the new file beside the output; empty when written directly
+  std::string destino_;     // the name temporal_ takes once complete
 };
 
 // The writer of standard output, or the memory writer that a `captura`

@@ -158,14 +158,13 @@ double lee(const std::string& entrada) {
 }
 
 void escribe(const minimo::automata& a, const std::string& salida) {
-  std::FILE* f = basic::salida::abre(salida.c_str());
-  if (f == nullptr) {
+  std::unique_ptr<basic::salida> fichero = basic::salida::abre(salida.c_str());
+  if (fichero == nullptr) {
     std::fprintf(stderr, "cannot write %s\n", salida.c_str());
     std::exit(2);
   }
-  basic::salida fichero(f, true);
-  minimo::salvar_DFA(a, fichero);
-  fichero.cierra();
+  minimo::salvar_DFA(a, *fichero);
+  fichero->cierra();
 }
 
 // The seconds of salvar_DFA alone, its output thrown away by the system.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 #include <utility>
 
 
@@ -134,12 +135,11 @@ int main(int argc, char** argv) {
   // Refine and build the merged automaton before touching the output.
   minimiza();
 
-  std::FILE* f = basic::salida::abre(nombre_salida);
-  if (f == nullptr) basic::error_fichero(nombre_salida);
-  basic::salida fichero(f, true);
-  if (utf8) fichero.cambia_forma(texto::forma::UTF8_CRLF);
-  salvar_DFA(g.DFAmin, fichero);
-  if (!fichero.cierra()) {
+  std::unique_ptr<basic::salida> fichero = basic::salida::abre(nombre_salida);
+  if (fichero == nullptr) basic::error_fichero(nombre_salida);
+  if (utf8) fichero->cambia_forma(texto::forma::UTF8_CRLF);
+  salvar_DFA(g.DFAmin, *fichero);
+  if (!fichero->cierra()) {
     consola.escribe("Error: Imposible escribir el fichero ");
     consola.escribe(nombre_salida);
     basic::termina(254);

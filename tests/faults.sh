@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fault and resource tests that need a shell: standard output that cannot be
 # written, inputs that are FIFOs or standard input, announced sizes far
-# beyond what a file holds, and memory limits.
+# beyond what a file holds, memory limits, and output files replaced safely
+# under size limits, signals, links and special files.
 #
 #   faults.sh TULVO MINIMIZAR GOMIX [limits]
 #
@@ -121,7 +122,127 @@ if [ -n "$limites" ]; then
   justo() { (ulimit -v 120000; "$@"); }
   espera "memory limit, minimizar" 255 memoria.txt - -- justo "$minimizar" grande.DFA z.DFA
   [ ! -e z.DFA ] || { echo "FAILED: z.DFA created under the memory limit"; fallidos=$((fallidos + 1)); }
+  # Blank lines cost no more than their own bytes: 60 MB of them in the
+  # middle of a small automaton pass with twice the file's size of space.
+  { printf '5\r\n0\r\n0 0 2 a 1 b 2\r\n1 0 2 a 1 b 3\r\n'; head -c 60000000 /dev/zero | tr '\0' '\n'
+    printf '2 0 2 a 1 b 2\r\n3 0 2 a 1 b 4\r\n4 1 2 a 1 b 2\r\n'; } >relleno.DFA
+  doble() { (ulimit -v $((2 * $(stat -c %s relleno.DFA) / 1024)); "$@"); }
+  espera "blank lines under twice the file's size" 0 /dev/null - -- doble "$minimizar" relleno.DFA r.DFA
+  cmp -s r.DFA esperado.DFA || { echo "FAILED: padded file output"; fallidos=$((fallidos + 1)); }
+  rm -f relleno.DFA
 fi
+
+# 5. The output file is replaced only once the new one is complete: after
+# any failure the old file is byte for byte as it was, and its folder holds
+# nothing new.
+cuenta() { if [ "$1" = 1 ]; then pasados=$((pasados + 1)); else echo "FAILED: $2"; fallidos=$((fallidos + 1)); fi; }
+# intacto NAME FILE ORIGINAL FILES-OF-THE-FOLDER...
+intacto() {
+  local nombre=$1 fichero=$2 original=$3 ok=1
+  shift 3
+  cmp -s "$fichero" "$original" || { echo "  $fichero changed"; ok=0; }
+  local hay
+  hay=$(cd "$(dirname "$fichero")" && ls -A | tr '\n' ' ')
+  [ "$hay" = "$* " ] || { echo "  folder holds: $hay"; ok=0; }
+  cuenta $ok "$nombre"
+}
+cadena() {  # an automaton of $1 states that is already minimal
+  awk -v n="$1" 'BEGIN { print n; print 0; for (i = 0; i < n; i++) printf "%d %d 1 a %d\n", i, i == n - 1, (i + 1) % n }'
+}
+cadena 200000 >cadena.DFA
+mkdir sitio
+for senal in default ignored; do
+  if [ $senal = ignored ]; then trap '' XFSZ; fi
+  # The same name: the input itself survives.
+  cp cadena.DFA sitio/mismo.DFA
+  printf 'Error: Imposible escribir el fichero sitio/mismo.DFA' >escribir.txt
+  limitado() { (ulimit -f 500; "$@"); }
+  espera "size limit, same name, SIGXFSZ $senal" 254 escribir.txt - -- limitado "$minimizar" sitio/mismo.DFA sitio/mismo.DFA
+  intacto "same name kept, SIGXFSZ $senal" sitio/mismo.DFA cadena.DFA mismo.DFA
+  # Another name: the old output survives, and a new one is not created.
+  cp a.DFA sitio/viejo.DFA
+  printf 'Error: Imposible escribir el fichero sitio/viejo.DFA' >escribir.txt
+  espera "size limit, other name, SIGXFSZ $senal" 254 escribir.txt - -- limitado "$minimizar" cadena.DFA sitio/viejo.DFA
+  intacto "other name kept, SIGXFSZ $senal" sitio/viejo.DFA a.DFA mismo.DFA viejo.DFA
+  printf 'Error: Imposible escribir el fichero sitio/nuevo.DFA' >escribir.txt
+  espera "size limit, new name, SIGXFSZ $senal" 254 escribir.txt - -- limitado "$minimizar" cadena.DFA sitio/nuevo.DFA
+  intacto "no new file, SIGXFSZ $senal" sitio/viejo.DFA a.DFA mismo.DFA viejo.DFA
+  trap - XFSZ
+  rm -f sitio/*
+done
+
+# SIGTERM while a large result is being written: sent once the new file is
+# there, which is until the rename; tried again if the run was too quick.
+cadena 1000000 >grande_cadena.DFA
+for intento in 1 2 3; do
+  cp a.DFA sitio/viejo.DFA
+  "$minimizar" grande_cadena.DFA sitio/viejo.DFA >/dev/null &
+  pid=$!
+  while kill -0 $pid 2>/dev/null && ! compgen -G 'sitio/.viejo.DFA.*' >/dev/null; do :; done
+  kill -TERM $pid 2>/dev/null
+  wait $pid
+  estado=$?
+  cmp -s sitio/viejo.DFA a.DFA && break  # otherwise the run ended before the signal
+done
+[ $estado = 143 ] || echo "  status: expected 143, got $estado"
+cuenta "$([ $estado = 143 ] && echo 1)" "SIGTERM during the write ends the run as SIGTERM does"
+intacto "SIGTERM during the write" sitio/viejo.DFA a.DFA viejo.DFA
+rm -f sitio/*
+
+# Success: permission bits of the old file, or those of the umask; a name
+# that is a symbolic link replaces the file it points to, the link stays.
+cp a.DFA sitio/permisos.DFA
+chmod 640 sitio/permisos.DFA
+"$minimizar" a.DFA sitio/permisos.DFA && (umask 027; "$minimizar" a.DFA sitio/creado.DFA)
+cuenta "$([ "$(stat -c %a sitio/permisos.DFA sitio/creado.DFA | tr '\n' ' ')" = "640 640 " ] && echo 1)" "permission bits"
+cmp -s sitio/permisos.DFA esperado.DFA || { echo "FAILED: replaced file"; fallidos=$((fallidos + 1)); }
+rm -f sitio/*
+cp a.DFA sitio/objetivo.DFA
+ln -s objetivo.DFA sitio/enlace
+ln -s ../sitio/sin_objetivo.DFA sitio/colgante
+"$minimizar" a.DFA sitio/enlace && "$minimizar" a.DFA sitio/colgante
+cuenta "$([ -L sitio/enlace ] && [ -L sitio/colgante ] && cmp -s sitio/objetivo.DFA esperado.DFA &&
+  cmp -s sitio/sin_objetivo.DFA esperado.DFA && echo 1)" "output through symbolic links"
+intacto "nothing beside the links" sitio/objetivo.DFA esperado.DFA colgante enlace objetivo.DFA sin_objetivo.DFA
+rm -f sitio/*
+
+# Outputs that are not regular files are written directly.
+espera "output to /dev/stdout, a file" 0 esperado.DFA - -- "$minimizar" a.DFA /dev/stdout
+"$minimizar" a.DFA /dev/stdout </dev/null | cat >de_tuberia.DFA
+cuenta "$([ "${PIPESTATUS[0]}" = 0 ] && cmp -s de_tuberia.DFA esperado.DFA && echo 1)" "output to /dev/stdout, a pipe"
+mkfifo sitio/tubo
+cat sitio/tubo >de_fifo_salida.DFA &
+"$minimizar" a.DFA sitio/tubo
+estado=$?
+wait
+cuenta "$([ $estado = 0 ] && [ -p sitio/tubo ] && cmp -s de_fifo_salida.DFA esperado.DFA && echo 1)" "output to a FIFO"
+rm -f sitio/*
+
+# A file that could be written in place, in a folder that takes no new
+# file, is refused and left as it is (permissions bind only non-root users).
+if [ "$(id -u)" != 0 ]; then
+  cp a.DFA sitio/cerrado.DFA
+  chmod 555 sitio
+  printf 'Error: Imposible escribir el fichero sitio/cerrado.DFA' >escribir.txt
+  espera "folder without write permission" 254 escribir.txt - -- "$minimizar" a.DFA sitio/cerrado.DFA
+  chmod 755 sitio
+  intacto "file in a closed folder kept" sitio/cerrado.DFA a.DFA cerrado.DFA
+fi
+
+# 6. The first failed write to standard output ends the run: tulvo never
+# reaches its first pause (standard input stays open and silent), on a
+# full device and on a closed pipe with SIGPIPE ignored.
+awk 'BEGIN { s = ""; for (i = 0; i < 40000; i++) s = s "a"; print s; print "b"; print "c" }' >largo.IN
+mkfifo silencio
+sleep 600 >silencio &
+mudo=$!
+espera "tulvo stops at the first failed write, /dev/full" 254 - "Imposible escribir" -- \
+  timeout 60 bash -c '"$0" "$1" <silencio >/dev/full' "$tulvo" largo.IN
+(trap '' PIPE; timeout 60 "$tulvo" largo.IN <silencio 2>err.txt | true; exit "${PIPESTATUS[0]}")
+estado=$?
+cuenta "$([ $estado = 254 ] && grep -q "Imposible escribir" err.txt && echo 1)" "tulvo stops at the first failed write, closed pipe ($estado)"
+kill $mudo
+wait $mudo 2>/dev/null
 
 echo "$pasados passed, $fallidos failed"
 [ "$fallidos" = 0 ]

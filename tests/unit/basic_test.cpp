@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -65,10 +67,11 @@ TEST(Salida, LineEndsBecomeCrLfAndBytesPassUnchanged) {
 TEST(Salida, LongTextsAndManySmallWritesReachTheFile) {
   std::string nombre = testing::TempDir() + "salida_test.txt";
   {
-    basic::salida s(basic::salida::abre(nombre.c_str()), true);
-    for (int i = 0; i < 100000; ++i) s.escribe("ab\n");
-    s.imprime("%s", std::string(300000, 'z').c_str());
-    EXPECT_TRUE(s.cierra());
+    std::unique_ptr<basic::salida> s = basic::salida::abre(nombre.c_str());
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 100000; ++i) s->escribe("ab\n");
+    s->imprime("%s", std::string(300000, 'z').c_str());
+    EXPECT_TRUE(s->cierra());
   }
   std::FILE* f = std::fopen(nombre.c_str(), "rb");
   ASSERT_NE(f, nullptr);
@@ -83,12 +86,85 @@ TEST(Salida, LongTextsAndManySmallWritesReachTheFile) {
 }
 
 TEST(Salida, AFailedWriteIsReported) {
+  std::unique_ptr<basic::salida> s = basic::salida::abre("/dev/full");
+  if (s == nullptr) GTEST_SKIP() << "no /dev/full here";
+  s->escribe("abc\n");
+  EXPECT_FALSE(s->cierra());
+  EXPECT_TRUE(s->fallo());
+}
+
+// What a folder holds, and the text of one of its files.
+std::string lista(const std::string& carpeta) {
+  std::string nombres;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta)) nombres += e.path().filename().string() + " ";
+  return nombres;
+}
+std::string contenido(const std::string& nombre) {
+  std::FILE* f = std::fopen(nombre.c_str(), "rb");
+  if (f == nullptr) return "(none)";
+  std::string leido;
+  char trozo[4096];
+  for (std::size_t n; (n = std::fread(trozo, 1, sizeof trozo, f)) > 0;) leido.append(trozo, n);
+  std::fclose(f);
+  return leido;
+}
+
+TEST(Salida, AFileIsReplacedOnlyWhenClosedWithSuccess) {
+  const std::string carpeta = testing::TempDir() + "salida_sitio";
+  std::filesystem::remove_all(carpeta);
+  std::filesystem::create_directory(carpeta);
+  const std::string nombre = carpeta + "/f.txt";
+  struct caso {
+    const char* nombre;
+    bool existe;   // an old file is there
+    bool cierra;   // the writer is closed, not abandoned (an error ends the run)
+    const char* queda;  // the file's text afterwards
+  };
+  const caso casos[] = {
+      {"abandoned over an old file", true, false, "viejo"},
+      {"abandoned, no old file", false, false, "(none)"},
+      {"closed over an old file", true, true, "nuevo\r\n"},
+      {"closed, no old file", false, true, "nuevo\r\n"},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::filesystem::remove(nombre);
+    if (c.existe) {
+      std::FILE* f = std::fopen(nombre.c_str(), "wb");
+      std::fputs("viejo", f);
+      std::fclose(f);
+    }
+    {
+      std::unique_ptr<basic::salida> s = basic::salida::abre(nombre.c_str());
+      ASSERT_NE(s, nullptr);
+      s->escribe("nuevo\n");
+      ASSERT_TRUE(s->vacia());
+      EXPECT_EQ(contenido(nombre), c.existe ? "viejo" : "(none)");  // nothing changes while writing
+      if (c.cierra) {
+        EXPECT_TRUE(s->cierra());
+      }
+    }
+    EXPECT_EQ(contenido(nombre), c.queda);
+    EXPECT_EQ(lista(carpeta), std::string(c.existe || c.cierra ? "f.txt " : ""));  // no new file left beside it
+  }
+  std::filesystem::remove_all(carpeta);
+  EXPECT_EQ(basic::salida::abre((carpeta + "/no/such/folder").c_str()), nullptr);
+}
+
+TEST(Salida, TheConsoleEndsTheRunAtItsFirstFailedWrite) {
   std::FILE* lleno = std::fopen("/dev/full", "wb");
   if (lleno == nullptr) GTEST_SKIP() << "no /dev/full here";
-  basic::salida s(lleno, true);
-  s.escribe("abc\n");
-  EXPECT_FALSE(s.cierra());
-  EXPECT_TRUE(s.fallo());
+  basic::salida consola(lleno);
+  int estado = -1;
+  try {
+    consola.escribe("abc");
+    consola.vacia();
+  } catch (const basic::fin_programa& fin) {
+    estado = fin.estado;
+  }
+  EXPECT_EQ(estado, 254);
+  EXPECT_FALSE(consola.vacia());  // failed once: no second end
+  std::fclose(lleno);
 }
 
 TEST(Salida, UtfFormsConvertEveryByteAndChooseTheLineEnd) {
