@@ -170,12 +170,17 @@ void escribe(const minimo::automata& a, const std::string& salida) {
 // The seconds of salvar_DFA alone, its output thrown away by the system.
 double formatea(const minimo::automata& a) {
   std::FILE* nulo = std::fopen("/dev/null", "wb");
-  basic::salida fichero(nulo);  // a writer never closes a stream it was handed
-  const auto t0 = reloj::now();
-  minimo::salvar_DFA(a, fichero);
-  fichero.cierra();
+  if (nulo == nullptr) return 0;
+  double segundos = 0;
+  {
+    basic::salida fichero(nulo);
+    const auto t0 = reloj::now();
+    minimo::salvar_DFA(a, fichero);
+    fichero.vacia();
+    segundos = std::chrono::duration<double>(reloj::now() - t0).count();
+  }
   std::fclose(nulo);
-  return std::chrono::duration<double>(reloj::now() - t0).count();
+  return segundos;
 }
 
 double mediana(std::vector<double> v) {
