@@ -122,6 +122,14 @@ if [ -n "$limites" ]; then
   justo() { (ulimit -v 120000; "$@"); }
   espera "memory limit, minimizar" 255 memoria.txt - -- justo "$minimizar" grande.DFA z.DFA
   [ ! -e z.DFA ] || { echo "FAILED: z.DFA created under the memory limit"; fallidos=$((fallidos + 1)); }
+  # Blank lines cost no more than their own bytes: 60 MB of them in the
+  # middle of a small automaton pass with twice the file's size of space.
+  { printf '5\r\n0\r\n0 0 2 a 1 b 2\r\n1 0 2 a 1 b 3\r\n'; head -c 60000000 /dev/zero | tr '\0' '\n'
+    printf '2 0 2 a 1 b 2\r\n3 0 2 a 1 b 4\r\n4 1 2 a 1 b 2\r\n'; } >relleno.DFA
+  doble() { (ulimit -v $((2 * $(stat -c %s relleno.DFA) / 1024)); "$@"); }
+  espera "blank lines under twice the file's size" 0 /dev/null - -- doble "$minimizar" relleno.DFA r.DFA
+  cmp -s r.DFA esperado.DFA || { echo "FAILED: padded file output"; fallidos=$((fallidos + 1)); }
+  rm -f relleno.DFA
 fi
 
 # 5. The output file is replaced only once the new one is complete: after

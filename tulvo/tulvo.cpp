@@ -1,8 +1,8 @@
 #include "tulvo.h"
 
+#include <array>
 #include <cassert>
 #include <limits>
-#include <vector>
 
 #include "scan.h"
 
@@ -27,21 +27,49 @@ enum class procedimiento : std::uint8_t {
   FACTOR,
 };
 
-// One active call of a procedure. A procedure that calls another sets the
-// step it resumes at, pushes the callee and, once the callee has returned,
-// finds its result in `resultado`.
-struct marco {
-  nodo* valor = nullptr;  // the one local a procedure keeps across a call:
-                          // expresion/termino the first subtree, resto_cotermino pun_fac
-  procedimiento proc = procedimiento::EXPRESION;  // the procedure this frame runs
-  std::uint8_t paso = 0;  // where the procedure resumes: 0 at its start
+// The stack of active calls. A procedure that calls another sets the step
+// it resumes at, pushes the callee and, once the callee has returned, finds
+// its result in `resultado`. Each call takes one byte (its procedure, its
+// step, whether it keeps a value); the one local a procedure keeps across a
+// call (expresion/termino the first subtree, resto_cotermino pun_fac) goes
+// on a second stack, so that deep nesting costs a few bytes per level.
+class pila_de_llamadas {
+ public:
+  bool vacia() const { return marcos_.empty(); }
+  procedimiento proc() const { return static_cast<procedimiento>(marcos_.back() & PROCEDIMIENTO); }
+  std::uint8_t paso() const { return static_cast<std::uint8_t>((marcos_.back() & PASO) >> 3); }
+  enlace valor() const { return valores_.back(); }
+
+  void pon_paso(std::uint8_t paso) { marcos_.back() = static_cast<std::uint8_t>((marcos_.back() & ~PASO) | paso << 3); }
+  // The call becomes a call of `p` from its start (a tail call).
+  void empieza(procedimiento p) { marcos_.back() = static_cast<std::uint8_t>(p); }
+  void guarda(enlace v) {
+    marcos_.back() |= CON_VALOR;
+    valores_.push_back(v);
+  }
+  void empuja(procedimiento p) { marcos_.push_back(static_cast<std::uint8_t>(p)); }
+  void saca() {
+    if ((marcos_.back() & CON_VALOR) != 0) valores_.pop_back();
+    marcos_.pop_back();
+  }
+
+ private:
+  static constexpr std::uint8_t PROCEDIMIENTO = 0x07, PASO = 0x18, CON_VALOR = 0x20;
+  std::deque<std::uint8_t> marcos_;  // per call: procedure | step << 3 | CON_VALOR
+  std::deque<enlace> valores_;       // the kept values, one per call marked CON_VALOR
 };
 
 bool hay_error() { return g.flag_error != 0; }
 
 bool es_letra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-nodo* nuevo_nodo(char info, nodo* izq, nodo* der) { return &g.nodos.emplace_back(nodo{info, izq, der}); }
+// Leaves read as nodes without children; nothing writes them.
+std::array<nodo, 256> hojas = [] {
+  std::array<nodo, 256> h;
+  for (std::size_t c = 0; c < h.size(); ++c) h[c].info = static_cast<char>(c);
+  return h;
+}();
+
 
 // Runs procedure `inicial` (with `pun_fac` for resto_cotermino) and every
 // call it makes to completion, and returns its result. The steps of each
@@ -49,42 +77,43 @@ nodo* nuevo_nodo(char info, nodo* izq, nodo* der) { return &g.nodos.emplace_back
 // gestor_error happen in the order of the recursive procedures they stand
 // for; the stack of frames only replaces the machine stack, so the nesting
 // depth of an expression is limited by memory alone.
-nodo* ejecuta(procedimiento inicial, nodo* pun_fac) {
+enlace ejecuta(procedimiento inicial, enlace pun_fac) {
   using enum procedimiento;
-  std::deque<marco> pila;  // a deque grows without moving its frames
-  pila.push_back({pun_fac, inicial, 0});
-  nodo* resultado = nullptr;  // what the procedure that returned last gave
-  auto devuelve = [&](nodo* p) {
+  pila_de_llamadas pila;
+  pila.empuja(inicial);
+  if (inicial == RESTO_COTERMINO) pila.guarda(pun_fac);
+  enlace resultado;  // what the procedure that returned last gave
+  auto devuelve = [&](enlace p) {
     resultado = p;
-    pila.pop_back();
+    pila.saca();
   };
-  auto llama = [&](marco& m, std::uint8_t vuelta, procedimiento p, nodo* valor = nullptr) {
-    m.paso = vuelta;
-    pila.push_back({valor, p, 0});
+  auto llama = [&](std::uint8_t vuelta, procedimiento p, enlace valor = nullptr) {
+    pila.pon_paso(vuelta);
+    pila.empuja(p);
+    if (p == RESTO_COTERMINO) pila.guarda(valor);
   };
 
-  while (!pila.empty()) {
-    marco& m = pila.back();
-    switch (m.proc) {
+  while (!pila.vacia()) {
+    switch (pila.proc()) {
       // expresion -> termino resto_expresion
       case EXPRESION:
-        if (m.paso == 0) {
+        if (pila.paso() == 0) {
           if (hay_error()) {
             devuelve(nullptr);
             continue;
           }
-          llama(m, 1, TERMINO);
-        } else if (m.paso == 1) {
-          m.valor = resultado;
-          llama(m, 2, RESTO_EXPRESION);
+          llama(1, TERMINO);
+        } else if (pila.paso() == 1) {
+          pila.guarda(resultado);
+          llama(2, RESTO_EXPRESION);
         } else {
-          nodo* resto = resultado;
+          enlace resto = resultado;
           if (hay_error()) {
             devuelve(nullptr);
           } else if (resto == nullptr) {
-            devuelve(m.valor);
+            devuelve(pila.valor());
           } else {
-            resto->izq = m.valor;  // the alternation node waits for its left side
+            resto->izq = pila.valor();  // the alternation node waits for its left side
             devuelve(resto);
           }
         }
@@ -92,13 +121,13 @@ nodo* ejecuta(procedimiento inicial, nodo* pun_fac) {
 
       // resto_expresion -> "|" expresion | nothing
       case RESTO_EXPRESION:
-        if (m.paso == 0) {
+        if (pila.paso() == 0) {
           if (hay_error() || g.lookahead != OR) {
             devuelve(nullptr);
             continue;
           }
           match(OR);
-          llama(m, 1, EXPRESION);
+          llama(1, EXPRESION);
         } else {
           devuelve(hay_error() ? nullptr : nuevo_nodo('|', nullptr, resultado));
         }
@@ -106,19 +135,19 @@ nodo* ejecuta(procedimiento inicial, nodo* pun_fac) {
 
       // termino -> cotermino resto_termino
       case TERMINO:
-        if (m.paso == 0) {
+        if (pila.paso() == 0) {
           if (hay_error()) {
             devuelve(nullptr);
             continue;
           }
-          llama(m, 1, COTERMINO);
-        } else if (m.paso == 1) {
-          m.valor = resultado;
-          llama(m, 2, RESTO_TERMINO);
+          llama(1, COTERMINO);
+        } else if (pila.paso() == 1) {
+          pila.guarda(resultado);
+          llama(2, RESTO_TERMINO);
         } else if (hay_error()) {
           devuelve(nullptr);
         } else {
-          devuelve(resultado == nullptr ? m.valor : nuevo_nodo('.', m.valor, resultado));
+          devuelve(resultado == nullptr ? pila.valor() : nuevo_nodo('.', pila.valor(), resultado));
         }
         continue;
 
@@ -129,20 +158,19 @@ nodo* ejecuta(procedimiento inicial, nodo* pun_fac) {
           continue;
         }
         // Its result is termino's: the frame becomes termino's.
-        m.proc = TERMINO;
-        m.paso = 0;
+        pila.empieza(TERMINO);
         continue;
 
       // cotermino -> factor resto_cotermino
       case COTERMINO:
-        if (m.paso == 0) {
+        if (pila.paso() == 0) {
           if (hay_error()) {
             devuelve(nullptr);
             continue;
           }
-          llama(m, 1, FACTOR);
-        } else if (m.paso == 1) {
-          llama(m, 2, RESTO_COTERMINO, resultado);
+          llama(1, FACTOR);
+        } else if (pila.paso() == 1) {
+          llama(2, RESTO_COTERMINO, resultado);
         } else {
           devuelve(hay_error() ? nullptr : resultado);
         }
@@ -150,13 +178,13 @@ nodo* ejecuta(procedimiento inicial, nodo* pun_fac) {
 
       // resto_cotermino -> "*" resto_cotermino | nothing
       case RESTO_COTERMINO:
-        if (m.paso == 0) {
+        if (pila.paso() == 0) {
           if (hay_error()) {
             devuelve(nullptr);
             continue;
           }
           if (g.lookahead != ASTERISCO) {
-            devuelve(m.valor);
+            devuelve(pila.valor());
             continue;
           }
           match(ASTERISCO);
@@ -164,7 +192,7 @@ nodo* ejecuta(procedimiento inicial, nodo* pun_fac) {
             devuelve(nullptr);
             continue;
           }
-          llama(m, 1, RESTO_COTERMINO, m.valor);
+          llama(1, RESTO_COTERMINO, pila.valor());
         } else {
           devuelve(nuevo_nodo('*', resultado, nullptr));
         }
@@ -172,8 +200,8 @@ nodo* ejecuta(procedimiento inicial, nodo* pun_fac) {
 
       // factor -> "(" expresion ")" | letter | "&"
       case FACTOR:
-        if (m.paso == 1) {
-          nodo* dentro = resultado;
+        if (pila.paso() == 1) {
+          enlace dentro = resultado;
           match(PAREN_CERRAR);
           devuelve(dentro);  // no node stands for the parentheses
           continue;
@@ -185,16 +213,16 @@ nodo* ejecuta(procedimiento inicial, nodo* pun_fac) {
         switch (g.lookahead) {
           case PAREN_ABRIR:
             match(PAREN_ABRIR);
-            llama(m, 1, EXPRESION);
+            llama(1, EXPRESION);
             continue;
           case ID:
             match(ID);
             // The match has moved on: the letter is the character before ip.
-            devuelve(hay_error() ? nullptr : nuevo_nodo(g.frase[g.ip - 2], nullptr, nullptr));
+            devuelve(hay_error() ? nullptr : hoja(g.frase[g.ip - 2]));
             continue;
           case EXP_VACIA:
             match(EXP_VACIA);
-            devuelve(hay_error() ? nullptr : nuevo_nodo('&', nullptr, nullptr));
+            devuelve(hay_error() ? nullptr : hoja('&'));
             continue;
           case OR:
           case ASTERISCO:
@@ -223,13 +251,23 @@ void sangra(basic::salida& s, int i) {
 
 }  // namespace
 
-nodo* expresion() { return ejecuta(procedimiento::EXPRESION, nullptr); }
-nodo* resto_expresion() { return ejecuta(procedimiento::RESTO_EXPRESION, nullptr); }
-nodo* termino() { return ejecuta(procedimiento::TERMINO, nullptr); }
-nodo* resto_termino() { return ejecuta(procedimiento::RESTO_TERMINO, nullptr); }
-nodo* cotermino() { return ejecuta(procedimiento::COTERMINO, nullptr); }
-nodo* resto_cotermino(nodo* pun_fac) { return ejecuta(procedimiento::RESTO_COTERMINO, pun_fac); }
-nodo* factor() { return ejecuta(procedimiento::FACTOR, nullptr); }
+nodo* enlace::operator->() const {
+  assert(valor != 0);
+  return valor < 256 ? &hojas[valor] : &g.nodos[valor - 256];
+}
+
+enlace nuevo_nodo(char info, enlace izq, enlace der) {
+  g.nodos.push_back({info, izq, der});
+  return enlace{static_cast<std::uint32_t>(g.nodos.size() - 1 + 256)};
+}
+
+enlace expresion() { return ejecuta(procedimiento::EXPRESION, nullptr); }
+enlace resto_expresion() { return ejecuta(procedimiento::RESTO_EXPRESION, nullptr); }
+enlace termino() { return ejecuta(procedimiento::TERMINO, nullptr); }
+enlace resto_termino() { return ejecuta(procedimiento::RESTO_TERMINO, nullptr); }
+enlace cotermino() { return ejecuta(procedimiento::COTERMINO, nullptr); }
+enlace resto_cotermino(enlace pun_fac) { return ejecuta(procedimiento::RESTO_COTERMINO, pun_fac); }
+enlace factor() { return ejecuta(procedimiento::FACTOR, nullptr); }
 
 void crea_first_t() {
   g.first_t = cnjini(6);
@@ -291,13 +329,14 @@ void analizar(std::string_view frase) {
   if (!hay_error() && g.lookahead != END_OF_LINE) gestor_error();
 }
 
-void ver_arbol(const nodo* p, int i) {
-  // Right subtree, node, left subtree, with the pending nodes on a stack.
+void ver_arbol(enlace p, int i) {
+  // Right subtree, node, left subtree, with the pending nodes on a stack
+  // (a deque: it grows without copying, a long chain costs 8 bytes a node).
   struct pendiente {
-    const nodo* p;  // printed once its right subtree is
-    int i;          // its depth
+    enlace p;        // printed once its right subtree is
+    std::int32_t i;  // its depth
   };
-  std::vector<pendiente> pila;
+  std::deque<pendiente> pila;
   basic::salida& s = consola();
   while (true) {
     for (; p != nullptr; p = p->der, ++i) pila.push_back({p, i});
