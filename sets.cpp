@@ -14,8 +14,6 @@ set_ptr cnjini(std::uint32_t num_ele) noexcept try {
   return nullptr;  // nothing stays allocated
 }
 
-void cnjvac(set& cj) noexcept { std::fill_n(cj.conj.get(), cj.longitud, palabra{0}); }
-
 void cnjcpy(const set& cjorg, set& cjdest) noexcept {
   std::copy_n(cjorg.conj.get(), cjorg.longitud, cjdest.conj.get());
   // No element of the old contents survives beyond the origin's words.
@@ -25,14 +23,6 @@ void cnjcpy(const set& cjorg, set& cjdest) noexcept {
 int cnjigu(const set& cj1, const set& cj2) noexcept {
   if (cj1.longitud != cj2.longitud) return 0;  // different lengths are never equal
   return std::equal(cj1.conj.get(), cj1.conj.get() + cj1.longitud, cj2.conj.get()) ? 1 : 0;
-}
-
-void cnjuni(set& cjdest, const set& cjorg) noexcept {
-  for (std::uint32_t i = 0; i < cjorg.longitud; ++i) cjdest.conj[i] |= cjorg.conj[i];
-}
-
-int cnjcmpvac(const set& cj) noexcept {
-  return std::all_of(cj.conj.get(), cj.conj.get() + cj.longitud, [](palabra w) { return w == 0; }) ? 1 : 0;
 }
 
 }  // namespace sets

@@ -41,11 +41,19 @@ inline int cnjper(const set& cj, std::uint32_t e) noexcept {  // 1 if e is in cj
   return (cj.conj[e >> 5] & (palabra{1} << (e & 31))) != 0 ? 1 : 0;
 }
 inline void cnjins(set& cj, std::uint32_t e) noexcept { cj.conj[e >> 5] |= palabra{1} << (e & 31); }
-void cnjvac(set& cj) noexcept;                          // removes every element
+inline void cnjvac(set& cj) noexcept {                  // removes every element
+  for (std::uint32_t i = 0; i < cj.longitud; ++i) cj.conj[i] = 0;
+}
 void cnjcpy(const set& cjorg, set& cjdest) noexcept;    // cjdest = cjorg (origin first)
 int cnjigu(const set& cj1, const set& cj2) noexcept;    // 1 if same length and same words
 inline void cnjlib(set_ptr& cj) noexcept { cj.reset(); }  // releases the set
-void cnjuni(set& cjdest, const set& cjorg) noexcept;    // cjdest |= cjorg (destination first)
-int cnjcmpvac(const set& cj) noexcept;                  // 1 if no element
+inline void cnjuni(set& cjdest, const set& cjorg) noexcept {  // cjdest |= cjorg (destination first)
+  for (std::uint32_t i = 0; i < cjorg.longitud; ++i) cjdest.conj[i] |= cjorg.conj[i];
+}
+inline int cnjcmpvac(const set& cj) noexcept {  // 1 if no element
+  for (std::uint32_t i = 0; i < cj.longitud; ++i)
+    if (cj.conj[i] != 0) return 0;
+  return 1;
+}
 
 }  // namespace sets

@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,12 +169,18 @@ void escribe(const minimo::automata& a, const std::string& salida) {
 
 // The seconds of salvar_DFA alone, its output thrown away by the system.
 double formatea(const minimo::automata& a) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> nulo(std::fopen("/dev/null", "wb"), &std::fclose);
-  basic::salida fichero(nulo.get());
-  const auto t0 = reloj::now();
-  minimo::salvar_DFA(a, fichero);
-  fichero.cierra();
-  return std::chrono::duration<double>(reloj::now() - t0).count();
+  std::FILE* nulo = std::fopen("/dev/null", "wb");
+  if (nulo == nullptr) return 0;
+  double segundos = 0;
+  {
+    basic::salida fichero(nulo);
+    const auto t0 = reloj::now();
+    minimo::salvar_DFA(a, fichero);
+    fichero.vacia();
+    segundos = std::chrono::duration<double>(reloj::now() - t0).count();
+  }
+  std::fclose(nulo);
+  return segundos;
 }
 
 double mediana(std::vector<double> v) {

@@ -314,8 +314,11 @@ void propaga_anulables(const std::vector<std::size_t>& inicio) {
   const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
   for (std::uint32_t a = 0; a < num_nt; ++a) {
     const regla* r = regla_de(a);
+    alternativa anterior;  // an alternative equal to the one before it would wait beside it
     for (alternativa alt : alternativas(r)) {
       if (cnjper(*g.anulables, a) == 1) break;
+      if (alt == anterior) continue;
+      anterior = alt;
       avanza(a, static_cast<std::size_t>(alt.data() - r->simbolos.data()));
     }
   }
@@ -396,7 +399,10 @@ namespace {
 // iniciales_nt. Each alternative is read up to its first symbol that is
 // not a nullable nonterminal, once for all the passes.
 void resume_alternativas(std::uint32_t nt) {
+  alternativa anterior;  // an alternative equal to the one before it adds nothing
   for (alternativa alt : alternativas(regla_de(nt))) {
+    if (alt == anterior) continue;
+    anterior = alt;
     for (char letra : alt) {
       const auto c = static_cast<unsigned char>(letra);
       if (c == fin_alternativa) break;
@@ -453,7 +459,10 @@ void recoger_siguientes(std::uint32_t nt) {
     ++version;
     ++vaciado;
   };
+  alternativa anterior;  // an alternative equal to the one before it adds nothing
   for (alternativa alt : alternativas(regla_de(nt))) {
+    if (alt == anterior) continue;
+    anterior = alt;
     vacia();
     bool anulable = true;  // the suffix derives ε
     for (std::size_t p = alt.size() - 1; p-- > 0;) {  // alt.back() is the terminator

@@ -35,7 +35,7 @@ void pon_expresion(std::string& dot, std::int64_t numero, std::int64_t& siguient
     return;
   }
   struct pendiente {
-    const nodo* p;        // a node still to be drawn
+    enlace p;             // a node still to be drawn
     std::int64_t padre;   // its parent's name, or -1 for the root
   };
   std::vector<pendiente> pila;
@@ -44,7 +44,7 @@ void pon_expresion(std::string& dot, std::int64_t numero, std::int64_t& siguient
     const pendiente arriba = pila.back();
     pila.pop_back();
     const std::int64_t nombre = siguiente++;
-    const nodo& n = *arriba.p;
+    const nodo& n = *arriba.p.operator->();
     dot += "    ";
     pon_numero(dot, nombre);
     const bool hoja = n.izq == nullptr && n.der == nullptr;

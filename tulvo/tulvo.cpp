@@ -1,8 +1,8 @@
 #include "tulvo.h"
 
+#include <array>
 #include <cassert>
 #include <limits>
-#include <vector>
 
 #include "scan.h"
 
@@ -27,6 +27,7 @@ enum class procedimiento : std::uint8_t {
   FACTOR,
 };
 
+<<<<<<< HEAD
 // Where a procedure resumes: at its start, or after the first or the
 // second call it makes has returned.
 enum class paso : std::uint8_t {
@@ -43,14 +44,53 @@ struct marco {
                           // expresion/termino the first subtree, resto_cotermino pun_fac
   procedimiento proc = procedimiento::EXPRESION;  // the procedure this frame runs
   paso donde = paso::INICIO;                      // where the procedure resumes
+=======
+// The stack of active calls. A procedure that calls another sets the step
+// it resumes at, pushes the callee and, once the callee has returned, finds
+// its result in `resultado`. Each call takes one byte (its procedure, its
+// step, whether it keeps a value); the one local a procedure keeps across a
+// call (expresion/termino the first subtree, resto_cotermino pun_fac) goes
+// on a second stack, so that deep nesting costs a few bytes per level.
+class pila_de_llamadas {
+ public:
+  bool vacia() const { return marcos_.empty(); }
+  procedimiento proc() const { return static_cast<procedimiento>(marcos_.back() & PROCEDIMIENTO); }
+  std::uint8_t paso() const { return static_cast<std::uint8_t>((marcos_.back() & PASO) >> 3); }
+  enlace valor() const { return valores_.back(); }
+
+  void pon_paso(std::uint8_t paso) { marcos_.back() = static_cast<std::uint8_t>((marcos_.back() & ~PASO) | paso << 3); }
+  // The call becomes a call of `p` from its start (a tail call).
+  void empieza(procedimiento p) { marcos_.back() = static_cast<std::uint8_t>(p); }
+  void guarda(enlace v) {
+    marcos_.back() |= CON_VALOR;
+    valores_.push_back(v);
+  }
+  void empuja(procedimiento p) { marcos_.push_back(static_cast<std::uint8_t>(p)); }
+  void saca() {
+    if ((marcos_.back() & CON_VALOR) != 0) valores_.pop_back();
+    marcos_.pop_back();
+  }
+
+ private:
+  static constexpr std::uint8_t PROCEDIMIENTO = 0x07, PASO = 0x18, CON_VALOR = 0x20;
+  std::deque<std::uint8_t> marcos_;  // per call: procedure | step << 3 | CON_VALOR
+  std::deque<enlace> valores_;       // the kept values, one per call marked CON_VALOR
+>>>>>>> main
 };
 
 bool hay_error() { return g.flag_error != 0; }
 
 bool es_letra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-nodo* nuevo_nodo(char info, nodo* izq, nodo* der) { return &g.nodos.emplace_back(nodo{info, izq, der}); }
+// Leaves read as nodes without children; nothing writes them.
+std::array<nodo, 256> hojas = [] {
+  std::array<nodo, 256> h;
+  for (std::size_t c = 0; c < h.size(); ++c) h[c].info = static_cast<char>(c);
+  return h;
+}();
 
+
+<<<<<<< HEAD
 // The frames of the parser's procedures and what the last one gave back.
 // Each procedure is one step function, run whenever its frame is on top:
 // it either calls another procedure (pushing its frame) or returns (popping
@@ -104,6 +144,171 @@ nodo* maquina::ejecuta(procedimiento inicial, nodo* pun_fac) {
       case COTERMINO: cotermino(m); break;
       case RESTO_COTERMINO: resto_cotermino(m); break;
       case FACTOR: factor(m); break;
+=======
+// Runs procedure `inicial` (with `pun_fac` for resto_cotermino) and every
+// call it makes to completion, and returns its result. The steps of each
+// procedure, their tests of the error flag and their calls of match and
+// gestor_error happen in the order of the recursive procedures they stand
+// for; the stack of frames only replaces the machine stack, so the nesting
+// depth of an expression is limited by memory alone.
+enlace ejecuta(procedimiento inicial, enlace pun_fac) {
+  using enum procedimiento;
+  pila_de_llamadas pila;
+  pila.empuja(inicial);
+  if (inicial == RESTO_COTERMINO) pila.guarda(pun_fac);
+  enlace resultado;  // what the procedure that returned last gave
+  auto devuelve = [&](enlace p) {
+    resultado = p;
+    pila.saca();
+  };
+  auto llama = [&](std::uint8_t vuelta, procedimiento p, enlace valor = nullptr) {
+    pila.pon_paso(vuelta);
+    pila.empuja(p);
+    if (p == RESTO_COTERMINO) pila.guarda(valor);
+  };
+
+  while (!pila.vacia()) {
+    switch (pila.proc()) {
+      // expresion -> termino resto_expresion
+      case EXPRESION:
+        if (pila.paso() == 0) {
+          if (hay_error()) {
+            devuelve(nullptr);
+            continue;
+          }
+          llama(1, TERMINO);
+        } else if (pila.paso() == 1) {
+          pila.guarda(resultado);
+          llama(2, RESTO_EXPRESION);
+        } else {
+          enlace resto = resultado;
+          if (hay_error()) {
+            devuelve(nullptr);
+          } else if (resto == nullptr) {
+            devuelve(pila.valor());
+          } else {
+            resto->izq = pila.valor();  // the alternation node waits for its left side
+            devuelve(resto);
+          }
+        }
+        continue;
+
+      // resto_expresion -> "|" expresion | nothing
+      case RESTO_EXPRESION:
+        if (pila.paso() == 0) {
+          if (hay_error() || g.lookahead != OR) {
+            devuelve(nullptr);
+            continue;
+          }
+          match(OR);
+          llama(1, EXPRESION);
+        } else {
+          devuelve(hay_error() ? nullptr : nuevo_nodo('|', nullptr, resultado));
+        }
+        continue;
+
+      // termino -> cotermino resto_termino
+      case TERMINO:
+        if (pila.paso() == 0) {
+          if (hay_error()) {
+            devuelve(nullptr);
+            continue;
+          }
+          llama(1, COTERMINO);
+        } else if (pila.paso() == 1) {
+          pila.guarda(resultado);
+          llama(2, RESTO_TERMINO);
+        } else if (hay_error()) {
+          devuelve(nullptr);
+        } else {
+          devuelve(resultado == nullptr ? pila.valor() : nuevo_nodo('.', pila.valor(), resultado));
+        }
+        continue;
+
+      // resto_termino -> termino | nothing
+      case RESTO_TERMINO:
+        if (hay_error() || cnjper(*g.first_t, g.lookahead) == 0) {
+          devuelve(nullptr);
+          continue;
+        }
+        // Its result is termino's: the frame becomes termino's.
+        pila.empieza(TERMINO);
+        continue;
+
+      // cotermino -> factor resto_cotermino
+      case COTERMINO:
+        if (pila.paso() == 0) {
+          if (hay_error()) {
+            devuelve(nullptr);
+            continue;
+          }
+          llama(1, FACTOR);
+        } else if (pila.paso() == 1) {
+          llama(2, RESTO_COTERMINO, resultado);
+        } else {
+          devuelve(hay_error() ? nullptr : resultado);
+        }
+        continue;
+
+      // resto_cotermino -> "*" resto_cotermino | nothing
+      case RESTO_COTERMINO:
+        if (pila.paso() == 0) {
+          if (hay_error()) {
+            devuelve(nullptr);
+            continue;
+          }
+          if (g.lookahead != ASTERISCO) {
+            devuelve(pila.valor());
+            continue;
+          }
+          match(ASTERISCO);
+          if (hay_error()) {  // the character after the star is unrecognised
+            devuelve(nullptr);
+            continue;
+          }
+          llama(1, RESTO_COTERMINO, pila.valor());
+        } else {
+          devuelve(nuevo_nodo('*', resultado, nullptr));
+        }
+        continue;
+
+      // factor -> "(" expresion ")" | letter | "&"
+      case FACTOR:
+        if (pila.paso() == 1) {
+          enlace dentro = resultado;
+          match(PAREN_CERRAR);
+          devuelve(dentro);  // no node stands for the parentheses
+          continue;
+        }
+        if (hay_error()) {
+          devuelve(nullptr);
+          continue;
+        }
+        switch (g.lookahead) {
+          case PAREN_ABRIR:
+            match(PAREN_ABRIR);
+            llama(1, EXPRESION);
+            continue;
+          case ID:
+            match(ID);
+            // The match has moved on: the letter is the character before ip.
+            devuelve(hay_error() ? nullptr : hoja(g.frase[g.ip - 2]));
+            continue;
+          case EXP_VACIA:
+            match(EXP_VACIA);
+            devuelve(hay_error() ? nullptr : hoja('&'));
+            continue;
+          case OR:
+          case ASTERISCO:
+          case PAREN_CERRAR:
+          case END_OF_LINE:
+          case UNKNOWN:
+            gestor_error();
+            devuelve(nullptr);
+            continue;
+        }
+        continue;
+>>>>>>> main
     }
   }
   return resultado_;
@@ -247,13 +452,23 @@ void sangra(basic::salida& s, int i) {
 
 }  // namespace
 
-nodo* expresion() { return ejecuta(procedimiento::EXPRESION, nullptr); }
-nodo* resto_expresion() { return ejecuta(procedimiento::RESTO_EXPRESION, nullptr); }
-nodo* termino() { return ejecuta(procedimiento::TERMINO, nullptr); }
-nodo* resto_termino() { return ejecuta(procedimiento::RESTO_TERMINO, nullptr); }
-nodo* cotermino() { return ejecuta(procedimiento::COTERMINO, nullptr); }
-nodo* resto_cotermino(nodo* pun_fac) { return ejecuta(procedimiento::RESTO_COTERMINO, pun_fac); }
-nodo* factor() { return ejecuta(procedimiento::FACTOR, nullptr); }
+nodo* enlace::operator->() const {
+  assert(valor != 0);
+  return valor < 256 ? &hojas[valor] : &g.nodos[valor - 256];
+}
+
+enlace nuevo_nodo(char info, enlace izq, enlace der) {
+  g.nodos.push_back({info, izq, der});
+  return enlace{static_cast<std::uint32_t>(g.nodos.size() - 1 + 256)};
+}
+
+enlace expresion() { return ejecuta(procedimiento::EXPRESION, nullptr); }
+enlace resto_expresion() { return ejecuta(procedimiento::RESTO_EXPRESION, nullptr); }
+enlace termino() { return ejecuta(procedimiento::TERMINO, nullptr); }
+enlace resto_termino() { return ejecuta(procedimiento::RESTO_TERMINO, nullptr); }
+enlace cotermino() { return ejecuta(procedimiento::COTERMINO, nullptr); }
+enlace resto_cotermino(enlace pun_fac) { return ejecuta(procedimiento::RESTO_COTERMINO, pun_fac); }
+enlace factor() { return ejecuta(procedimiento::FACTOR, nullptr); }
 
 void crea_first_t() {
   g.first_t = cnjini(6);
@@ -315,13 +530,14 @@ void analizar(std::string_view frase) {
   if (!hay_error() && g.lookahead != END_OF_LINE) gestor_error();
 }
 
-void ver_arbol(const nodo* p, int i) {
-  // Right subtree, node, left subtree, with the pending nodes on a stack.
+void ver_arbol(enlace p, int i) {
+  // Right subtree, node, left subtree, with the pending nodes on a stack
+  // (a deque: it grows without copying, a long chain costs 8 bytes a node).
   struct pendiente {
-    const nodo* p;  // printed once its right subtree is
-    int i;          // its depth
+    enlace p;        // printed once its right subtree is
+    std::int32_t i;  // its depth
   };
-  std::vector<pendiente> pila;
+  std::deque<pendiente> pila;
   basic::salida& s = consola();
   while (true) {
     for (; p != nullptr; p = p->der, ++i) pila.push_back({p, i});

@@ -19,13 +19,14 @@
 //
 // Glossary: frase = the text being analysed, ip = input position, flag_error
 // = position of the first error, lookahead = current token, raiz = root,
-// nodo = tree node, izq/der = left/right child, info = node character,
+// nodo = tree node, enlace = link to a subtree, hoja = leaf, izq/der = left/right child, info = node character,
 // first_t = kinds that can begin a termino, gestor_error = error handler,
 // analizar = analyse, ver_arbol = show the tree; expresion, termino,
 // cotermino, factor and their resto_ ("rest of") procedures are the
 // nonterminals of the grammar; pun_fac = the factor's tree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -48,10 +49,30 @@ enum tokens : std::uint16_t {
   UNKNOWN = 7,       // any other character, and every token once an error is recorded
 };
 
+struct nodo;
+
+// A subtree in four bytes: nothing, a leaf, or an inner node of g.nodos.
+// A leaf is only its character: leaves are not stored, so a tree costs one
+// node per operator. It reads like a pointer (p->info, p->izq, p ==
+// nullptr); a leaf reads as a node without children, never to be written.
+struct enlace {
+  std::uint32_t valor = 0;  // 0 nothing; 1-255 a leaf, its character; from 256 on node valor - 256
+
+  enlace() = default;
+  enlace(std::nullptr_t) {}  // nothing
+  explicit enlace(std::uint32_t v) : valor(v) {}
+  nodo* operator->() const;
+  bool operator==(const enlace&) const = default;
+  bool operator==(std::nullptr_t) const { return valor == 0; }
+};
+
+// A leaf: a letter or "&".
+inline enlace hoja(char info) { return enlace{static_cast<unsigned char>(info)}; }
+
 struct nodo {
-  char info = 0;          // "|", ".", "*", "&" or a letter
-  nodo* izq = nullptr;    // left child: alternative, first operand, closure operand
-  nodo* der = nullptr;    // right child: rest of the alternation or concatenation
+  char info = 0;  // "|", ".", "*", "&" or a letter
+  enlace izq;     // left child: alternative, first operand, closure operand
+  enlace der;     // right child: rest of the alternation or concatenation
 };
 
 struct globales {
@@ -60,11 +81,14 @@ struct globales {
   std::size_t ip = 0;        // 1-based position of the current token's character; 0 before the first
   std::int32_t flag_error = 0;  // 0, or the 1-based position of the first error
   tokens lookahead = UNKNOWN;   // the current token
-  nodo* raiz = nullptr;      // root of the current tree; meaningful only while flag_error is 0
-  std::deque<nodo> nodos;    // every node of the current expression; cleared by analizar
+  enlace raiz;               // root of the current tree; meaningful only while flag_error is 0
+  std::deque<nodo> nodos;    // every inner node of the current expression; cleared by analizar
 };
 
 inline globales g;  // a test starts from g = {};
+
+// An inner node, added to g.nodos.
+enlace nuevo_nodo(char info, enlace izq, enlace der);
 
 // Creates g.first_t and fills it, or ends the program with the memory message.
 void crea_first_t();
@@ -84,13 +108,13 @@ void gestor_error();
 // also give null for an empty rest; resto_cotermino wraps pun_fac in one
 // closure node per "*" that follows. The alternation node of
 // resto_expresion comes back with its izq still null, for expresion to fill.
-nodo* expresion();
-nodo* resto_expresion();
-nodo* termino();
-nodo* resto_termino();
-nodo* cotermino();
-nodo* resto_cotermino(nodo* pun_fac);
-nodo* factor();
+enlace expresion();
+enlace resto_expresion();
+enlace termino();
+enlace resto_termino();
+enlace cotermino();
+enlace resto_cotermino(enlace pun_fac);
+enlace factor();
 
 // Analyses one whole expression (the text up to its first NUL). The results
 // are g.raiz and g.flag_error. Needs g.first_t. A failed allocation throws
@@ -99,7 +123,7 @@ void analizar(std::string_view frase);
 
 // Prints the tree at p sideways: right subtrees above their parent, left
 // ones below, each level of depth indented by three spaces.
-void ver_arbol(const nodo* p, int i);
+void ver_arbol(enlace p, int i);
 
 // Reports the last analysis: the expression right-aligned in 30 columns,
 // then its tree or the position of its error, then the separator.

@@ -144,8 +144,9 @@ class analizador {
 };
 
 // The sideways printout, as the console would receive it (CR LF line ends).
-template <class N>
-void ver_arbol(const N* p, int i, std::string& salida) {
+// P is a pointer to a node, or anything that reads like one.
+template <class P>
+void ver_arbol(P p, int i, std::string& salida) {
   if (p == nullptr) return;
   ver_arbol(p->der, i + 1, salida);
   for (int k = 0; k < i; ++k) salida += "   ";
@@ -156,8 +157,8 @@ void ver_arbol(const N* p, int i, std::string& salida) {
 
 // A compact prefix dump of a tree: a leaf is its character, an inner node
 // is its character followed by its children in brackets, "-" for null.
-template <class N>
-void vuelca(const N* p, std::string& salida) {
+template <class P>
+void vuelca(P p, std::string& salida) {
   if (p == nullptr) {
     salida += '-';
     return;
@@ -171,8 +172,8 @@ void vuelca(const N* p, std::string& salida) {
   salida += ']';
 }
 
-template <class N>
-std::string vuelca(const N* p) {
+template <class P>
+std::string vuelca(P p) {
   std::string s;
   vuelca(p, s);
   return s;

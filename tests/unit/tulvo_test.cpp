@@ -39,7 +39,7 @@ std::string lineas(std::string_view compacto) {
   return salida;
 }
 
-std::string impreso(const tulvo::nodo* p, int i) {
+std::string impreso(tulvo::enlace p, int i) {
   return prueba::en_proceso([&] { tulvo::ver_arbol(p, i); }).consola;
 }
 
@@ -113,18 +113,18 @@ TEST_F(Tulvo, NothingCarriesOverFromOneAnalysisToTheNext) {
     tulvo::analizar("a*");
     EXPECT_EQ(g.flag_error, 0);
     EXPECT_EQ(referencia::vuelca(g.raiz), solo);
-    EXPECT_EQ(g.nodos.size(), 2U);  // the earlier trees were released
+    EXPECT_EQ(g.nodos.size(), 1U);  // the earlier trees were released; the leaf a is not stored
   }
 }
 
 TEST_F(Tulvo, ProceduresGiveTheirSpecifiedResults) {
-  static tulvo::nodo hoja{'x'};
+  static const tulvo::enlace hoja = tulvo::hoja('x');
   using tulvo::tokens;
   struct caso {
     const char* nombre;
     std::string_view frase;
     std::int32_t error_previo;  // 0, or an error recorded before the call (lookahead ID)
-    tulvo::nodo* (*procedimiento)();
+    tulvo::enlace (*procedimiento)();
     std::string_view arbol;      // the result, dumped ("-" for null)
     std::size_t ip;              // where the scan is afterwards
     tokens lookahead;            // the token afterwards
@@ -132,7 +132,7 @@ TEST_F(Tulvo, ProceduresGiveTheirSpecifiedResults) {
   using tulvo::END_OF_LINE;
   using tulvo::ID;
   using tulvo::PAREN_CERRAR;
-  auto resto_cotermino = [] { return tulvo::resto_cotermino(&hoja); };
+  auto resto_cotermino = [] { return tulvo::resto_cotermino(hoja); };
   const caso casos[] = {
       // expresion stops before a ")" and leaves it as the lookahead.
       {"expresion before )", "a|b)", 0, tulvo::expresion, "|[a,b]", 4, PAREN_CERRAR},
@@ -163,10 +163,10 @@ TEST_F(Tulvo, ProceduresGiveTheirSpecifiedResults) {
     } else {
       g.lookahead = tulvo::get_token();
     }
-    tulvo::nodo* p = c.procedimiento();
+    tulvo::enlace p = c.procedimiento();
     EXPECT_EQ(referencia::vuelca(p), c.arbol);
     if (c.arbol == "x") {
-      EXPECT_EQ(p, &hoja);
+      EXPECT_TRUE(p == hoja);
     }
     EXPECT_EQ(g.ip, c.ip);
     EXPECT_EQ(g.lookahead, c.lookahead);
@@ -175,19 +175,19 @@ TEST_F(Tulvo, ProceduresGiveTheirSpecifiedResults) {
 }
 
 TEST_F(Tulvo, VerArbolPrintsRightSubtreesAbove) {
-  tulvo::nodo a{'a'}, b{'b'}, c{'c'};
-  tulvo::nodo abajo{'.', &b, nullptr};
-  tulvo::nodo raiz{'|', &abajo, &c};
+  const tulvo::enlace a = tulvo::hoja('a');
+  const tulvo::enlace abajo = tulvo::nuevo_nodo('.', tulvo::hoja('b'), nullptr);
+  const tulvo::enlace raiz = tulvo::nuevo_nodo('|', abajo, tulvo::hoja('c'));
   struct caso {
-    const tulvo::nodo* p;
+    tulvo::enlace p;
     int i;
     std::string_view esperado;
   };
   const caso casos[] = {
       {nullptr, 2, ""},
-      {&a, 0, "0a"},
-      {&a, 70, "210a"},  // deeper than one block of indentation
-      {&raiz, 1, "6c 3| 6. 9b"},
+      {a, 0, "0a"},
+      {a, 70, "210a"},  // deeper than one block of indentation
+      {raiz, 1, "6c 3| 6. 9b"},
   };
   for (const caso& c : casos) {
     SCOPED_TRACE(c.esperado);
@@ -231,7 +231,10 @@ TEST_F(Tulvo, AgreesWithTheRecursiveProcedures) {
     if (ref.flag_error != 0) continue;
     ++validas;
     ASSERT_EQ(referencia::vuelca(g.raiz), referencia::vuelca(ref.raiz));
-    ASSERT_EQ(g.nodos.size(), ref.nodos.size());
+    // One stored node per operator: the leaves are not stored.
+    ASSERT_EQ(g.nodos.size(), std::count_if(ref.nodos.begin(), ref.nodos.end(), [](const referencia::nodo& n) {
+                return n.izq != nullptr || n.der != nullptr;
+              }));
     std::string esperado;
     referencia::ver_arbol(ref.raiz, 2, esperado);
     ASSERT_EQ(impreso(g.raiz, 2), esperado);
@@ -278,8 +281,8 @@ TEST_F(Tulvo, AnalysesWordsOfAnyDepth) {
   // A valid concatenation and a valid chain of stars of the same length.
   tulvo::analizar(std::string(m, 'a'));
   ASSERT_EQ(g.flag_error, 0);
-  EXPECT_EQ(g.nodos.size(), 2 * m - 1);
-  const tulvo::nodo* p = g.raiz;
+  EXPECT_EQ(g.nodos.size(), m - 1);  // the dots; the leaves are not stored
+  tulvo::enlace p = g.raiz;
   std::size_t puntos = 0;
   for (; p->info == '.'; p = p->der) {
     ASSERT_EQ(p->izq->info, 'a');
