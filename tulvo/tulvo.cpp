@@ -27,24 +27,6 @@ enum class procedimiento : std::uint8_t {
   FACTOR,
 };
 
-<<<<<<< HEAD
-// Where a procedure resumes: at its start, or after the first or the
-// second call it makes has returned.
-enum class paso : std::uint8_t {
-  INICIO,
-  TRAS_PRIMERA_LLAMADA,
-  TRAS_SEGUNDA_LLAMADA,
-};
-
-// One active call of a procedure. A procedure that calls another sets the
-// step it resumes at, pushes the callee and, once the callee has returned,
-// finds its result in `resultado`.
-struct marco {
-  nodo* valor = nullptr;  // the one local a procedure keeps across a call:
-                          // expresion/termino the first subtree, resto_cotermino pun_fac
-  procedimiento proc = procedimiento::EXPRESION;  // the procedure this frame runs
-  paso donde = paso::INICIO;                      // where the procedure resumes
-=======
 // The stack of active calls. A procedure that calls another sets the step
 // it resumes at, pushes the callee and, once the callee has returned, finds
 // its result in `resultado`. Each call takes one byte (its procedure, its
@@ -75,7 +57,6 @@ class pila_de_llamadas {
   static constexpr std::uint8_t PROCEDIMIENTO = 0x07, PASO = 0x18, CON_VALOR = 0x20;
   std::deque<std::uint8_t> marcos_;  // per call: procedure | step << 3 | CON_VALOR
   std::deque<enlace> valores_;       // the kept values, one per call marked CON_VALOR
->>>>>>> main
 };
 
 bool hay_error() { return g.flag_error != 0; }
@@ -90,61 +71,6 @@ std::array<nodo, 256> hojas = [] {
 }();
 
 
-<<<<<<< HEAD
-// The frames of the parser's procedures and what the last one gave back.
-// Each procedure is one step function, run whenever its frame is on top:
-// it either calls another procedure (pushing its frame) or returns (popping
-// its own). The steps of each procedure, their tests of the error flag and
-// their calls of match and gestor_error happen in the order of the
-// recursive procedures they stand for; the stack of frames only replaces
-// the machine stack, so the nesting depth of an expression is limited by
-// memory alone.
-class maquina {
- public:
-  // Runs procedure `inicial` (with `pun_fac` for resto_cotermino) and every
-  // call it makes to completion, and returns its result.
-  nodo* ejecuta(procedimiento inicial, nodo* pun_fac);
-
- private:
-  void devuelve(nodo* p) {
-    resultado_ = p;
-    pila_.pop_back();
-  }
-  void llama(marco& m, paso vuelta, procedimiento p, nodo* valor = nullptr) {
-    m.donde = vuelta;
-    pila_.push_back({valor, p, paso::INICIO});
-  }
-  void expresion(marco& m);
-  void resto_expresion(marco& m);
-  void termino(marco& m);
-  void resto_termino(marco& m);
-  void cotermino(marco& m);
-  void resto_cotermino(marco& m);
-  void factor(marco& m);
-
-  std::deque<marco> pila_;      // the active calls; a deque grows without moving its frames
-  nodo* resultado_ = nullptr;   // what the procedure that returned last gave
-};
-
-nodo* maquina::ejecuta(procedimiento inicial, nodo* pun_fac) {
-  using enum procedimiento;
-  pila_.push_back({pun_fac, inicial, paso::INICIO});
-  while (!pila_.empty()) {
-    marco& m = pila_.back();
-    // Every procedure first gives null when an error is recorded.
-    if (m.donde == paso::INICIO && hay_error()) {
-      devuelve(nullptr);
-      continue;
-    }
-    switch (m.proc) {
-      case EXPRESION: expresion(m); break;
-      case RESTO_EXPRESION: resto_expresion(m); break;
-      case TERMINO: termino(m); break;
-      case RESTO_TERMINO: resto_termino(m); break;
-      case COTERMINO: cotermino(m); break;
-      case RESTO_COTERMINO: resto_cotermino(m); break;
-      case FACTOR: factor(m); break;
-=======
 // Runs procedure `inicial` (with `pun_fac` for resto_cotermino) and every
 // call it makes to completion, and returns its result. The steps of each
 // procedure, their tests of the error flag and their calls of match and
@@ -308,137 +234,10 @@ enlace ejecuta(procedimiento inicial, enlace pun_fac) {
             continue;
         }
         continue;
->>>>>>> main
     }
   }
-  return resultado_;
+  return resultado;
 }
-
-// expresion -> termino resto_expresion
-void maquina::expresion(marco& m) {
-  using enum procedimiento;
-  using enum paso;
-  if (m.donde == INICIO) {
-    llama(m, TRAS_PRIMERA_LLAMADA, TERMINO);
-  } else if (m.donde == TRAS_PRIMERA_LLAMADA) {
-    m.valor = resultado_;
-    llama(m, TRAS_SEGUNDA_LLAMADA, RESTO_EXPRESION);
-  } else {
-    nodo* resto = resultado_;
-    if (hay_error()) {
-      devuelve(nullptr);
-    } else if (resto == nullptr) {
-      devuelve(m.valor);
-    } else {
-      resto->izq = m.valor;  // the alternation node waits for its left side
-      devuelve(resto);
-    }
-  }
-}
-
-// resto_expresion -> "|" expresion | nothing
-void maquina::resto_expresion(marco& m) {
-  if (m.donde != paso::INICIO) {
-    devuelve(hay_error() ? nullptr : nuevo_nodo('|', nullptr, resultado_));
-    return;
-  }
-  if (g.lookahead != OR) {
-    devuelve(nullptr);
-    return;
-  }
-  match(OR);
-  llama(m, paso::TRAS_PRIMERA_LLAMADA, procedimiento::EXPRESION);
-}
-
-// termino -> cotermino resto_termino
-void maquina::termino(marco& m) {
-  using enum procedimiento;
-  using enum paso;
-  if (m.donde == INICIO) {
-    llama(m, TRAS_PRIMERA_LLAMADA, COTERMINO);
-  } else if (m.donde == TRAS_PRIMERA_LLAMADA) {
-    m.valor = resultado_;
-    llama(m, TRAS_SEGUNDA_LLAMADA, RESTO_TERMINO);
-  } else if (hay_error()) {
-    devuelve(nullptr);
-  } else {
-    devuelve(resultado_ == nullptr ? m.valor : nuevo_nodo('.', m.valor, resultado_));
-  }
-}
-
-// resto_termino -> termino | nothing
-void maquina::resto_termino(marco& m) {
-  if (cnjper(*g.first_t, g.lookahead) == 0) {
-    devuelve(nullptr);
-    return;
-  }
-  m.proc = procedimiento::TERMINO;  // its result is termino's: the frame becomes termino's
-}
-
-// cotermino -> factor resto_cotermino
-void maquina::cotermino(marco& m) {
-  using enum procedimiento;
-  using enum paso;
-  if (m.donde == INICIO)
-    llama(m, TRAS_PRIMERA_LLAMADA, FACTOR);
-  else if (m.donde == TRAS_PRIMERA_LLAMADA)
-    llama(m, TRAS_SEGUNDA_LLAMADA, RESTO_COTERMINO, resultado_);
-  else
-    devuelve(hay_error() ? nullptr : resultado_);
-}
-
-// resto_cotermino -> "*" resto_cotermino | nothing
-void maquina::resto_cotermino(marco& m) {
-  if (m.donde != paso::INICIO) {
-    devuelve(nuevo_nodo('*', resultado_, nullptr));
-    return;
-  }
-  if (g.lookahead != ASTERISCO) {
-    devuelve(m.valor);
-    return;
-  }
-  match(ASTERISCO);
-  if (hay_error()) {  // the character after the star is unrecognised
-    devuelve(nullptr);
-    return;
-  }
-  llama(m, paso::TRAS_PRIMERA_LLAMADA, procedimiento::RESTO_COTERMINO, m.valor);
-}
-
-// factor -> "(" expresion ")" | letter | "&"
-void maquina::factor(marco& m) {
-  if (m.donde == paso::TRAS_PRIMERA_LLAMADA) {
-    nodo* dentro = resultado_;
-    match(PAREN_CERRAR);
-    devuelve(dentro);  // no node stands for the parentheses
-    return;
-  }
-  switch (g.lookahead) {
-    case PAREN_ABRIR:
-      match(PAREN_ABRIR);
-      llama(m, paso::TRAS_PRIMERA_LLAMADA, procedimiento::EXPRESION);
-      return;
-    case ID:
-      match(ID);
-      // The match has moved on: the letter is the character before ip.
-      devuelve(hay_error() ? nullptr : nuevo_nodo(g.frase[g.ip - 2], nullptr, nullptr));
-      return;
-    case EXP_VACIA:
-      match(EXP_VACIA);
-      devuelve(hay_error() ? nullptr : nuevo_nodo('&', nullptr, nullptr));
-      return;
-    case OR:
-    case ASTERISCO:
-    case PAREN_CERRAR:
-    case END_OF_LINE:
-    case UNKNOWN:
-      gestor_error();
-      devuelve(nullptr);
-      return;
-  }
-}
-
-nodo* ejecuta(procedimiento inicial, nodo* pun_fac) { return maquina().ejecuta(inicial, pun_fac); }
 
 // Writes i levels of indentation, three spaces each.
 void sangra(basic::salida& s, int i) {
@@ -555,10 +354,8 @@ void ver_arbol(enlace p, int i) {
 void informa() {
   basic::salida& s = consola();
   s.imprime("\n\n%30s\n\n", g.frase.c_str());
-  // clang-format off
   if (g.flag_error != 0)
     s.imprime("\tError en la posici\xA2" "n %d", static_cast<int>(g.flag_error));
-  // clang-format on
   else
     ver_arbol(g.raiz, 2);
   s.escribe("---------------------------------");
@@ -567,7 +364,6 @@ void informa() {
 namespace {
 
 // The text of --help.
-// clang-format off
 constexpr std::string_view ayuda =
     "Modo de uso: tulvo <fichero.IN>\n"
     "Analiza cada expresi\xA2" "n regular del fichero y dibuja su \xA0" "rbol sint\xA0" "ctico\n"
@@ -586,7 +382,6 @@ constexpr std::string_view ayuda =
     "\n"
     "Estado de salida: 0 si termina, 254 si el fichero no se puede abrir.\n"
     "Manual: man tulvo\n";
-// clang-format on
 
 }  // namespace
 
