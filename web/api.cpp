@@ -13,6 +13,8 @@
 // busca_programa = find a program by name, conversion = converted text.
 #include <emscripten/emscripten.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -116,7 +118,13 @@ EMSCRIPTEN_KEEPALIVE int analisis_ejecuta(const char* nombre, const char* argume
     ultimo.estado = basic::ejecuta(principal, static_cast<int>(argv.size() - 1), argv.data());
     ultimo.consola = consola.texto();
   }
-  if (*salida != '\0') ultimo.hay_fichero = lee_fichero(salida, ultimo.fichero);
+  if (*salida != '\0') {
+    // Emscripten's umask always answers 0777, so a file the writer creates
+    // beside its output gets no permission bits, and the in-memory file
+    // system enforces them: give the output back its reading bits.
+    chmod(salida, 0644);
+    ultimo.hay_fichero = lee_fichero(salida, ultimo.fichero);
+  }
   if (*entrada != '\0') std::remove(entrada);
   if (*salida != '\0') std::remove(salida);
   return ultimo.estado;

@@ -22,8 +22,13 @@ const nucleo = {
       const espera = this.pendientes.get(e.data.id);
       if (!espera) return;
       this.pendientes.delete(e.data.id);
-      if (e.data.fallo) espera.rechaza(new Error(e.data.fallo));
-      else espera.resuelve(e.data);
+      if (!e.data.fallo) {
+        espera.resuelve(e.data);
+        return;
+      }
+      // A core that failed inside may be left unusable: start a fresh one.
+      espera.rechaza(new Error(e.data.fallo));
+      this.cancela();
     };
     // A worker that cannot load (a page opened as a file, say) fails every run.
     this.trabajador.onerror = (e) => {
@@ -233,19 +238,23 @@ function descarga(panel) {
   setTimeout(() => URL.revokeObjectURL(enlace.href), 10000);
 }
 
+// The examples are fetched with the page, so that they stay one click away
+// when the page is offline.
 async function prepara_ejemplos(lista) {
+  const bytes = await Promise.all(lista.map(async (nombre) => {
+    const respuesta = await fetch('ejemplos/' + encodeURIComponent(nombre));
+    return new Uint8Array(await respuesta.arrayBuffer());
+  }));
   for (const panel of document.querySelectorAll('[role=tabpanel]')) {
     const sitio = panel.querySelector('.ejemplos');
-    for (const nombre of lista.filter((n) => n.toUpperCase().endsWith(panel.dataset.extension))) {
+    lista.forEach((nombre, i) => {
+      if (!nombre.toUpperCase().endsWith(panel.dataset.extension)) return;
       const boton = document.createElement('button');
       boton.textContent = nombre;
       boton.className = 'ejemplo';
-      boton.addEventListener('click', async () => {
-        const respuesta = await fetch('ejemplos/' + encodeURIComponent(nombre));
-        await carga(panel, nombre, new Uint8Array(await respuesta.arrayBuffer()));
-      });
+      boton.addEventListener('click', () => carga(panel, nombre, bytes[i]));
       sitio.append(boton);
-    }
+    });
     if (!sitio.hasChildNodes()) sitio.hidden = true;
   }
 }

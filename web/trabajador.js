@@ -134,8 +134,9 @@ function tarea_automatas(bytes) {
   if (r.fichero) {
     // minimizar writes its file in the encoding it read its input in.
     const cp437 = es_utf8(bytes) ? como_se_lee(r.fichero) : r.fichero;
-    respuesta.minimo = pantalla(cp437);
-    respuesta.formas = {cp437, utf8: convierte(nucleo._analisis_a_utf8, cp437)};
+    const utf8 = convierte(nucleo._analisis_a_utf8, cp437);
+    respuesta.minimo = decodifica.decode(utf8).replace(/\r\n/g, '\n');
+    respuesta.formas = {cp437, utf8};
   }
   if (r.estado !== 0) return respuesta;
   if (estados_anunciados(bytes) > MAXIMO_ESTADOS) {

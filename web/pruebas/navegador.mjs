@@ -167,6 +167,7 @@ async function corre_ejemplo(pagina, panel, nombre) {
 // Clicks the download button in the chosen encoding; the downloaded bytes
 // (empty when nothing came), with the downloaded file's name.
 async function descarga(pagina, codificacion) {
+  if (await pagina.$eval('#automatas .descarga-boton', (b) => b.disabled)) return {nombre: '', bytes: Buffer.alloc(0)};
   const carpeta = fs.mkdtempSync(path.join(temporal, 'descarga-'));
   const cdp = await pagina.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta});
@@ -295,6 +296,15 @@ async function prueba_limites(pagina) {
   }
 }
 
+// Once loaded, the page needs no network: an example still runs offline.
+async function prueba_sin_red(pagina) {
+  await pagina.setOfflineMode(true);
+  const r = await corre_ejemplo(pagina, 'automatas', 'automata.DFA');
+  await contrasta(pagina, 'offline example', 'automatas', fs.readFileSync(path.join(opciones.ejemplos, 'automata.DFA')),
+                  r);
+  await pagina.setOfflineMode(false);
+}
+
 // Cancel throws the worker away; the next run works on a fresh one.
 async function prueba_cancelar(pagina) {
   await elige_panel(pagina, 'gramaticas');
@@ -350,15 +360,21 @@ const navegador = await arranca_navegador(temporal);
 try {
   const pagina = await navegador.newPage();
   pagina.on('pageerror', (e) => comprueba('no error in the page', false, `  ${e.message}`));
+  const fuera = new Set();  // every request goes to the page's own server
+  pagina.on('request', (p) => {
+    if (!/^(blob|data):/.test(p.url()) && !p.url().startsWith(servidor.direccion + '/')) fuera.add(p.url());
+  });
   await pagina.setViewport({width: 1280, height: 900});
   await pagina.goto(`${servidor.direccion}/`, {waitUntil: 'load'});
   await prueba_ejemplos(pagina);
   await prueba_casos(pagina);
   await prueba_ordenes(pagina);
   await prueba_limites(pagina);
+  await prueba_sin_red(pagina);
   await prueba_cancelar(pagina);
   await prueba_teclado(pagina);
   await prueba_capturas(pagina);
+  compara('no request leaves the page\'s server', '', [...fuera].join('\n'));
 } finally {
   await navegador.close();
   servidor.cierra();
