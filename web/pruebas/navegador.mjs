@@ -106,9 +106,15 @@ async function resultado(pagina, panel) {
       // states is a cluster named cluster_q<number>.
       dibujos: svgs.map((svg) => {
         const nombres = (clase) => [...svg.querySelectorAll(`g.${clase} > title`)].map((t) => t.textContent);
+        // Labels drawn wider than their node or cluster, by the title.
+        const anchos = [...svg.querySelectorAll('g.node, g.cluster')].filter((g) => {
+          const forma = g.querySelector('polygon, ellipse, path')?.getBBox();
+          return forma && [...g.querySelectorAll('text')].some((t) => t.getBBox().width > forma.width);
+        });
         return {numeros: nombres('node').filter((n) => /^\d+$/.test(n)).map(Number),
                 grupos: nombres('cluster').length,
-                clases: nombres('cluster').filter((n) => /^cluster_q\d+$/.test(n)).length};
+                clases: nombres('cluster').filter((n) => /^cluster_q\d+$/.test(n)).length,
+                anchos: anchos.map((g) => g.querySelector('title')?.textContent)};
       }),
       aviso: s.querySelector('.dibujos .aviso')?.textContent ?? '',
       marcas: [...s.querySelectorAll('.marcas code')].map((c) => {
@@ -212,6 +218,7 @@ function compara_dibujos(nombre, esperados, obtenidos) {
   const resumen = (ds, claves) => ds.map((d, i) => claves[i].map((k) => `${k}=${d[k]}`).join(' ')).join('; ');
   const claves = esperados.map((e) => Object.keys(e));
   compara(`${nombre}: pictures`, resumen(esperados, claves), resumen(obtenidos, claves));
+  compara(`${nombre}: labels wider than their shapes`, '', obtenidos.flatMap((d) => d.anchos).join(' '));
 }
 
 // The page against the console program on one input.
@@ -318,6 +325,8 @@ async function prueba_cancelar(pagina) {
   await pagina.waitForFunction(() => document.getElementById('gramaticas').dataset.corrida === 'cancelada');
   const visible = await pagina.$eval('#gramaticas .estado', (e) => e.textContent);
   compara('cancel: the page says so', 'Cancelado.', visible);
+  const botones = await pagina.$$eval('#gramaticas .acciones button', (bs) => bs.map((b) => `${b.className} ${b.disabled}`));
+  compara('cancel: run enabled again, cancel disabled', 'ejecuta false\ncancela true', botones.join('\n'));
   const texto = '2\na\nS\nS->a\n';
   const r = await corre_texto(pagina, 'gramaticas', texto);
   await contrasta(pagina, 'a run after cancel', 'gramaticas', Buffer.from(texto), r);
@@ -340,6 +349,12 @@ async function prueba_teclado(pagina) {
   await pagina.keyboard.press('Enter');
   await pagina.keyboard.up('Control');
   compara('Ctrl+Enter runs the panel', '0', String((await resultado(pagina, 'gramaticas')).estado));
+  // The file control, invisible under its label, is next after the run
+  // button while cancel is disabled.
+  await pagina.focus('#gramaticas .ejecuta');
+  await pagina.keyboard.press('Tab');
+  compara('Tab goes from the run button to the file control', 'file',
+          await pagina.evaluate(() => document.activeElement.type));
   const sin_nombre = await pagina.$$eval('button, textarea, input', (cs) => cs.filter((c) => {
     const nombre = c.labels?.[0]?.textContent ?? c.getAttribute('aria-label') ?? c.textContent;
     return !nombre || !nombre.trim();
