@@ -235,6 +235,11 @@ if [ "${otro[*]}" != no ]; then
   espera "folder without write permission" 254 escribir.txt - -- "${otro[@]}" "$minimizar" a.DFA sitio/cerrado.DFA
   chmod 755 sitio
   intacto "file in a closed folder kept" sitio/cerrado.DFA a.DFA cerrado.DFA
+  # A file without write permission, in an open folder: not opened, as ever.
+  chmod 444 sitio/cerrado.DFA
+  printf 'Error: Imposible abrir el fichero sitio/cerrado.DFA' >abrir.txt
+  espera "file without write permission" 254 abrir.txt - -- "${otro[@]}" "$minimizar" a.DFA sitio/cerrado.DFA
+  intacto "file without write permission kept" sitio/cerrado.DFA a.DFA cerrado.DFA
   rm -f sitio/*
 fi
 
