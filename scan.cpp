@@ -1,5 +1,6 @@
 #include "scan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -9,17 +10,34 @@
 
 namespace scan {
 
-entrada::entrada(std::string_view bytes) {
+namespace {
+
+// The text conventions of every input, in order: the first Ctrl-Z ends
+// it (it never occurs inside a UTF-8 sequence, so what follows it cannot
+// decide the encoding), and, once any conversion is done, every CR byte is
+// dropped.
+void corta_en_ctrl_z(std::string& bytes) {
   std::size_t fin = bytes.find('\x1A');
-  if (fin != std::string_view::npos) bytes = bytes.substr(0, fin);
-  texto_.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t cr = bytes.find('\r', i);
-    if (cr == std::string_view::npos) cr = bytes.size();
-    texto_.append(bytes.substr(i, cr - i));
+  if (fin != std::string::npos) bytes.resize(fin);
+}
+
+void quita_cr(std::string& bytes) {
+  // Runs between CRs move down whole: most texts have none, or one per line.
+  std::size_t destino = bytes.find('\r');
+  if (destino == std::string::npos) return;
+  for (std::size_t i = destino + 1; i < bytes.size();) {
+    std::size_t cr = std::min(bytes.find('\r', i), bytes.size());
+    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.begin() + static_cast<std::ptrdiff_t>(cr),
+              bytes.begin() + static_cast<std::ptrdiff_t>(destino));
+    destino += cr - i;
     i = cr + 1;
   }
+  bytes.resize(destino);
 }
+
+}  // namespace
+
+entrada::entrada(std::string_view bytes) : texto_(bytes.substr(0, bytes.find('\x1A'))) { quita_cr(texto_); }
 
 bool entrada::abre(const char* nombre, entrada& f) {
   f = entrada();
@@ -47,17 +65,10 @@ bool entrada::abre(const char* nombre, entrada& f) {
 }
 
 entrada entrada::de_fichero(std::string bytes) {
-  // Apply the conventions in place: cut at Ctrl-Z, which never occurs
-  // inside a UTF-8 sequence, so what follows it cannot decide the
-  // encoding; then convert from UTF-8; then drop every CR.
-  std::size_t fin = bytes.find('\x1A');
-  if (fin != std::string::npos) bytes.resize(fin);
+  corta_en_ctrl_z(bytes);
   entrada f;
   f.utf8_ = texto::convierte_desde_utf8(bytes);
-  std::size_t destino = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    if (bytes[i] != '\r') bytes[destino++] = bytes[i];
-  bytes.resize(destino);
+  quita_cr(bytes);
   f.texto_ = std::move(bytes);
   return f;
 }

@@ -133,76 +133,13 @@ struct patron {
   std::array<directiva, max_directivas> dir{};
   std::size_t n = 0;
 
-  constexpr patron(const char* p) {  // NOLINT: implicit, so a literal can be passed
-    while (*p != '\0') {
-      if (n == max_directivas) throw std::logic_error("pattern too long");
-      directiva& d = dir[n++];
-      unsigned char b = static_cast<unsigned char>(*p);
-      if (es_blanco(b)) {
-        d.tipo = directiva::BLANCO;
-        ++p;
-        continue;
-      }
-      if (b != '%' || p[1] == '%') {
-        d.tipo = directiva::LITERAL;
-        d.byte = b;
-        p += b == '%' ? 2 : 1;
-        continue;
-      }
-      ++p;
-      if (*p == '*') {
-        d.suprime = true;
-        ++p;
-      }
-      while (*p >= '0' && *p <= '9') d.ancho = d.ancho * 10 + static_cast<std::uint32_t>(*p++ - '0');
-      switch (*p) {
-        case 'd': d.tipo = directiva::ENTERO; break;
-        case 'u': d.tipo = directiva::NATURAL; break;
-        case 'c': d.tipo = directiva::CARACTER; break;
-        case 's': d.tipo = directiva::PALABRA; break;
-        case '[': d.tipo = directiva::CONJUNTO; break;
-        case '\0': d.tipo = directiva::INCOMPLETA; return;
-        default: d.tipo = directiva::DESCONOCIDA; break;
-      }
-      if (*p++ != '[') continue;
-      bool niega = false;
-      if (*p == '^') {
-        niega = true;
-        ++p;
-      }
-      if (*p == '\0') {
-        d.tipo = directiva::INCOMPLETA;
-        return;
-      }
-      // The first member is always a member, even `]`.
-      int previo = static_cast<unsigned char>(*p++);
-      pon(d, previo);
-      while (*p != ']') {
-        if (*p == '\0') {
-          d.tipo = directiva::INCOMPLETA;
-          return;
-        }
-        int c = static_cast<unsigned char>(*p++);
-        int sig = static_cast<unsigned char>(*p);
-        if (c == '-' && sig != ']' && sig != '\0' && previo <= sig) {
-          for (int x = previo; x <= sig; ++x) pon(d, x);
-          ++p;
-          previo = sig;
-          continue;
-        }
-        pon(d, c);
-        previo = c;
-      }
-      ++p;  // the closing ]
-      if (niega)
-        for (auto& w : d.conjunto) w = ~w;
-    }
-  }
+  constexpr patron(const char* p);  // NOLINT: implicit, so a literal can be passed
 
   constexpr std::span<const directiva> directivas() const { return {dir.data(), n}; }
 
  private:
   static constexpr void pon(directiva& d, int c) { d.conjunto[c >> 6] |= std::uint64_t{1} << (c & 63); }
+  static constexpr void pon_conjunto(directiva& d, const char*& p);
 };
 
 // A destination of one assigning conversion.
@@ -212,231 +149,20 @@ struct destino {
   void* p;
 };
 
-namespace detalle {
+}  // namespace scan
 
-inline destino hacia(std::int32_t& x) { return {destino::ENTERO, &x}; }
-inline destino hacia(std::uint32_t& x) { return {destino::NATURAL, &x}; }
-inline destino hacia(char& x) { return {destino::CARACTER, &x}; }
-inline destino hacia(std::string& x) { return {destino::TEXTO, &x}; }
+#include "scan_detalle.h"  // the scan's implementation, inline for the readers' hot loops
 
-// The state of one call.
-struct llamada {
-  entrada::cursor f;              // reading position
-  std::span<const destino> dest;  // destinations not yet used come from here
-  std::size_t siguiente = 0;      // next destination
-  int cuenta = 0;                 // values stored so far
-  bool desbordado = false;        // a number did not fit in 32 bits
-};
-
-constexpr int sigue = -2;  // a directive's result when the scan goes on
-
-[[noreturn]] void destino_erroneo();  // throws std::logic_error
-
-template <class T>
-inline T& como(const destino& d, destino::clase tipo) {
-  if (d.tipo != tipo) destino_erroneo();
-  return *static_cast<T*>(d.p);
-}
-
-inline const destino* toma(llamada& ll, bool suprime) {
-  if (suprime) return nullptr;
-  if (ll.siguiente == ll.dest.size()) destino_erroneo();
-  return &ll.dest[ll.siguiente++];
-}
-
-// Skips whitespace; returns the first other byte, already read, or -1.
-inline int salta_blancos(entrada::cursor& f) {
-  int c;
-  do c = f.lee();
-  while (c >= 0 && es_blanco(c));
-  return c;
-}
-
-// Runs one directive: returns `sigue`, or the result of the whole call.
-// The end of the input before anything was stored gives -1.
-[[gnu::always_inline]] inline int paso(const directiva& d, llamada& ll) {
-  entrada::cursor& f = ll.f;
-  const int agotada = ll.cuenta == 0 ? -1 : ll.cuenta;
-  switch (d.tipo) {
-    case directiva::BLANCO: {
-      int c = salta_blancos(f);
-      if (c < 0) return agotada;
-      f.devuelve(c);
-      return sigue;
-    }
-    case directiva::LITERAL: {
-      int c = f.lee();
-      if (c < 0) return agotada;
-      if (c != d.byte) {
-        f.devuelve(c);
-        return ll.cuenta;
-      }
-      return sigue;
-    }
-    case directiva::ENTERO:
-    case directiva::NATURAL: {
-      int c = salta_blancos(f);
-      if (c < 0) return agotada;
-      bool negativo = false;
-      if (c == '+' || c == '-') {
-        negativo = c == '-';
-        c = f.lee();
-        if (c < 0) return agotada;
-      }
-      if (c < '0' || c > '9') {
-        f.devuelve(c);
-        return ll.cuenta;
-      }
-      // Accumulate with saturation: past 2^33 the value no longer matters.
-      std::uint64_t valor = 0;
-      constexpr std::uint64_t tope = std::uint64_t{1} << 33;
-      while (c >= '0' && c <= '9') {
-        if (valor < tope) valor = valor * 10 + static_cast<unsigned>(c - '0');
-        c = f.lee();
-      }
-      f.devuelve(c);
-      const destino* dest = toma(ll, d.suprime);
-      if (d.tipo == directiva::ENTERO) {
-        std::uint64_t limite = negativo ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
-        if (valor > limite) {
-          ll.desbordado = true;
-          valor = limite;
-        }
-        std::int64_t v = negativo ? -static_cast<std::int64_t>(valor) : static_cast<std::int64_t>(valor);
-        if (dest != nullptr) como<std::int32_t>(*dest, destino::ENTERO) = static_cast<std::int32_t>(v);
-      } else {
-        if (valor > 0xFFFFFFFFU) {
-          ll.desbordado = true;
-          valor = 0xFFFFFFFFU;
-        }
-        // As in C, a minus sign negates in unsigned arithmetic.
-        auto v = static_cast<std::uint32_t>(valor);
-        if (negativo) v = 0U - v;
-        if (dest != nullptr) como<std::uint32_t>(*dest, destino::NATURAL) = v;
-      }
-      if (dest != nullptr) ++ll.cuenta;
-      return sigue;
-    }
-    case directiva::CARACTER: {
-      const destino* dest = toma(ll, d.suprime);
-      std::uint32_t n = d.ancho == 0 ? 1 : d.ancho;
-      std::string* texto = nullptr;
-      char* caracter = nullptr;
-      if (dest != nullptr) {
-        if (n == 1 && dest->tipo == destino::CARACTER)
-          caracter = &como<char>(*dest, destino::CARACTER);
-        else
-          (texto = &como<std::string>(*dest, destino::TEXTO))->clear();
-      }
-      for (std::uint32_t i = 0; i < n; ++i) {
-        int c = f.lee();
-        if (c < 0) return agotada;  // what was read stays stored, uncounted
-        if (caracter != nullptr) *caracter = static_cast<char>(c);
-        if (texto != nullptr) texto->push_back(static_cast<char>(c));
-      }
-      if (dest != nullptr) ++ll.cuenta;
-      return sigue;
-    }
-    case directiva::PALABRA: {
-      int c = salta_blancos(f);
-      if (c < 0) return agotada;
-      const destino* dest = toma(ll, d.suprime);
-      std::string* texto = dest != nullptr ? &como<std::string>(*dest, destino::TEXTO) : nullptr;
-      if (texto != nullptr) {
-        texto->clear();
-        ++ll.cuenta;
-      }
-      // The field ends before the next whitespace, at the end of the input
-      // (which ends the field, not the call) or at the width.
-      std::uint32_t leidos = 0;
-      while (true) {
-        if (texto != nullptr) texto->push_back(static_cast<char>(c));
-        if (++leidos == d.ancho) return sigue;
-        c = f.lee();
-        if (c < 0 || es_blanco(c)) break;
-      }
-      f.devuelve(c);
-      return sigue;
-    }
-    case directiva::CONJUNTO: {
-      const destino* dest = toma(ll, d.suprime);
-      std::string* texto = dest != nullptr ? &como<std::string>(*dest, destino::TEXTO) : nullptr;
-      std::uint32_t leidos = 0;
-      int c = 0;
-      while (true) {
-        c = f.lee();
-        if (c < 0 || !d.en_conjunto(c)) break;
-        if (texto != nullptr) {
-          if (leidos == 0) texto->clear();
-          texto->push_back(static_cast<char>(c));
-        }
-        if (++leidos == d.ancho) {
-          if (texto != nullptr) ++ll.cuenta;
-          return sigue;
-        }
-      }
-      if (leidos > 0 && texto != nullptr) ++ll.cuenta;
-      // At the end of the input an empty match leaves the destination as it was.
-      if (c < 0) return ll.cuenta == 0 ? -1 : ll.cuenta;
-      f.devuelve(c);
-      if (leidos == 0 && texto != nullptr) texto->clear();
-      return sigue;  // matching nothing is no failure
-    }
-    case directiva::INCOMPLETA:
-    case directiva::DESCONOCIDA:
-      return ll.cuenta;
-  }
-  return ll.cuenta;
-}
-
-template <const patron& P, std::size_t... I>
-[[gnu::always_inline]] inline int pasos(llamada& ll, std::index_sequence<I...>) {
-  int r = sigue;
-  ((r == sigue ? (r = paso(P.dir[I], ll), 0) : 0), ...);
-  return r == sigue ? ll.cuenta : r;
-}
-
-template <patron P>
-inline constexpr patron patron_fijo = P;
-
-}  // namespace detalle
+namespace scan {
 
 // The scan over type-erased destinations. Throws std::logic_error when a
 // destination does not fit its conversion (a programming error).
 int explora(entrada& f, const patron& p, std::span<const destino> destinos);
 
-// The compiled form of a pattern text. Readers pass the same few literals
-// over and over, so the compiled patterns are kept, keyed by address: a
-// pattern text passed as `const char*` must be a string literal (or stay
-// unchanged for the whole run); build a `patron` for any other. Debug builds
-// also compare the text, to catch a pattern built at run time.
-inline const patron& compilado(const char* texto) {
-  struct guardado {
-    const char* clave = nullptr;
-    patron compilado{""};
-#ifndef NDEBUG
-    std::string copia;
-#endif
-  };
-  static guardado cache[64];
-  guardado& e = cache[(reinterpret_cast<std::uintptr_t>(texto) >> 1) % 64];
-  bool vale = e.clave == texto;
-#ifndef NDEBUG
-  vale = vale && e.copia == texto;
-#endif
-  if (!vale) [[unlikely]] {
-    e.compilado = patron(texto);
-    e.clave = texto;
-#ifndef NDEBUG
-    e.copia = texto;
-#endif
-  }
-  return e.compilado;
-}
-
 // Scans `f` by pattern `p` into the destinations, one per conversion
 // without `*`, in order. Returns the number of values stored, or -1 when the
-// input ended before the first one.
+// input ended before the first one. A pattern text converts to a `patron`,
+// compiled at each call: build the `patron` once where that matters.
 template <class... D>
 int fscanf(entrada& f, const patron& p, D&... d) {
   if constexpr (sizeof...(D) == 0) {
@@ -445,10 +171,6 @@ int fscanf(entrada& f, const patron& p, D&... d) {
     const destino destinos[] = {detalle::hacia(d)...};
     return explora(f, p, destinos);
   }
-}
-template <class... D>
-int fscanf(entrada& f, const char* p, D&... d) {
-  return fscanf(f, compilado(p), d...);
 }
 
 // The same scan, specialized at compile time for the pattern P: for the

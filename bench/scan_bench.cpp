@@ -35,7 +35,7 @@ std::string genera(std::size_t bytes) {
 }
 
 // The reader's scans, minus building the automaton; with the patterns
-// passed as text (compiled once and looked up) or compiled into the code.
+// built at run time (once) or compiled into the code.
 template <bool fijo>
 std::int64_t con_scan(const std::string& texto) {
   scan::entrada f(texto);
@@ -58,16 +58,19 @@ std::int64_t con_scan(const std::string& texto) {
       }
     }
   } else {
-    scan::fscanf(f, "%d%d%*[ \t\n]", n, ini);
+    // Patterns built at run time, once, and scanned through explora.
+    static const scan::patron cabecera("%d%d%*[ \t\n]"), salto("%[\n]"), numero("%d"),
+        fin_de_linea("%*[ \t]%[\n]"), transicion("%*[ \t\n]%c%d");
+    scan::fscanf(f, cabecera, n, ini);
     while (true) {
-      if (scan::fscanf(f, "%[\n]", lineas) == 1 || f.eof()) break;
-      scan::fscanf(f, "%d", s);
-      scan::fscanf(f, "%d", fin);
-      scan::fscanf(f, "%d", t);
+      if (scan::fscanf(f, salto, lineas) == 1 || f.eof()) break;
+      scan::fscanf(f, numero, s);
+      scan::fscanf(f, numero, fin);
+      scan::fscanf(f, numero, t);
       suma += s + fin + t;
       while (true) {
-        if (scan::fscanf(f, "%*[ \t]%[\n]", lineas) == 1 || f.eof()) break;
-        scan::fscanf(f, "%*[ \t\n]%c%d", simb, destino);
+        if (scan::fscanf(f, fin_de_linea, lineas) == 1 || f.eof()) break;
+        scan::fscanf(f, transicion, simb, destino);
         suma += simb + destino;
       }
     }
@@ -131,11 +134,11 @@ int main() {
     return v[v.size() / 2];
   };
   std::printf("text: %.1f MB, medians of 5 interleaved rounds\n", mb);
-  std::printf("scan, patterns as text:          %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n",
+  std::printf("scan, patterns built at run time: %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n",
               mediana(texto_ms), mb / mediana(texto_ms) * 1000, mediana(cociente_texto));
-  std::printf("scan, patterns compiled in:      %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n",
+  std::printf("scan, patterns compiled in:       %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n",
               mediana(fijo_ms), mb / mediana(fijo_ms) * 1000, mediana(cociente_fijo));
-  std::printf("std::from_chars loop:            %4.0f ms (%4.0f MB/s)\n", mediana(fc_ms),
+  std::printf("std::from_chars loop:             %4.0f ms (%4.0f MB/s)\n", mediana(fc_ms),
               mb / mediana(fc_ms) * 1000);
   std::printf("(checksums %lld %lld %lld)\n", static_cast<long long>(r1), static_cast<long long>(r2),
               static_cast<long long>(r3));

@@ -19,6 +19,7 @@ constexpr std::string_view uso =
     "             dibuja --arbol <fichero.IN>\n";
 
 // The text of --help.
+// clang-format off
 constexpr std::string_view explicacion =
     "Escribe en la salida est\xA0" "ndar, en el lenguaje DOT de Graphviz (UTF-8), el\n"
     "dibujo del aut\xA2" "mata; con --clases, el de sus estados agrupados en las clases\n"
@@ -35,6 +36,7 @@ constexpr std::string_view explicacion =
     "formato es err\xA2" "neo, 254 si el fichero no se puede abrir, 255 si un estado\n"
     "no est\xA0" " en ning\xA3" "n bloque (con --clases) u otro error.\n"
     "Manual: man dibuja\n";
+// clang-format on
 
 // Reads the arguments into g; false when they make no command line.
 bool lee_argumentos(int argc, char** argv) {
@@ -61,7 +63,9 @@ int main(int argc, char** argv) {
   if (basic::ayuda_o_version(argc, argv, "dibuja", std::string(uso).append(explicacion))) return 0;
   basic::salida& consola = basic::consola();
   if (!lee_argumentos(argc, argv)) {
+    // clang-format off
     consola.escribe("Error. Par\xA0" "metros incorrectos.\n");
+    // clang-format on
     consola.escribe(uso);
     return 1;
   }

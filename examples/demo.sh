@@ -13,7 +13,6 @@ ejemplos=examples
 corre() {  # name, then the command line
   local nombre=$1; shift
   echo "== $nombre $*"
-  if [ ! -x "$bin/$nombre" ]; then echo "($nombre is not built yet)"; return; fi
   set +e
   "$bin/$nombre" "$@" </dev/null
   local estado=$?

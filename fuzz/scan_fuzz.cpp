@@ -15,11 +15,12 @@ namespace {
 template <scan::patron P, class... D>
 void recorre(const char* texto_patron, std::string_view bytes) {
   scan::entrada a(bytes), b(bytes);
+  const scan::patron como_texto(texto_patron);
   std::size_t previo = a.posicion();
   for (int vuelta = 0; vuelta < 100000; ++vuelta) {
     std::tuple<D...> da{}, db{};
     int ra = std::apply([&](auto&... d) { return scan::fscanf<P>(a, d...); }, da);
-    int rb = std::apply([&](auto&... d) { return scan::fscanf(b, texto_patron, d...); }, db);
+    int rb = std::apply([&](auto&... d) { return scan::fscanf(b, como_texto, d...); }, db);
     if (ra != rb || da != db || a.posicion() != b.posicion() || a.eof() != b.eof() ||
         a.desbordado() != b.desbordado())
       __builtin_trap();

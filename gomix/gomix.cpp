@@ -19,11 +19,13 @@ using sets::cnjvac;
 namespace {
 
 // The reader's messages.
+// clang-format off
 constexpr std::string_view numero_simbolos =
     "N\xA3" "mero de s\xA1" "mbolos leidos no coincide con los esperados";
 constexpr std::string_view no_terminal_izquierda =
     "Le\xA1" "do un s\xA1" "mbolo distinto de los no terminales en la izquierda de una regla";
 constexpr std::string_view simbolo_desconocido = "Le\xA1" "do un s\xA1" "mbolo desconocido";
+// clang-format on
 constexpr std::string_view fin_inesperado = "Fin de fichero inesperado";
 
 // Appends character c as the next symbol, remembering its first declaration.
@@ -567,6 +569,7 @@ void calcula_e_imprime() {
 namespace {
 
 // The text of --help.
+// clang-format off
 constexpr std::string_view ayuda =
     "Modo de uso: gomix <fichero.GRA>\n"
     "Escribe los conjuntos First y Follow de cada no terminal de la gram\xA0" "tica.\n"
@@ -585,6 +588,7 @@ constexpr std::string_view ayuda =
     "Estado de salida: 0 si termina, 254 si el fichero no se puede abrir,\n"
     "255 si la gram\xA0" "tica es err\xA2" "nea o falta memoria.\n"
     "Manual: man gomix\n";
+// clang-format on
 
 }  // namespace
 

@@ -26,7 +26,9 @@ void pon_expresion(std::string& dot, std::int64_t numero, std::int64_t& siguient
     dot += "    ";
     pon_numero(dot, siguiente++);
     dot += " [shape=note, label=";
+    // clang-format off
     std::string mensaje = "Error en la posici\xA2" "n ";
+    // clang-format on
     pon_numero(mensaje, g.flag_error);
     pon_cadena(dot, mensaje);
     dot += "];\n  }\n";

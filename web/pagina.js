@@ -183,6 +183,13 @@ function muestra_minimo(panel, r) {
   const boton = panel.querySelector('.descarga-boton');
   boton.disabled = !r.formas;
   panel.formas = r.formas;
+  if (!r.formas) return;
+  // The form minimizar wrote, which it chooses by how it read its input,
+  // is said and chosen first.
+  const [cp437, utf8] = panel.querySelectorAll('.descarga label');
+  cp437.querySelector('.como-minimizar').hidden = r.en_utf8;
+  utf8.querySelector('.como-minimizar').hidden = !r.en_utf8;
+  (r.en_utf8 ? utf8 : cp437).querySelector('input').checked = true;
 }
 
 function muestra(panel, r) {
@@ -262,8 +269,15 @@ async function prepara_ejemplos(lista) {
 function prepara_panel(panel) {
   panel.querySelector('.ejecuta').addEventListener('click', () => ejecuta(panel));
   panel.querySelector('.cancela').addEventListener('click', () => nucleo.cancela());
-  panel.querySelector('textarea').addEventListener('input', () => {
+  const texto = panel.querySelector('textarea');
+  texto.addEventListener('input', () => {
     panel.cargado = null;
+  });
+  texto.addEventListener('keydown', (e) => {  // Ctrl+Enter runs, as the button does
+    if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
+      e.preventDefault();
+      if (!panel.querySelector('.ejecuta').disabled) ejecuta(panel);
+    }
   });
   panel.querySelector('input[type=file]').addEventListener('change', async (e) => {
     const fichero = e.target.files[0];

@@ -133,7 +133,8 @@ function tarea_automatas(bytes) {
                      aviso: ''};
   if (r.fichero) {
     // minimizar writes its file in the encoding it read its input in.
-    const cp437 = es_utf8(bytes) ? como_se_lee(r.fichero) : r.fichero;
+    respuesta.en_utf8 = es_utf8(bytes);
+    const cp437 = respuesta.en_utf8 ? como_se_lee(r.fichero) : r.fichero;
     const utf8 = convierte(nucleo._analisis_a_utf8, cp437);
     respuesta.minimo = decodifica.decode(utf8).replace(/\r\n/g, '\n');
     respuesta.formas = {cp437, utf8};

@@ -174,15 +174,19 @@ TEST(Salida, UtfFormsConvertEveryByteAndChooseTheLineEnd) {
     std::string esperado;
   };
   const caso casos[] = {
+      // clang-format off
       {"terminal", texto::forma::UTF8_LF, "posici\u00F3n \u03B5\n\u2502a\tb\n7|\n"},
       {"file read as UTF-8", texto::forma::UTF8_CRLF, "posici\u00F3n \u03B5\r\n\u2502a\tb\r\n7|\r\n"},
       {"as today", texto::forma::CP437_CRLF, "posici\xA2" "n \xEE\r\n\xB3" "a\tb\r\n7|\r\n"},
+      // clang-format on
   };
   for (const caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     basic::salida s;
     s.cambia_forma(c.forma);
+    // clang-format off
     s.escribe("posici\xA2" "n \xEE\n\xB3" "a\tb\n");
+    // clang-format on
     s.imprime("%d|\n", 7);
     EXPECT_EQ(s.texto(), c.esperado);
   }

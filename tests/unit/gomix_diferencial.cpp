@@ -122,7 +122,9 @@ class generador {
       for (char c : f) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
       f = crlf;
     }
+    // clang-format off
     if (moneda(10)) f += "\x1A" "garbage";
+    // clang-format on
     return true;
   }
 

@@ -51,10 +51,12 @@ std::string tabla() {
   return s;
 }
 
+// clang-format off
 const std::string numero = "Error: N\xA3" "mero de s\xA1" "mbolos leidos no coincide con los esperados\r\n";
 const std::string izquierda =
     "Error: Le\xA1" "do un s\xA1" "mbolo distinto de los no terminales en la izquierda de una regla\r\n";
 const std::string desconocido = "Error: Le\xA1" "do un s\xA1" "mbolo desconocido\r\n";
+// clang-format on
 const std::string fin = "Error: Fin de fichero inesperado\r\n";
 const std::string memoria = "Imposible alojar memoria.";
 
@@ -71,6 +73,7 @@ TEST(LeeGram, ReadsTheRuleTable) {
     std::string tabla;
   };
   const caso casos[] = {
+      // clang-format off
       {"example", ejemplo, "+*()iEXTYF", 5, tabla_ejemplo},
       {"example without blanks", "10\n+*()i\nEXTYF\nE->TX\nX->+TX|\xEE\nT->FY\nY->*FY|\xEE\nF->(E)|i\n", "+*()iEXTYF",
        5, tabla_ejemplo},
@@ -87,6 +90,7 @@ TEST(LeeGram, ReadsTheRuleTable) {
       {"blanks before a bar and after a symbol", "3\na b\nA\nA->a \t|b  \t\n", "abA", 2, "0:[0][1]"},
       {"blanks after a bar on the same line", "3\na b\nA\nA->a|  b\n", "abA", 2, "0:[0][1]"},
       {"epsilon inside an alternative", "3\na b\nA\nA->a\xEE" "b\n", "abA", 2, "0:[0 1]"},
+      // clang-format on
       {"two epsilons", "3\na b\nA\nA->\xEE\xEE\n", "abA", 2, "0:[]"},
       {"epsilon then b", "3\na b\nA\nA->\xEE|b\n", "abA", 2, "0:[][1]"},
       {"epsilon with blanks around", "3\na b\nA\nA-> \xEE a \xEE | \xEE \n", "abA", 2, "0:[0][]"},

@@ -47,6 +47,7 @@ TEST(LeerDFA, AcceptsTheLayoutsOfTheFormat) {
     const char* volcado;
   };
   const caso casos[] = {
+      // clang-format off
       {"example", ejemplo, volcado_ejemplo},
       {"header on one line, empty line, a1, indented line, no final line end",
        "5 0\n\n0 0 2 a1 b 3\n   1 0 1 b 2\n2 1 0\n3 0 1 b 4\n4 1 0", volcado_ejemplo},
@@ -71,6 +72,7 @@ TEST(LeerDFA, AcceptsTheLayoutsOfTheFormat) {
       {"32-bit numbers", "1 -2147483648\n0 2147483647 1 z 2147483647\n",
        "1 -2147483648 alfa=z | 0 2147483647: z2147483647"},
       {"Ctrl-Z ends the input", "1 0\n0 1 0\n\x1A" "garbage", "1 0 alfa= | 0 1:"},
+      // clang-format on
   };
   for (const caso& c : casos) {
     SCOPED_TRACE(c.nombre);

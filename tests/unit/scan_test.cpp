@@ -79,11 +79,13 @@ const caso casos[] = {
     {"3 0 \n", "%d%d%*[ \t\n]", "dd", {2, "[3][0]", -1, true}},
     {"3", "%d%d%*[ \t\n]", "dd", {1, "[3][?]", -1, true}},
     // A transition: symbol then target.
+    // clang-format off
     {" \n a 1", "%*[ \t\n]%c%d", "cd", {2, "[a][1]", -1, true}},
     {"a", "%*[ \t\n]%c%d", "cd", {1, "[a][?]", -1, true}},
     {"a\x0B" "5", "%*[ \t\n]%c%d", "cd", {2, "[a][5]", -1, true}},
     {"\x0B" "5", "%*[ \t\n]%c%d", "cd", {2, "[\x0B][5]", -1, true}},  // VT is a symbol, not a blank
     {"51", "%*[ \t\n]%c%d", "cd", {2, "[5][1]", -1, true}},
+    // clang-format on
     {" \n ", "%*[ \t\n]%c%d", "cd", {-1, "[?][?]", -1, true}},
     // Numbers: sign rules, leading zeros, whitespace classes.
     {"- 5", "%d", "d", {0, "[?]", ' ', false}},
@@ -241,8 +243,10 @@ TEST(Entrada, TextConventions) {
     std::string bytes, texto;
   };
   const conv casos_texto[] = {
+      // clang-format off
       {"A\r\n", "A\n"},
       {std::string("A\x1A" "B", 3), "A"},
+      // clang-format on
       {"\r\r\rx\r", "x"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
       {std::string("\x1A"), ""},
@@ -273,9 +277,11 @@ TEST(Entrada, Utf8FilesReachTheReadersAsCodePage437) {
     bool utf8;
   };
   const caso casos[] = {
+      // clang-format off
       {"code page 437 stays", "X -> \xEE\r\n", "X -> \xEE\n", false},
       {"UTF-8 epsilon", "X -> \u03B5\r\n", "X -> \xEE\n", true},
       {"mark dropped", "\xEF\xBB\xBF" "1 0\r\n", "1 0\n", true},
+      // clang-format on
       // What follows a Ctrl-Z is never read, so it cannot decide the encoding.
       {"bytes after Ctrl-Z", "\u00E9\r\n\x1A\xFF", "\x82\n", true},
       {"only ASCII before Ctrl-Z", "ab\x1A\u00E9", "ab", false},

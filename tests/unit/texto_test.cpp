@@ -37,7 +37,9 @@ TEST(Unicode, EveryByteHasItsOwnCharacterAndComesBack) {
 }
 
 TEST(AUtf8, WritesEachByteAsItsCharacter) {
+  // clang-format off
   EXPECT_EQ(texto::a_utf8("posici\xA2" "n \xEE\r\n\x1A"), "posici\u00F3n \u03B5\r\n\x1A");
+  // clang-format on
   EXPECT_EQ(texto::a_utf8("\xDA\xC4\xBF"), "\u250C\u2500\u2510");
   EXPECT_EQ(texto::a_utf8(""), "");
 }
@@ -49,12 +51,14 @@ TEST(DesdeUtf8, ConvertsOnlyUtf8FilesOfCodePageCharacters) {
     std::optional<std::string> esperado;
   };
   const caso casos[] = {
+      // clang-format off
       {"empty", "", std::nullopt},
       {"plain ASCII stays as it is", "3\r\nab\r\n", std::nullopt},
       {"code page 437 bytes", "posici\xA2" "n", std::nullopt},
       {"epsilon of a grammar", "X -> + T X | \u03B5\n", "X -> + T X | \xEE\n"},
       {"accented symbols", "0 1 1 \u00E9 0\r\n", "0 1 1 \x82 0\r\n"},
       {"mark then ASCII", "\xEF\xBB\xBF" "abc", "abc"},
+      // clang-format on
       {"mark alone", "\xEF\xBB\xBF", ""},
       {"mark and a letter", "\xEF\xBB\xBF\u00F3", "\xA2"},
       {"controls stay controls", "a\x1A\r\u00E9\x7F", "a\x1A\r\x82\x7F"},

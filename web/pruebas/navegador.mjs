@@ -229,6 +229,8 @@ async function contrasta(pagina, nombre, panel, bytes, r) {
     const otra = execFileSync('iconv', utf8 ? ['-f', 'UTF-8', '-t', 'CP437'] : ['-f', 'CP437', '-t', 'UTF-8'],
                               {input: n.fichero});
     const formas = {utf8: utf8 ? n.fichero : otra, cp437: utf8 ? otra : n.fichero};  // the default last
+    compara(`${nombre}: the form chosen first is minimizar's`, utf8 ? 'utf8' : 'cp437',
+            await pagina.$eval('#automatas input[name=codificacion]:checked', (e) => e.value));
     for (const [codificacion, esperado] of Object.entries(formas)) {
       const bajado = await descarga(pagina, codificacion);
       compara(`${nombre}: the download's name in ${codificacion}`, 'minimo.DFA', bajado.nombre);
@@ -330,6 +332,14 @@ async function prueba_teclado(pagina) {
   await pagina.keyboard.press('End');
   compara('End selects the last tab', 'gramaticas',
           await pagina.evaluate(() => document.activeElement.getAttribute('aria-controls')));
+  // Ctrl+Enter in the text runs the panel.
+  await empieza(pagina, 'gramaticas');
+  await pagina.$eval('#gramaticas textarea', (t) => { t.value = '2\na\nS\nS->a\n'; });
+  await pagina.focus('#gramaticas textarea');
+  await pagina.keyboard.down('Control');
+  await pagina.keyboard.press('Enter');
+  await pagina.keyboard.up('Control');
+  compara('Ctrl+Enter runs the panel', '0', String((await resultado(pagina, 'gramaticas')).estado));
   const sin_nombre = await pagina.$$eval('button, textarea, input', (cs) => cs.filter((c) => {
     const nombre = c.labels?.[0]?.textContent ?? c.getAttribute('aria-label') ?? c.textContent;
     return !nombre || !nombre.trim();

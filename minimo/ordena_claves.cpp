@@ -1,0 +1,170 @@
+#include "ordena_claves.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <limits>
+
+namespace minimo {
+
+namespace {
+
+// Gives the memory of v back (assigning {} to a vector keeps its capacity).
+template <class T>
+void suelta(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+}  // namespace
+
+// Sorts numbers by their bits from `bit0` up to `bits`, keeping equal
+// ones in the order they came: a radix sort, least significant digit
+// first, through a second buffer. A digit that is the same in every
+// number is skipped, which is common: keys that share their blocks share
+// their high bits. Few numbers are sorted whole instead, which is the same
+// order when the bits below bit0 already increase.
+void ordenador_claves::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits) {
+  const std::size_t cuantos = v.size();
+  if (cuantos < 512 || bits <= bit0) {
+    std::sort(v.begin(), v.end());
+    return;
+  }
+  // Wider digits for many numbers: fewer passes, and the counts stay small
+  // beside them.
+  const std::uint32_t digito = cuantos >= (std::size_t{1} << 16) ? 11 : 8;
+  const std::size_t cubetas = std::size_t{1} << digito;
+  const std::uint64_t mascara = cubetas - 1;
+  const std::uint32_t num_digitos = (bits - bit0 + digito - 1) / digito;
+  cuentas_.assign(std::size_t{num_digitos} * cubetas, 0);
+  for (std::uint64_t x : v) {
+    x >>= bit0;
+    for (std::uint32_t d = 0; d < num_digitos; ++d, x >>= digito) ++cuentas_[d * cubetas + (x & mascara)];
+  }
+  temporal_.resize(cuantos);
+  std::uint64_t* de = v.data();
+  std::uint64_t* a = temporal_.data();
+  for (std::uint32_t d = 0; d < num_digitos; ++d) {
+    const std::uint32_t corrimiento = bit0 + d * digito;
+    std::uint32_t* c = cuentas_.data() + std::size_t{d} * cubetas;
+    if (c[(de[0] >> corrimiento) & mascara] == cuantos) continue;  // one value of this digit
+    std::uint32_t suma = 0;
+    for (std::size_t b = 0; b < cubetas; ++b) suma += std::exchange(c[b], suma);
+    for (std::size_t i = 0; i < cuantos; ++i) a[c[(de[i] >> corrimiento) & mascara]++] = de[i];
+    std::swap(de, a);
+  }
+  if (de != v.data()) v.swap(temporal_);  // the sorted numbers are in the second buffer
+}
+
+// Sorts the key indices orden[0 .. cuantos) by counting, when their keys,
+// made of positions, take few values: within one block they point into
+// the pieces of a few blocks only. Each component is replaced by its rank
+// among the values present, the ranks of a key make one small number, and
+// the indices are counted into place by it, in order. False, with nothing
+// done, when there are too many values for that to pay.
+bool ordenador_claves::ordena_por_rangos(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l) {
+  constexpr std::uint32_t sin_rango = std::numeric_limits<std::uint32_t>::max();
+  const std::uint64_t max_cubetas = std::max<std::uint64_t>(4096, std::uint64_t{cuantos} * 2);
+  if (rango_.empty()) rango_.assign(tope_, sin_rango);
+  distintos_.clear();
+  auto olvida = [&] {
+    for (std::uint32_t v : distintos_) rango_[v] = sin_rango;
+  };
+  for (std::uint32_t i = 0; i < cuantos; ++i) {
+    const clave_t* c = k + std::size_t{orden[i]} * l;
+    for (std::uint32_t j = 0; j < l; ++j) {
+      if (rango_[c[j]] != sin_rango) continue;
+      if (distintos_.size() >= max_cubetas) {
+        olvida();
+        return false;
+      }
+      rango_[c[j]] = 0;
+      distintos_.push_back(c[j]);
+    }
+  }
+  const std::uint64_t d = distintos_.size();
+  std::uint64_t cubetas = 1;
+  for (std::uint32_t j = 0; j < l && cubetas <= max_cubetas; ++j) cubetas *= d;
+  if (cubetas > max_cubetas) {
+    olvida();
+    return false;
+  }
+  std::sort(distintos_.begin(), distintos_.end());
+  for (std::uint32_t r = 0; r < d; ++r) rango_[distintos_[r]] = r;
+
+  cuentas_.assign(cubetas + 1, 0);
+  cubeta_de_.resize(cuantos);
+  for (std::uint32_t i = 0; i < cuantos; ++i) {
+    const clave_t* c = k + std::size_t{orden[i]} * l;
+    std::uint32_t x = 0;
+    for (std::uint32_t j = 0; j < l; ++j) x = x * static_cast<std::uint32_t>(d) + rango_[c[j]];
+    cubeta_de_[i] = x;
+    ++cuentas_[x + 1];
+  }
+  olvida();
+  for (std::uint64_t b = 0; b < cubetas; ++b) cuentas_[b + 1] += cuentas_[b];
+  // The sorted indices go through the second half of cubeta_de_.
+  cubeta_de_.resize(std::size_t{cuantos} * 2);
+  std::uint32_t* salida = cubeta_de_.data() + cuantos;
+  for (std::uint32_t i = 0; i < cuantos; ++i) salida[cuentas_[cubeta_de_[i]]++] = orden[i];
+  std::copy(salida, salida + cuantos, orden);
+  return true;
+}
+
+// Sorts the key indices orden[0 .. cuantos) by their keys in k, of l
+// components below 2^bits each. Keys are compared as numbers where they
+// can be, which is several times faster than component by component: a
+// short key packed with its index, or else its first two components. The
+// indices come in increasing order, so equal keys keep that order. Keys of
+// block positions (`posiciones`) that take few values are counted instead.
+void ordenador_claves::ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l,
+                       std::uint32_t bits, bool posiciones) {
+  if (cuantos < 2) return;
+  assert(std::is_sorted(orden, orden + cuantos) && "indices in the order of their states");
+  if (posiciones && cuantos >= 512 && ordena_por_rangos(orden, cuantos, k, l)) return;
+  const auto bits_indice = static_cast<std::uint32_t>(std::bit_width(*std::max_element(orden, orden + cuantos)));
+  if (l > 2 || l * bits + bits_indice > 64) {
+    // The first two components as one number, the rest looked up on a tie.
+    pares_.resize(cuantos);
+    for (std::uint32_t i = 0; i < cuantos; ++i) {
+      const clave_t* c = k + std::size_t{orden[i]} * l;
+      pares_[i] = {std::uint64_t{c[0]} << 32 | c[1], orden[i]};
+    }
+    std::sort(pares_.begin(), pares_.end(), [&](const auto& x, const auto& y) {
+      if (x.first != y.first) return x.first < y.first;
+      const clave_t* a = k + std::size_t{x.second} * l;
+      const clave_t* b = k + std::size_t{y.second} * l;
+      for (std::uint32_t i = 2; i < l; ++i)
+        if (a[i] != b[i]) return a[i] < b[i];
+      return x.second < y.second;  // equal keys keep the order of their indices
+    });
+    for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = pares_[i].second;
+    return;
+  }
+  empaquetadas_.resize(cuantos);
+  for (std::uint32_t i = 0; i < cuantos; ++i) {
+    const clave_t* c = k + std::size_t{orden[i]} * l;
+    std::uint64_t v = c[0];
+    if (l == 2) v = v << bits | c[1];
+    empaquetadas_[i] = v << bits_indice | orden[i];
+  }
+  ordena_numeros(empaquetadas_, bits_indice, l * bits + bits_indice);
+  const std::uint64_t mascara = (std::uint64_t{1} << bits_indice) - 1;
+  for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = static_cast<std::uint32_t>(empaquetadas_[i] & mascara);
+}
+
+void ordenador_claves::libera_numeros() {
+  suelta(empaquetadas_);
+  suelta(temporal_);
+}
+
+void ordenador_claves::libera() {
+  suelta(empaquetadas_);
+  suelta(temporal_);
+  suelta(cuentas_);
+  suelta(rango_);
+  suelta(distintos_);
+  suelta(cubeta_de_);
+  suelta(pares_);
+}
+
+}  // namespace minimo

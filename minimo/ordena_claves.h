@@ -1,0 +1,67 @@
+// ordena_claves: the key sorts of the partition refinement.
+//
+// A key is `l` components of type `clave_t` stored back to back; the keys
+// of a block sit in one array, key j at k + j * l. A sort puts a list of
+// key indices in the order of their keys, component by component, keeping
+// equal keys in the order the indices came (which is increasing): the
+// order of std::stable_sort, got faster by treating keys as numbers
+// wherever that can be done.
+//
+// Glossary: clave = key, orden = order (of key indices), cuantos = how
+// many, longitud = components per key, posiciones = keys made of block
+// positions, rango = rank, cubeta = bucket, empaquetada = packed.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace minimo {
+
+using clave_t = std::uint32_t;  // one component of a key
+
+// Compares the keys x and y of `longitud` components.
+inline bool menor(const clave_t* x, const clave_t* y, std::uint32_t longitud) {
+  for (std::uint32_t i = 0; i < longitud; ++i)
+    if (x[i] != y[i]) return x[i] < y[i];
+  return false;
+}
+
+inline bool igual(const clave_t* x, const clave_t* y, std::uint32_t longitud) {
+  for (std::uint32_t i = 0; i < longitud; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
+// The sorts with the buffers they reuse from one call to the next.
+class ordenador_claves {
+ public:
+  // `tope` bounds the components of keys of block positions: they are
+  // below it.
+  explicit ordenador_claves(std::uint32_t tope) : tope_(tope) {}
+
+  // Sorts the key indices orden[0 .. cuantos), given in increasing order,
+  // by their keys in k, of l components below 2^bits each. With
+  // `posiciones`, every component is below `tope`.
+  void ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l, std::uint32_t bits,
+              bool posiciones);
+
+  // Gives the memory of every buffer back; of the radix sort's only.
+  void libera();
+  void libera_numeros();
+
+ private:
+  bool ordena_por_rangos(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l);
+  void ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits);
+
+  std::uint32_t tope_;                      // components of position keys are below it
+  std::vector<std::uint64_t> empaquetadas_;  // short keys packed with their index
+  std::vector<std::uint64_t> temporal_;      // the second buffer of the radix sort
+  std::vector<std::uint32_t> cuentas_;       // its counts, by digit and value; or those by rank
+  std::vector<std::uint32_t> rango_;         // by value: its rank among the values of a sort, or sin_rango
+  std::vector<std::uint32_t> distintos_;     // the values of that sort
+  std::vector<std::uint32_t> cubeta_de_;     // the number made of each key's ranks, then the sorted indices
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> pares_;  // longer keys: two components and the index
+};
+
+}  // namespace minimo

@@ -1,0 +1,221 @@
+// The fast refinement's preparation and its first pass (see refina.cpp):
+// the transition tables in alphabet order, the words of pass 1, the
+// initial partition, and pass 1 itself, 32 symbols at a time.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "refinador.h"
+
+namespace minimo::refinado {
+
+// The first-match transitions of every state in alphabet order, the words
+// of pass 1 and the initial partition, with the states that have a target
+// out of range set apart.
+void refinador::prepara() {
+  std::size_t m = 0;
+  const std::array<std::int32_t, 256> indice = indexa_alfabeto(m);
+  const std::size_t num_palabras = (m + simbolos_por_palabra - 1) / simbolos_por_palabra;
+  media_palabra = m <= simbolos_por_palabra / 2;
+
+  for (std::uint32_t s = 0; s < n && !hay_final; ++s) hay_final = DFA.estados[s].final != 0;
+  std::vector<std::uint8_t> inicial(n);  // block of each state in the initial partition
+  for (std::uint32_t s = 0; s < n; ++s) inicial[s] = hay_final && DFA.estados[s].final == 0 ? 1 : 0;
+
+  cuenta_transiciones(indice, num_palabras);
+  copia_transiciones(indice, inicial);
+  coloca_particion_inicial(inicial);
+}
+
+// The index of each byte among the m distinct symbols of alfa, -1 if
+// absent. A symbol given twice in alfa orders nothing the first did not.
+std::array<std::int32_t, 256> refinador::indexa_alfabeto(std::size_t& m) const {
+  std::array<std::int32_t, 256> indice;
+  indice.fill(-1);
+  m = 0;
+  for (char a : alfa)
+    if (indice[static_cast<unsigned char>(a)] < 0) indice[static_cast<unsigned char>(a)] = static_cast<std::int32_t>(m++);
+  return indice;
+}
+
+// Counts the first-match transitions of each state into `desde` (then its
+// running sums), and the states with some among each group of symbols
+// into `por_palabra`; a state with a target out of range leaves in pass 1.
+void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras) {
+  desde.assign(n + 1, 0);
+  lugares.assign(n, lugar{});
+  por_palabra.assign(num_palabras + 1, 0);
+  std::array<std::uint32_t, 256> visto{};  // s + 1 once state s has shown the byte
+  std::uint64_t total = 0;
+  for (std::uint32_t s = 0; s < n; ++s) {
+    std::uint64_t grupos = 0;  // bit g: a transition among the symbols of word g
+    for (const transicion& t : DFA.de(static_cast<std::int32_t>(s))) {
+      auto byte = static_cast<unsigned char>(t.simb);
+      if (visto[byte] == s + 1 || indice[byte] < 0) continue;
+      visto[byte] = s + 1;
+      if (t.destino == -1) continue;
+      ++desde[s + 1];
+      ++total;
+      grupos |= std::uint64_t{1} << (static_cast<std::size_t>(indice[byte]) / simbolos_por_palabra);
+      if (en_rango(t.destino))
+        ++en_rango_total;
+      else
+        lugares[s].bloque = -1;  // leaves in pass 1
+    }
+    for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += (grupos >> w) & 1;
+  }
+  if (total >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  uniforme = true;
+  paso = desde[1];
+  for (std::uint32_t s = 0; s < n; ++s) {
+    uniforme = uniforme && desde[s + 1] == paso;
+    desde[s + 1] += desde[s];
+  }
+  for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += por_palabra[w];
+  destinos.assign(total, 0);
+}
+
+// Copies each state's first-match targets into `destinos` in alphabet
+// order, and makes its words of pass 1: two bits per symbol, the first
+// symbol highest, the initial block of the target; 3 where there is no
+// transition, so that it sorts after both blocks.
+void refinador::copia_transiciones(const std::array<std::int32_t, 256>& indice,
+                                   const std::vector<std::uint8_t>& inicial) {
+  const std::size_t num_palabras = por_palabra.size() - 1;
+  con_palabra.assign(por_palabra[num_palabras], 0);
+  palabras.assign(por_palabra[num_palabras], 0);
+  std::vector<std::uint32_t> siguiente(por_palabra.begin(), por_palabra.end() - 1);
+  std::array<std::pair<std::int32_t, std::int32_t>, 256> propias;  // (symbol, target) of one state
+  std::array<std::uint32_t, 256> visto{};                         // s + 1 once state s has shown the byte
+  for (std::uint32_t s = 0; s < n; ++s) {
+    std::size_t k = 0;
+    for (const transicion& t : DFA.de(static_cast<std::int32_t>(s))) {
+      auto byte = static_cast<unsigned char>(t.simb);
+      if (visto[byte] == s + 1 || indice[byte] < 0) continue;
+      visto[byte] = s + 1;
+      if (t.destino == -1) continue;
+      // Insertion into alphabet order: transitions are usually listed in it.
+      std::size_t i = k++;
+      for (; i > 0 && propias[i - 1].first > indice[byte]; --i) propias[i] = propias[i - 1];
+      propias[i] = {indice[byte], t.destino};
+    }
+    std::size_t w_actual = num_palabras;
+    std::uint64_t palabra = 0;
+    for (std::size_t i = 0; i <= k; ++i) {
+      std::size_t w = i < k ? static_cast<std::size_t>(propias[i].first) / simbolos_por_palabra : num_palabras;
+      if (w != w_actual && w_actual < num_palabras) {
+        con_palabra[siguiente[w_actual]] = static_cast<std::int32_t>(s);
+        palabras[siguiente[w_actual]++] = palabra;
+      }
+      if (i == k) break;
+      if (w != w_actual) {
+        w_actual = w;
+        palabra = ~std::uint64_t{0};
+      }
+      auto [a, t] = propias[i];
+      destinos[desde[s] + i] = t;
+      std::size_t desplazamiento = 2 * (simbolos_por_palabra - 1 - static_cast<std::size_t>(a) % simbolos_por_palabra);
+      std::uint64_t codigo = en_rango(t) ? inicial[t] : 0;  // out of range: the state leaves anyway
+      palabra &= ~(std::uint64_t{3 - codigo} << desplazamiento);
+    }
+  }
+}
+
+// Initial partition: accepting states, then the others; within each
+// block's range, the states that leave in pass 1 come first, as a gap.
+void refinador::coloca_particion_inicial(const std::vector<std::uint8_t>& inicial) {
+  std::array<std::int32_t, 2> cuenta{}, salen{};
+  for (std::uint32_t s = 0; s < n; ++s) {
+    ++cuenta[inicial[s]];
+    if (lugares[s].bloque < 0) ++salen[inicial[s]];
+  }
+  estados.assign(n, 0);
+  bloques.assign(n, tramo{});
+  std::array<std::int32_t, 2> siguiente_sale = {0, cuenta[0]};
+  std::array<std::int32_t, 2> siguiente_queda = {salen[0], cuenta[0] + salen[1]};
+  for (std::uint32_t s = 0; s < n; ++s) {
+    std::uint8_t c = inicial[s];
+    coloca(static_cast<std::int32_t>(s), lugares[s].bloque < 0 ? siguiente_sale[c]++ : siguiente_queda[c]++);
+  }
+  std::int32_t comienzo = 0;
+  for (std::size_t c = 0; c < 2; ++c) {
+    if (cuenta[c] > salen[c]) {
+      const std::int32_t p0 = comienzo + salen[c], p1 = comienzo + cuenta[c];
+      const std::int32_t b = bloque_nuevo(p0, p1);
+      for (std::int32_t p = p0; p < p1; ++p) lugares[estados[p]].bloque = b;
+    }
+    comienzo += cuenta[c];
+  }
+}
+
+// Pass 1, 32 symbols at a time against the initial partition.
+void refinador::primera_pasada() {
+  const std::size_t num_palabras = por_palabra.size() - 1;
+  const bool media = media_palabra;
+  const std::uint32_t l = media ? 1 : 2;
+  // The keys of the marked states are kept by position: a marked state
+  // does not move again within a group.
+  claves.assign(std::size_t{n} * l, 0);
+  indices.assign(n, 0);  // the order of a block's keys
+  ++hecho.pasadas;
+  for (std::size_t w = 0; w < num_palabras; ++w) {
+    hecho.con_clave += por_palabra[w + 1] - por_palabra[w];
+    hecho.componentes += std::uint64_t{por_palabra[w + 1] - por_palabra[w]} * l;
+    for (std::uint32_t e = por_palabra[w]; e < por_palabra[w + 1]; ++e) {
+      std::int32_t s = con_palabra[e];
+      std::int32_t b = lugares[s].bloque;
+      if (b < 0) continue;
+      std::int32_t q = marca(s, bloques[b], b);
+      claves[std::size_t{static_cast<std::uint32_t>(q)} * l] = static_cast<clave_t>(palabras[e] >> 32);
+      if (!media) claves[std::size_t{static_cast<std::uint32_t>(q)} * l + 1] = static_cast<clave_t>(palabras[e]);
+    }
+    // The others have no transition among these symbols: the greatest key.
+    for (std::int32_t b : tocados) {
+      const tramo& t = bloques[b];
+      if (t.marcados < tamano(t))
+        std::fill_n(claves.begin() + static_cast<std::ptrdiff_t>(std::size_t{static_cast<std::uint32_t>(t.ini + t.marcados)} * l), l,
+                    sale);
+    }
+    if (w + 1 == num_palabras) {  // the words are all used: their memory goes before the sorts
+      libera(con_palabra);
+      libera(palabras);
+    }
+    for (std::int32_t b : tocados) {
+      const tramo& t = bloques[b];
+      divide(b, claves.data() + std::size_t{static_cast<std::uint32_t>(t.ini)} * l, l, false);
+    }
+    tocados.clear();
+  }
+  libera(por_palabra);
+  libera(claves);
+  ordenador.libera_numeros();  // sized for the initial blocks; later sorts are smaller
+  anota_primera_pasada();
+}
+
+// Records for pass 2 the states that left in pass 1, and the pieces of each
+// initial block but a largest one.
+void refinador::anota_primera_pasada() {
+  std::int32_t p = 0;
+  for (int c = 0; c < 2 && static_cast<std::uint32_t>(p) < n; ++c) {
+    const bool acepta = hay_final && DFA.estados[estados[p]].final != 0;
+    std::int32_t desde_salen = p;
+    while (static_cast<std::uint32_t>(p) < n && lugares[estados[p]].bloque < 0 &&
+           (hay_final && DFA.estados[estados[p]].final != 0) == acepta)
+      ++p;
+    if (p > desde_salen) anota_salidos(desde_salen, p);
+    std::size_t desde_pieza = trabajo.size();
+    while (static_cast<std::uint32_t>(p) < n && lugares[estados[p]].bloque >= 0 &&
+           (hay_final && DFA.estados[estados[p]].final != 0) == acepta) {
+      std::int32_t f = bloques[lugares[estados[p]].bloque].fin;
+      anota_pieza(p, f);
+      p = f;
+    }
+    deja_pequenas(desde_pieza);
+  }
+}
+
+}  // namespace minimo::refinado

@@ -1,0 +1,186 @@
+// refinador: the state of the fast partition refinement of refina.cpp
+// and primera_pasada.cpp, in named parts: the transition tables, the
+// blocks as ranges of one array of states, and the work lists of a pass.
+// Only those two files include it.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "minimo.h"
+#include "ordena_claves.h"
+
+namespace minimo::refinado {
+
+// Gives the memory of v back (assigning {} to a vector keeps its capacity).
+template <class T>
+void libera(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+// A key component of a state that leaves: it has a target that left.
+constexpr clave_t sale = std::numeric_limits<clave_t>::max();
+
+// Kept in the top bit of a state number or key index, which every state
+// number leaves clear.
+constexpr std::uint32_t bandera = std::uint32_t{1} << 31;
+
+// Symbols whose pass-1 codes share one 64-bit word.
+constexpr std::size_t simbolos_por_palabra = 32;
+
+struct lugar {
+  std::int32_t bloque = 0;    // the state's block, -1 once it has left
+  std::int32_t posicion = 0;  // its place in particion_en_rangos::estados
+};
+
+struct tramo {
+  std::int32_t ini = 0;       // first position of the block in particion_en_rangos::estados
+  std::int32_t fin = 0;       // one past its last position
+  std::int32_t marcados = 0;  // states moved to its front in this pass
+};
+
+// The first-match transitions other than "no transition", by state in
+// alphabet order, and the same transitions (those in range) backwards.
+struct tablas {
+  std::uint32_t n = 0;                     // states
+  std::vector<std::uint32_t> desde;        // n + 1: the targets of s are destinos[desde[s] .. desde[s + 1])
+  std::vector<std::int32_t> destinos;      // as read, so possibly out of range
+  bool uniforme = false;                   // every state has `paso` of them: they start at s * paso
+  std::uint32_t paso = 0;                  // that number of targets
+  std::uint32_t en_rango_total = 0;        // transitions with a target in range
+  std::vector<std::uint32_t> pred_desde;   // n + 1, built when first needed: likewise into predecesores
+  std::vector<std::int32_t> predecesores;  // the sources of the transitions into each state
+
+  bool en_rango(std::int32_t t) const { return t >= 0 && static_cast<std::uint32_t>(t) < n; }
+  std::uint32_t inicio(std::int32_t s) const { return uniforme ? static_cast<std::uint32_t>(s) * paso : desde[s]; }
+  std::uint32_t longitud(std::int32_t s) const { return uniforme ? paso : desde[s + 1] - desde[s]; }
+  void prepara_predecesores();
+};
+
+// The blocks, as contiguous ranges of one array of states in partition
+// order, and this pass's marks in them.
+struct particion_en_rangos {
+  std::vector<std::int32_t> estados;  // every state; each block a range of it, in partition order
+  std::vector<lugar> lugares;         // of each state
+  std::vector<tramo> bloques;         // of each block number given out
+  std::int32_t num_ids = 0;           // block numbers given out so far
+  std::vector<std::int32_t> grandes;  // every block of two or more states, and some smaller ones
+  std::uint64_t en_grandes = 0;       // states in blocks of two or more
+  std::vector<std::int32_t> tocados;  // blocks with marked states, in marking order
+
+  std::int32_t tamano(const tramo& b) const { return b.fin - b.ini; }
+
+  void coloca(std::int32_t s, std::int32_t p) {
+    estados[p] = s;
+    lugares[s].posicion = p;
+  }
+
+  // Moves s to the front part of block b that holds this pass's marks;
+  // the position it now holds.
+  std::int32_t marca(std::int32_t s, tramo& b, std::int32_t numero) {
+    std::int32_t q = b.ini + b.marcados;
+    coloca(estados[q], lugares[s].posicion);
+    coloca(s, q);
+    if (b.marcados++ == 0) tocados.push_back(numero);
+    return q;
+  }
+
+  // Gives block number b the positions [p0, p1).
+  void pon_tramo(std::int32_t b, std::int32_t p0, std::int32_t p1) {
+    bloques[b] = {p0, p1, 0};
+    if (p1 - p0 >= 2) en_grandes += static_cast<std::uint64_t>(p1 - p0);
+  }
+
+  // The number of a new block for positions [p0, p1); its states are
+  // told by the caller.
+  std::int32_t bloque_nuevo(std::int32_t p0, std::int32_t p1) {
+    std::int32_t b = num_ids++;
+    assert(static_cast<std::size_t>(b) < estados.size() && "every block number stands for a state");
+    pon_tramo(b, p0, p1);
+    if (p1 - p0 >= 2) grandes.push_back(b);
+    return b;
+  }
+};
+
+// What the next pass looks at: the pieces whose predecessors need keys
+// and the states that just left, as ranges [from, to) of positions.
+struct listas_de_trabajo {
+  std::vector<std::int32_t> trabajo;  // the pieces of the blocks that split, but a largest one of each
+  std::vector<std::int32_t> salidos;  // the states that just left
+  std::uint64_t en_trabajo = 0;       // states in those pieces
+  std::uint64_t en_salidos = 0;       // states that just left
+
+  void anota_pieza(std::int32_t p0, std::int32_t p1) {
+    trabajo.insert(trabajo.end(), {p0, p1});
+    en_trabajo += static_cast<std::uint64_t>(p1 - p0);
+  }
+  void anota_salidos(std::int32_t p0, std::int32_t p1) {
+    salidos.insert(salidos.end(), {p0, p1});
+    en_salidos += static_cast<std::uint64_t>(p1 - p0);
+  }
+  void deja_pequenas(std::size_t desde_pieza);
+};
+
+struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
+  const automata& DFA;
+  std::string_view alfa;
+  bool hay_final = false;       // some state accepts: the initial partition has two blocks
+  bool media_palabra = false;   // at most 16 symbols: the codes of pass 1 fit in 32 bits
+  std::uint32_t bits_posicion;  // bits of the greatest position
+
+  // Pass 1: for each group of 32 symbols, the states with a transition
+  // among them, in state order, with their words.
+  std::vector<std::uint32_t> por_palabra;  // the group's entries start at por_palabra[group]
+  std::vector<std::int32_t> con_palabra;   // their states
+  std::vector<std::uint64_t> palabras;     // their words
+
+  // Scratch of a pass, reused in turn (each routine names its role): the
+  // predecessors to mark, the states that get keys, the order of a block's keys.
+  std::vector<std::uint32_t> indices;
+  std::vector<clave_t> claves;      // the keys of a pass
+  std::vector<clave_t> pos_bloque;  // when most states get keys: the first position of each state's block, or `sale`
+  ordenador_claves ordenador;       // the key sorts and their buffers
+  trabajo_refinamiento hecho;       // counted for the tests
+
+  refinador(const automata& a, std::string_view alfabeto)
+      : DFA(a),
+        alfa(alfabeto),
+        bits_posicion(static_cast<std::uint32_t>(std::bit_width(static_cast<std::uint32_t>(a.num_estados)))),
+        ordenador(static_cast<std::uint32_t>(a.num_estados)) {
+    n = static_cast<std::uint32_t>(a.num_estados);
+  }
+
+  void prepara();
+  std::array<std::int32_t, 256> indexa_alfabeto(std::size_t& m) const;
+  void cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras);
+  void copia_transiciones(const std::array<std::int32_t, 256>& indice, const std::vector<std::uint8_t>& inicial);
+  void coloca_particion_inicial(const std::vector<std::uint8_t>& inicial);
+  void primera_pasada();
+  void anota_primera_pasada();
+  bool pasada();
+  void marca_bloques_enteros();
+  void marca_predecesores(bool solo_salidos);
+  void calcula_claves();
+  void claves_de_posiciones();
+  bool divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool en_pasada);
+  std::uint32_t ordena_marcados(std::uint32_t* orden, std::uint32_t marcas, const clave_t* k, std::uint32_t l,
+                                bool en_pasada);
+  // How divide has laid out a block: orden[0 .. marcas) holds its marked
+  // states, those that leave first, then those below the shared key, then
+  // those above it; each first of a run of equal keys flagged.
+  struct piezas {
+    const std::uint32_t* orden;
+    std::uint32_t salen, debajo, encima, marcas;
+    bool hay_comun;  // the block keeps unmarked states, which share one key
+    bool en_pasada;  // a pass after the first
+  };
+  void coloca_piezas(std::int32_t b, const piezas& pz);
+  particion_final numera();
+};
+
+}  // namespace minimo::refinado
