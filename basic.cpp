@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstdarg>
+#include <cstdlib>
 #include <iterator>
 #include <new>
 
@@ -26,8 +26,8 @@ salida* actual = nullptr;  // the console writer in force, null for stdout
 // The signals that end a run from outside; the new file of an output being
 // written is removed before the run ends by one of them.
 constexpr int senales[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction anteriores[std::size(senales)];  // dispositions in force before the write
-bool atrapadas[std::size(senales)] = {};          // the signals whose handler is ours now
+struct sigaction anteriores[std::size(senales)];      // dispositions in force before the write
+bool atrapadas[std::size(senales)] = {};              // the signals whose handler is ours now
 std::atomic<const char*> temporal_en_curso{nullptr};  // the new file, while it is being written
 
 extern "C" void al_recibir_senal(int senal) {

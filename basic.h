@@ -38,7 +38,7 @@ namespace basic {
 // ends the run at once with status 254 (`ejecuta` adds the note).
 class salida {
  public:
-  salida();                            // writes to memory only
+  salida();                             // writes to memory only
   explicit salida(std::FILE* consola);  // writes to a stream it never closes
   salida(const salida&) = delete;
   salida& operator=(const salida&) = delete;
@@ -51,7 +51,8 @@ class salida {
   static std::unique_ptr<salida> abre(const char* nombre);
 
   void escribe(std::string_view cp437);  // '\n' leaves as CR LF (as LF in UTF8_LF)
-  void escribe_crudo(std::string_view bytes);  // bytes as they are, whatever the form: for formats with their own conventions
+  void escribe_crudo(
+      std::string_view bytes);  // bytes as they are, whatever the form: for formats with their own conventions
   [[gnu::format(printf, 2, 3)]] void imprime(const char* formato, ...);
 
   bool vacia();   // hands buffered bytes to the stream; false if a write failed
@@ -73,13 +74,13 @@ class salida {
   bool pon_en_sitio();  // the new file, complete, takes the output's name
   void abandona();      // closes and removes an unfinished new file
 
-  std::FILE* f_ = nullptr;  // destination stream, null for a memory writer
-  bool propio_ = false;     // f_ was opened by abre and is closed by cierra
-  bool fallo_ = false;      // some write or flush failed
-  std::string pendiente_;   // bytes not yet handed to f_ (all of them in memory)
+  std::FILE* f_ = nullptr;                             // destination stream, null for a memory writer
+  bool propio_ = false;                                // f_ was opened by abre and is closed by cierra
+  bool fallo_ = false;                                 // some write or flush failed
+  std::string pendiente_;                              // bytes not yet handed to f_ (all of them in memory)
   ::texto::forma forma_ = ::texto::forma::CP437_CRLF;  // encoding and line ends written
-  std::string temporal_;    // the new file beside the output; empty when written directly
-  std::string destino_;     // the name temporal_ takes once complete
+  std::string temporal_;                               // the new file beside the output; empty when written directly
+  std::string destino_;                                // the name temporal_ takes once complete
 };
 
 // The writer of standard output, or the memory writer that a `captura`
@@ -106,11 +107,11 @@ struct fin_programa {
   int estado;  // exit status, 0..255
 };
 
-[[noreturn]] void error(std::string_view mensaje);       // "Error: %s\n", 255
-[[noreturn]] void memory_error();                        // "Imposible alojar memoria.", 255
+[[noreturn]] void error(std::string_view mensaje);           // "Error: %s\n", 255
+[[noreturn]] void memory_error();                            // "Imposible alojar memoria.", 255
 [[noreturn]] void error_fichero(std::string_view filename);  // "Error: Imposible abrir el fichero %s", 254
-[[noreturn]] void error_formato();                       // "Error de formato.\n", 253
-[[noreturn]] void termina(int estado);                   // ends with that status, no message
+[[noreturn]] void error_formato();                           // "Error de formato.\n", 253
+[[noreturn]] void termina(int estado);                       // ends with that status, no message
 
 // Prints the pause prompt and takes one character from buffered standard
 // input; returns at once at the end of the input.

@@ -62,7 +62,7 @@ class entrada {
   void devuelve(int c) {  // pushes back c, the byte just read (-1 is ignored)
     if (c >= 0) --pos_;
   }
-  bool eof() const { return eof_; }              // a read has met the end
+  bool eof() const { return eof_; }                // a read has met the end
   bool desbordado() const { return desbordado_; }  // a number did not fit in 32 bits
   void marca_desbordado() { desbordado_ = true; }
 
@@ -95,11 +95,11 @@ class entrada {
   std::string_view resto() const { return std::string_view(texto_).substr(pos_); }
 
  private:
-  std::string texto_;   // the whole input after the conventions
-  std::size_t pos_ = 0; // next byte to deliver
-  bool eof_ = false;    // end-of-file indicator
+  std::string texto_;    // the whole input after the conventions
+  std::size_t pos_ = 0;  // next byte to deliver
+  bool eof_ = false;     // end-of-file indicator
   bool desbordado_ = false;
-  bool utf8_ = false;   // the file's bytes were UTF-8, now code page 437
+  bool utf8_ = false;  // the file's bytes were UTF-8, now code page 437
 };
 
 // One compiled directive of a pattern.
@@ -116,9 +116,9 @@ struct directiva {
     DESCONOCIDA  // a conversion character that no reader uses
   };
   clase tipo = BLANCO;
-  bool suprime = false;      // `*`: consumes without storing or counting
-  unsigned char byte = 0;    // the byte of a LITERAL
-  std::uint32_t ancho = 0;   // 0 = no width
+  bool suprime = false;                     // `*`: consumes without storing or counting
+  unsigned char byte = 0;                   // the byte of a LITERAL
+  std::uint32_t ancho = 0;                  // 0 = no width
   std::array<std::uint64_t, 4> conjunto{};  // members of a `[` set, one bit per byte
 
   constexpr bool en_conjunto(int c) const { return (conjunto[c >> 6] >> (c & 63)) & 1U; }

@@ -31,9 +31,7 @@ struct set {
 using set_ptr = std::unique_ptr<set>;  // whoever holds it owns the set
 
 // Words needed for num_ele elements; 0 elements count as 65536.
-constexpr std::uint32_t palabras_para(std::uint32_t num_ele) {
-  return num_ele == 0 ? 2048 : (num_ele - 1) / 32 + 1;
-}
+constexpr std::uint32_t palabras_para(std::uint32_t num_ele) { return num_ele == 0 ? 2048 : (num_ele - 1) / 32 + 1; }
 
 set_ptr cnjini(std::uint32_t num_ele) noexcept;  // a new empty set, or null when memory runs out
 
@@ -41,12 +39,12 @@ inline int cnjper(const set& cj, std::uint32_t e) noexcept {  // 1 if e is in cj
   return (cj.conj[e >> 5] & (palabra{1} << (e & 31))) != 0 ? 1 : 0;
 }
 inline void cnjins(set& cj, std::uint32_t e) noexcept { cj.conj[e >> 5] |= palabra{1} << (e & 31); }
-inline void cnjvac(set& cj) noexcept {                  // removes every element
+inline void cnjvac(set& cj) noexcept {  // removes every element
   for (std::uint32_t i = 0; i < cj.longitud; ++i) cj.conj[i] = 0;
 }
-void cnjcpy(const set& cjorg, set& cjdest) noexcept;    // cjdest = cjorg (origin first)
-int cnjigu(const set& cj1, const set& cj2) noexcept;    // 1 if same length and same words
-inline void cnjlib(set_ptr& cj) noexcept { cj.reset(); }  // releases the set
+void cnjcpy(const set& cjorg, set& cjdest) noexcept;          // cjdest = cjorg (origin first)
+int cnjigu(const set& cj1, const set& cj2) noexcept;          // 1 if same length and same words
+inline void cnjlib(set_ptr& cj) noexcept { cj.reset(); }      // releases the set
 inline void cnjuni(set& cjdest, const set& cjorg) noexcept {  // cjdest |= cjorg (destination first)
   for (std::uint32_t i = 0; i < cjorg.longitud; ++i) cjdest.conj[i] |= cjorg.conj[i];
 }

@@ -105,8 +105,7 @@ char32_t unicode(unsigned char byte) { return byte < 0x80 ? char32_t{byte} : cha
 
 int cp437(char32_t caracter) {
   if (caracter < 0x80) return static_cast<int>(caracter);
-  auto p = std::lower_bound(inverso.begin(), inverso.end(), caracter,
-                            [](par a, char32_t c) { return a.caracter < c; });
+  auto p = std::lower_bound(inverso.begin(), inverso.end(), caracter, [](par a, char32_t c) { return a.caracter < c; });
   if (p == inverso.end() || p->caracter != caracter) return -1;
   return p->byte;
 }
@@ -181,12 +180,9 @@ bool locale_utf8() {
 
 forma forma_de(int descriptor) {
   switch (eleccion_de(std::getenv(variable_consola))) {
-    case eleccion::UTF8:
-      return forma::UTF8_LF;
-    case eleccion::CP437:
-      return forma::CP437_CRLF;
-    case eleccion::AUTOMATICA:
-      break;
+    case eleccion::UTF8: return forma::UTF8_LF;
+    case eleccion::CP437: return forma::CP437_CRLF;
+    case eleccion::AUTOMATICA: break;
   }
   return isatty(descriptor) && locale_utf8() ? forma::UTF8_LF : forma::CP437_CRLF;
 }

@@ -217,11 +217,16 @@ int main(int argc, char** argv) {
       continue;
     }
     if (i + 1 == argc) break;
-    if (std::strcmp(argv[i], "--simbolos") == 0) millones = std::strtoul(argv[i + 1], nullptr, 10);
-    else if (std::strcmp(argv[i], "--repeticiones") == 0) repeticiones = std::atoi(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--carpeta") == 0) carpeta = argv[i + 1];
-    else if (std::strcmp(argv[i], "--programa") == 0) programa = argv[i + 1];
-    else if (std::strcmp(argv[i], "--forma") == 0) solo = argv[i + 1];
+    if (std::strcmp(argv[i], "--simbolos") == 0)
+      millones = std::strtoul(argv[i + 1], nullptr, 10);
+    else if (std::strcmp(argv[i], "--repeticiones") == 0)
+      repeticiones = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--carpeta") == 0)
+      carpeta = argv[i + 1];
+    else if (std::strcmp(argv[i], "--programa") == 0)
+      programa = argv[i + 1];
+    else if (std::strcmp(argv[i], "--forma") == 0)
+      solo = argv[i + 1];
     ++i;
   }
   if (millones < 1 || repeticiones < 1) return 2;

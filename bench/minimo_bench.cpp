@@ -42,8 +42,8 @@ namespace {
 using reloj = std::chrono::steady_clock;
 
 struct familia {
-  const char* nombre;    // for the report and the file names
-  int simbolos;          // transitions per state
+  const char* nombre;  // for the report and the file names
+  int simbolos;        // transitions per state
   enum { AZAR, CADENA, REDUNDANTE } forma;
   int repeticiones = 0;  // runs to take the median of
   bool relleno = false;  // blank lines, 400 bytes per state, in the middle; run only when asked for
@@ -76,7 +76,8 @@ struct generador {
   std::uint32_t destino(std::uint32_t i, int a) {
     if (f.forma == familia::CADENA) return i + 1;
     if (f.forma == familia::AZAR) return static_cast<std::uint32_t>(azar() % n);
-    auto clase = static_cast<std::uint32_t>(mezcla((std::uint64_t{i % clases} << 8) + static_cast<unsigned>(a)) % clases);
+    auto clase =
+        static_cast<std::uint32_t>(mezcla((std::uint64_t{i % clases} << 8) + static_cast<unsigned>(a)) % clases);
     std::uint32_t copias = (n - clase + clases - 1) / clases;  // states of that class
     return clase + clases * static_cast<std::uint32_t>(azar() % copias);
   }
@@ -254,23 +255,27 @@ int main(int argc, char** argv) {
   programa = programa.substr(0, programa.find_last_of('/') + 1) + "../minimizar";
   for (int i = 1; i < argc; ++i) {
     const bool valor = i + 1 < argc;
-    if (std::strcmp(argv[i], "--genera") == 0) solo_genera = true;
-    else if (valor && std::strcmp(argv[i], "--estados") == 0) n = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-    else if (valor && std::strcmp(argv[i], "--repeticiones") == 0) repeticiones = std::atoi(argv[++i]);
-    else if (valor && std::strcmp(argv[i], "--carpeta") == 0) carpeta = argv[++i];
-    else if (valor && std::strcmp(argv[i], "--programa") == 0) programa = argv[++i];
-    else if (valor && std::strcmp(argv[i], "--familia") == 0) solo = argv[++i];
+    if (std::strcmp(argv[i], "--genera") == 0)
+      solo_genera = true;
+    else if (valor && std::strcmp(argv[i], "--estados") == 0)
+      n = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (valor && std::strcmp(argv[i], "--repeticiones") == 0)
+      repeticiones = std::atoi(argv[++i]);
+    else if (valor && std::strcmp(argv[i], "--carpeta") == 0)
+      carpeta = argv[++i];
+    else if (valor && std::strcmp(argv[i], "--programa") == 0)
+      programa = argv[++i];
+    else if (valor && std::strcmp(argv[i], "--familia") == 0)
+      solo = argv[++i];
   }
   if (n < 1 || repeticiones < 1) return 2;
   mkdir(carpeta.c_str(), 0755);
 
   const int pocas = std::max(1, (repeticiones + 1) / 2);
-  const familia familias[] = {{"random2", 2, familia::AZAR, repeticiones},
-                              {"random26", 26, familia::AZAR, pocas},
-                              {"chain2", 2, familia::CADENA, repeticiones},
-                              {"chain26", 26, familia::CADENA, pocas},
-                              {"redundant2", 2, familia::REDUNDANTE, repeticiones},
-                              {"padded2", 2, familia::AZAR, pocas, true}};
+  const familia familias[] = {
+      {"random2", 2, familia::AZAR, repeticiones},          {"random26", 26, familia::AZAR, pocas},
+      {"chain2", 2, familia::CADENA, repeticiones},         {"chain26", 26, familia::CADENA, pocas},
+      {"redundant2", 2, familia::REDUNDANTE, repeticiones}, {"padded2", 2, familia::AZAR, pocas, true}};
   if (!solo_genera) {
     std::printf("%u states; medians of the runs; times in seconds, rates in MB of .DFA text per second\n", n);
     std::printf("parse: leerDFA alone on the text in memory; format: salvar_DFA alone, to a null device\n");
@@ -320,7 +325,8 @@ int main(int argc, char** argv) {
     megas_salida = static_cast<double>(salida.st_size) / 1e6;
     minimo::g = {};
     // A padded file must also pass with twice its size of address space.
-    const long pico = mide(argv[0], programa, entrada, minimo_dfa, f.relleno ? 2ULL * static_cast<unsigned long long>(info.st_size) : 0);
+    const long pico = mide(argv[0], programa, entrada, minimo_dfa,
+                           f.relleno ? 2ULL * static_cast<unsigned long long>(info.st_size) : 0);
     const double pico_mb = pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6;
     const double lectura = mediana(leido), escritura = mediana(escrito);
     std::printf("%-10s %9.1f %4d %7.3f %6.0f %6.0f %7.3f %7.3f %7.3f %6.0f %6.0f %7.3f %8.1f %6.2f  (%u blocks)\n",

@@ -59,8 +59,8 @@ std::int64_t con_scan(const std::string& texto) {
     }
   } else {
     // Patterns built at run time, once, and scanned through explora.
-    static const scan::patron cabecera("%d%d%*[ \t\n]"), salto("%[\n]"), numero("%d"),
-        fin_de_linea("%*[ \t]%[\n]"), transicion("%*[ \t\n]%c%d");
+    static const scan::patron cabecera("%d%d%*[ \t\n]"), salto("%[\n]"), numero("%d"), fin_de_linea("%*[ \t]%[\n]"),
+        transicion("%*[ \t\n]%c%d");
     scan::fscanf(f, cabecera, n, ini);
     while (true) {
       if (scan::fscanf(f, salto, lineas) == 1 || f.eof()) break;
@@ -134,12 +134,11 @@ int main() {
     return v[v.size() / 2];
   };
   std::printf("text: %.1f MB, medians of 5 interleaved rounds\n", mb);
-  std::printf("scan, patterns built at run time: %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n",
-              mediana(texto_ms), mb / mediana(texto_ms) * 1000, mediana(cociente_texto));
-  std::printf("scan, patterns compiled in:       %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n",
-              mediana(fijo_ms), mb / mediana(fijo_ms) * 1000, mediana(cociente_fijo));
-  std::printf("std::from_chars loop:             %4.0f ms (%4.0f MB/s)\n", mediana(fc_ms),
-              mb / mediana(fc_ms) * 1000);
+  std::printf("scan, patterns built at run time: %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n", mediana(texto_ms),
+              mb / mediana(texto_ms) * 1000, mediana(cociente_texto));
+  std::printf("scan, patterns compiled in:       %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n", mediana(fijo_ms),
+              mb / mediana(fijo_ms) * 1000, mediana(cociente_fijo));
+  std::printf("std::from_chars loop:             %4.0f ms (%4.0f MB/s)\n", mediana(fc_ms), mb / mediana(fc_ms) * 1000);
   std::printf("(checksums %lld %lld %lld)\n", static_cast<long long>(r1), static_cast<long long>(r2),
               static_cast<long long>(r3));
   return 0;

@@ -13,10 +13,9 @@ namespace dibuja {
 namespace {
 
 // The command lines, which also open --help.
-constexpr std::string_view uso =
-    "Modo de uso: dibuja <automata.DFA>\n"
-    "             dibuja --clases <automata.DFA>\n"
-    "             dibuja --arbol <fichero.IN>\n";
+constexpr std::string_view uso = "Modo de uso: dibuja <automata.DFA>\n"
+                                 "             dibuja --clases <automata.DFA>\n"
+                                 "             dibuja --arbol <fichero.IN>\n";
 
 // The text of --help.
 // clang-format off

@@ -25,8 +25,8 @@ enum class modo {
 };
 
 struct globales {
-  modo dibujo = modo::AUTOMATA;    // what to draw
-  const char* nombre = nullptr;    // the input file's name
+  modo dibujo = modo::AUTOMATA;  // what to draw
+  const char* nombre = nullptr;  // the input file's name
 };
 
 inline globales g;  // a test starts from g = {};

@@ -21,8 +21,7 @@ void recorre(const char* texto_patron, std::string_view bytes) {
     std::tuple<D...> da{}, db{};
     int ra = std::apply([&](auto&... d) { return scan::fscanf<P>(a, d...); }, da);
     int rb = std::apply([&](auto&... d) { return scan::fscanf(b, como_texto, d...); }, db);
-    if (ra != rb || da != db || a.posicion() != b.posicion() || a.eof() != b.eof() ||
-        a.desbordado() != b.desbordado())
+    if (ra != rb || da != db || a.posicion() != b.posicion() || a.eof() != b.eof() || a.desbordado() != b.desbordado())
       __builtin_trap();
     if (ra < -1 || ra > static_cast<int>(sizeof...(D))) __builtin_trap();
     if (a.posicion() > a.tamano()) __builtin_trap();

@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   if (texto::convierte_desde_utf8(en_sitio) != cp437.has_value()) __builtin_trap();
   if (cp437) {
     if (en_sitio != *cp437) __builtin_trap();
-    std::string_view sin_marca = bytes.substr(0, texto::marca.size()) == texto::marca
-                                     ? bytes.substr(texto::marca.size())
-                                     : bytes;
+    std::string_view sin_marca =
+        bytes.substr(0, texto::marca.size()) == texto::marca ? bytes.substr(texto::marca.size()) : bytes;
     if (texto::a_utf8(*cp437) != sin_marca) __builtin_trap();
   } else if (en_sitio != bytes) {
     __builtin_trap();  // a refused file is left as it was

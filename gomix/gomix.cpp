@@ -212,9 +212,7 @@ void inicializar() {
   }
 }
 
-boolean es_anulable_alt(alternativa sim) {
-  return sim[salta_anulables(sim)] == fin_alternativa ? TRUE : FALSE;
-}
+boolean es_anulable_alt(alternativa sim) { return sim[salta_anulables(sim)] == fin_alternativa ? TRUE : FALSE; }
 
 boolean es_anulable_nt(std::uint32_t nt) {
   for (alternativa alt : alternativas(regla_de(nt)))
@@ -276,8 +274,8 @@ class esperas {
     std::uint32_t cuantos = 0;             // places in use
     std::uint32_t siguiente = ninguno;     // next block of the same list
   };
-  std::deque<bloque> bloques_;          // every block ever made
-  std::vector<std::uint32_t> libres_;   // blocks of woken lists, free again
+  std::deque<bloque> bloques_;             // every block ever made
+  std::vector<std::uint32_t> libres_;      // blocks of woken lists, free again
   std::array<std::uint32_t, 256> cabeza_;  // by nonterminal position: its newest block, or ninguno
 };
 
@@ -449,9 +447,9 @@ void recoger_siguientes(std::uint32_t nt) {
   const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
   std::vector<std::uint64_t> recibida(num_nt, 0);  // by position: version of cnj_pri last joined to its FOLLOW set
   std::vector<std::uint64_t> aportado(num_nt, 0);  // by position: emptying of cnj_pri after which its FIRST was joined
-  std::uint64_t version = 1;  // of cnj_pri, FIRST of the suffix after the current position
-  std::uint64_t vaciado = 1;  // emptyings of cnj_pri
-  bool vacio = true;          // cnj_pri is empty
+  std::uint64_t version = 1;                       // of cnj_pri, FIRST of the suffix after the current position
+  std::uint64_t vaciado = 1;                       // emptyings of cnj_pri
+  bool vacio = true;                               // cnj_pri is empty
   cnjvac(*g.cnj_pri);
   auto vacia = [&] {
     if (!vacio) cnjvac(*g.cnj_pri);
@@ -464,7 +462,7 @@ void recoger_siguientes(std::uint32_t nt) {
     if (alt == anterior) continue;
     anterior = alt;
     vacia();
-    bool anulable = true;  // the suffix derives ε
+    bool anulable = true;                             // the suffix derives ε
     for (std::size_t p = alt.size() - 1; p-- > 0;) {  // alt.back() is the terminator
       const auto c = static_cast<unsigned char>(alt[p]);
       if (g.terminal[c]) {

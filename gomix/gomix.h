@@ -149,29 +149,29 @@ constexpr std::array<simbolo, 256> sin_declarar() {
 }
 
 struct globales {
-  std::string alfabeto;          // entry k: the character of symbol k
-  std::uint32_t num_simb = 0;    // symbols declared: the count as read
-  std::uint32_t num_term = 0;    // terminals declared
-  std::uint32_t num_no_term = 0; // nonterminals declared, num_simb - num_term
+  std::string alfabeto;                      // entry k: the character of symbol k
+  std::uint32_t num_simb = 0;                // symbols declared: the count as read
+  std::uint32_t num_term = 0;                // terminals declared
+  std::uint32_t num_no_term = 0;             // nonterminals declared, num_simb - num_term
   std::vector<std::unique_ptr<regla>> gram;  // by nonterminal index; null: no rule line, no alternatives
   std::array<simbolo, 256> primer_simbolo = sin_declarar();  // by byte: its first declaration, or -1
 
-  std::vector<simbolo> terminales_vivos;          // live terminal numbers, ascending, by position
-  std::vector<std::uint32_t> no_terminales_vivos; // live nonterminal indices, ascending, by position
-  std::array<std::uint32_t, 256> posicion{};      // by byte: position of its first declaration among
-                                                  // the live symbols of its class
-  std::array<bool, 256> terminal{};               // by byte: its first declaration is a terminal
+  std::vector<simbolo> terminales_vivos;           // live terminal numbers, ascending, by position
+  std::vector<std::uint32_t> no_terminales_vivos;  // live nonterminal indices, ascending, by position
+  std::array<std::uint32_t, 256> posicion{};       // by byte: position of its first declaration among
+                                                   // the live symbols of its class
+  std::array<bool, 256> terminal{};                // by byte: its first declaration is a terminal
 
-  sets::set_ptr anulables;                 // positions of the nullable nonterminals
-  std::vector<sets::set_ptr> primeros;     // by nonterminal position: FIRST, terminal positions
-  std::vector<int> pri_def;                // by nonterminal position: 1 once its FIRST set is final
-  sets::set_ptr cnj_pri;                   // the accumulator FIRST is gathered into
-  sets::set_ptr visitados;                 // nonterminal positions entered in the current walk
-  std::vector<sets::set_ptr> iniciales;    // by nonterminal position: the terminals that begin one of
-                                           // its alternatives after nullable nonterminals only
-  std::vector<sets::set_ptr> iniciales_nt; // by nonterminal position: the nonterminals standing there
-  std::vector<sets::set_ptr> siguientes;   // by nonterminal position: FOLLOW, terminal positions;
-                                           // the element after the last terminal is the end marker
+  sets::set_ptr anulables;                   // positions of the nullable nonterminals
+  std::vector<sets::set_ptr> primeros;       // by nonterminal position: FIRST, terminal positions
+  std::vector<int> pri_def;                  // by nonterminal position: 1 once its FIRST set is final
+  sets::set_ptr cnj_pri;                     // the accumulator FIRST is gathered into
+  sets::set_ptr visitados;                   // nonterminal positions entered in the current walk
+  std::vector<sets::set_ptr> iniciales;      // by nonterminal position: the terminals that begin one of
+                                             // its alternatives after nullable nonterminals only
+  std::vector<sets::set_ptr> iniciales_nt;   // by nonterminal position: the nonterminals standing there
+  std::vector<sets::set_ptr> siguientes;     // by nonterminal position: FOLLOW, terminal positions;
+                                             // the element after the last terminal is the end marker
   std::vector<sets::set_ptr> siguientes_nt;  // by nonterminal position: positions it inherits FOLLOW from
 };
 
@@ -197,17 +197,17 @@ std::unique_ptr<regla> copia_buff(std::string& buf, std::uint32_t nalt, std::siz
 
 // The computations. A nonterminal `nt` here is a position among the live
 // nonterminals (see the note at the top).
-void inicializar();                          // numbers the live symbols, creates every set and table
-boolean es_anulable_alt(alternativa sim);    // TRUE when only nullable nonterminals stand before its end
-boolean es_anulable_nt(std::uint32_t nt);    // TRUE when some alternative of nt is nullable
-void busca_anulables();                      // fills anulables
-void busca_primeros_alt(alternativa sim);    // adds FIRST of sim to cnj_pri, entering what is not visited
-void busca_primeros_nt(std::uint32_t nt);    // enters nt and adds FIRST of nt to cnj_pri
-void busca_primeros();                       // fills iniciales, iniciales_nt, primeros and pri_def
-void recoger_siguientes(std::uint32_t nt);   // records what the rule of nt contributes to FOLLOW
-void completar(std::uint32_t nt);            // adds to FOLLOW of nt every set it inherits
-void busca_siguientes();                     // fills siguientes
-void imprimir();                             // the report, one record per declared nonterminal
+void inicializar();                         // numbers the live symbols, creates every set and table
+boolean es_anulable_alt(alternativa sim);   // TRUE when only nullable nonterminals stand before its end
+boolean es_anulable_nt(std::uint32_t nt);   // TRUE when some alternative of nt is nullable
+void busca_anulables();                     // fills anulables
+void busca_primeros_alt(alternativa sim);   // adds FIRST of sim to cnj_pri, entering what is not visited
+void busca_primeros_nt(std::uint32_t nt);   // enters nt and adds FIRST of nt to cnj_pri
+void busca_primeros();                      // fills iniciales, iniciales_nt, primeros and pri_def
+void recoger_siguientes(std::uint32_t nt);  // records what the rule of nt contributes to FOLLOW
+void completar(std::uint32_t nt);           // adds to FOLLOW of nt every set it inherits
+void busca_siguientes();                    // fills siguientes
+void imprimir();                            // the report, one record per declared nonterminal
 
 // The phases after the reader, in their order: inicializar, busca_anulables,
 // busca_primeros, busca_siguientes, imprimir.

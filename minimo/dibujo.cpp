@@ -59,7 +59,8 @@ std::vector<std::uint8_t> marcas_de(const automata& a, const std::vector<std::ui
   marcas[static_cast<std::size_t>(a.inicial)] |= ALCANZADO;
   constexpr std::size_t adelanto = 16;
   for (std::size_t q = 0; q < cola.size(); ++q) {
-    if (q + 2 * adelanto < cola.size()) __builtin_prefetch(&a.estados[static_cast<std::size_t>(cola[q + 2 * adelanto])]);
+    if (q + 2 * adelanto < cola.size())
+      __builtin_prefetch(&a.estados[static_cast<std::size_t>(cola[q + 2 * adelanto])]);
     if (q + adelanto < cola.size())
       __builtin_prefetch(a.trans.data() + a.estados[static_cast<std::size_t>(cola[q + adelanto])].primera);
     const estado& e = a.estados[static_cast<std::size_t>(cola[q])];
@@ -126,7 +127,8 @@ void pon_cluster(std::string& dot, std::string_view id, std::string_view nombre,
   // Room inside the border for the labels of loops and of edges nearby.
   dot += "}\";\n    margin=14;\n";
   if (id == "sin_clase") dot += "    style=\"rounded,dashed\";\n    color=gray50;\n";
-  for (std::int32_t s : miembros) pon_estado(dot, static_cast<std::size_t>(s), marcas[static_cast<std::size_t>(s)], "    ");
+  for (std::int32_t s : miembros)
+    pon_estado(dot, static_cast<std::size_t>(s), marcas[static_cast<std::size_t>(s)], "    ");
   dot += "  }\n";
 }
 

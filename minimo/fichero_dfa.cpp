@@ -43,10 +43,10 @@ namespace {
 
 // The reader's work in progress: the state lines in file order.
 struct lectura {
-  automata& DFA;                       // its records and transitions grow here
-  std::string& alfa;                   // symbols in order of first appearance
-  std::array<bool, 256> en_alfa{};     // the alphabet set: symbols already in alfa
-  std::vector<std::int32_t> numeros;   // state number of each line; empty while line i is state i
+  automata& DFA;                      // its records and transitions grow here
+  std::string& alfa;                  // symbols in order of first appearance
+  std::array<bool, 256> en_alfa{};    // the alphabet set: symbols already in alfa
+  std::vector<std::int32_t> numeros;  // state number of each line; empty while line i is state i
 
   void anota(char simb) {  // enters a symbol into the alphabet once
     auto byte = static_cast<unsigned char>(simb);
@@ -138,7 +138,8 @@ inline std::uint32_t valor_de_cifras(std::uint64_t w, unsigned cifras) {
   w <<= 8 * (8 - cifras);  // the digits to the top, zeros before them
   w = w * 10 + (w >> 8);
   w = (((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-       (((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+       (((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+      32;
   return static_cast<std::uint32_t>(w);
 }
 
@@ -262,10 +263,9 @@ otra_forma:
 
 // Appends the decimal digits of v, two at a time.
 char* pon_numero(char* p, std::int64_t v) {
-  static constexpr char pares[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+  static constexpr char pares[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                  "8081828384858687888990919293949596979899";
   std::uint64_t x = static_cast<std::uint64_t>(v);
   if (v < 0) {
     *p++ = '-';

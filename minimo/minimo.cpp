@@ -11,7 +11,6 @@
 #include <memory>
 #include <utility>
 
-
 namespace minimo {
 
 std::int32_t move(std::int32_t s, char a) {

@@ -25,14 +25,14 @@
 namespace minimo {
 
 struct transicion {
-  char simb = 0;              // input symbol, any byte
-  std::int32_t destino = 0;   // target state number as read (may be out of range)
+  char simb = 0;             // input symbol, any byte
+  std::int32_t destino = 0;  // target state number as read (may be out of range)
 };
 
 struct estado {
-  std::size_t primera = 0;     // index of its first transition in automata::trans
-  std::uint32_t num_trans = 0; // its transitions, in file order
-  std::int32_t final = 0;      // kept as read: any non-zero value accepts
+  std::size_t primera = 0;      // index of its first transition in automata::trans
+  std::uint32_t num_trans = 0;  // its transitions, in file order
+  std::int32_t final = 0;       // kept as read: any non-zero value accepts
 };
 
 struct automata {
@@ -51,18 +51,18 @@ struct automata {
 // in partition order, or -1 for a state that left the partition. Blocks
 // that end empty are not numbered.
 struct particion_final {
-  std::uint32_t num_bloques = 0;           // blocks in the final partition
-  std::vector<std::int32_t> bloque;        // block of each state, -1 if it left
-  std::vector<std::int32_t> representante; // lowest-numbered state of each block
+  std::uint32_t num_bloques = 0;            // blocks in the final partition
+  std::vector<std::int32_t> bloque;         // block of each state, -1 if it left
+  std::vector<std::int32_t> representante;  // lowest-numbered state of each block
 };
 
 // Fills p.representante from p.bloque.
 void pon_representantes(particion_final& p);
 
 struct globales {
-  automata DFA;     // as read; read-only afterwards
-  automata DFAmin;  // built from the final partition
-  std::string alfa; // each symbol once, in order of first appearance
+  automata DFA;      // as read; read-only afterwards
+  automata DFAmin;   // built from the final partition
+  std::string alfa;  // each symbol once, in order of first appearance
 };
 
 inline globales g;  // a test starts from g = {};

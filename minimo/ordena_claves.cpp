@@ -61,7 +61,8 @@ void ordenador_claves::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32
 // among the values present, the ranks of a key make one small number, and
 // the indices are counted into place by it, in order. False, with nothing
 // done, when there are too many values for that to pay.
-bool ordenador_claves::ordena_por_rangos(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l) {
+bool ordenador_claves::ordena_por_rangos(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k,
+                                         std::uint32_t l) {
   constexpr std::uint32_t sin_rango = std::numeric_limits<std::uint32_t>::max();
   const std::uint64_t max_cubetas = std::max<std::uint64_t>(4096, std::uint64_t{cuantos} * 2);
   if (rango_.empty()) rango_.assign(tope_, sin_rango);
@@ -117,7 +118,7 @@ bool ordenador_claves::ordena_por_rangos(std::uint32_t* orden, std::uint32_t cua
 // indices come in increasing order, so equal keys keep that order. Keys of
 // block positions (`posiciones`) that take few values are counted instead.
 void ordenador_claves::ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l,
-                       std::uint32_t bits, bool posiciones) {
+                              std::uint32_t bits, bool posiciones) {
   if (cuantos < 2) return;
   assert(std::is_sorted(orden, orden + cuantos) && "indices in the order of their states");
   if (posiciones && cuantos >= 512 && ordena_por_rangos(orden, cuantos, k, l)) return;

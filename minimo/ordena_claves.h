@@ -54,7 +54,7 @@ class ordenador_claves {
   bool ordena_por_rangos(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l);
   void ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits);
 
-  std::uint32_t tope_;                      // components of position keys are below it
+  std::uint32_t tope_;                       // components of position keys are below it
   std::vector<std::uint64_t> empaquetadas_;  // short keys packed with their index
   std::vector<std::uint64_t> temporal_;      // the second buffer of the radix sort
   std::vector<std::uint32_t> cuentas_;       // its counts, by digit and value; or those by rank

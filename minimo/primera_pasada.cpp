@@ -38,7 +38,8 @@ std::array<std::int32_t, 256> refinador::indexa_alfabeto(std::size_t& m) const {
   indice.fill(-1);
   m = 0;
   for (char a : alfa)
-    if (indice[static_cast<unsigned char>(a)] < 0) indice[static_cast<unsigned char>(a)] = static_cast<std::int32_t>(m++);
+    if (indice[static_cast<unsigned char>(a)] < 0)
+      indice[static_cast<unsigned char>(a)] = static_cast<std::int32_t>(m++);
   return indice;
 }
 
@@ -90,7 +91,7 @@ void refinador::copia_transiciones(const std::array<std::int32_t, 256>& indice,
   palabras.assign(por_palabra[num_palabras], 0);
   std::vector<std::uint32_t> siguiente(por_palabra.begin(), por_palabra.end() - 1);
   std::array<std::pair<std::int32_t, std::int32_t>, 256> propias;  // (symbol, target) of one state
-  std::array<std::uint32_t, 256> visto{};                         // s + 1 once state s has shown the byte
+  std::array<std::uint32_t, 256> visto{};                          // s + 1 once state s has shown the byte
   for (std::uint32_t s = 0; s < n; ++s) {
     std::size_t k = 0;
     for (const transicion& t : DFA.de(static_cast<std::int32_t>(s))) {
@@ -177,8 +178,9 @@ void refinador::primera_pasada() {
     for (std::int32_t b : tocados) {
       const tramo& t = bloques[b];
       if (t.marcados < tamano(t))
-        std::fill_n(claves.begin() + static_cast<std::ptrdiff_t>(std::size_t{static_cast<std::uint32_t>(t.ini + t.marcados)} * l), l,
-                    sale);
+        std::fill_n(claves.begin() +
+                        static_cast<std::ptrdiff_t>(std::size_t{static_cast<std::uint32_t>(t.ini + t.marcados)} * l),
+                    l, sale);
     }
     if (w + 1 == num_palabras) {  // the words are all used: their memory goes before the sorts
       libera(con_palabra);

@@ -77,7 +77,6 @@ namespace minimo {
 
 namespace refinado {
 
-
 // Of the pieces recorded in trabajo from desde_pieza on, all of one split,
 // drops a largest one, or the only one when the block did not split.
 void listas_de_trabajo::deja_pequenas(std::size_t desde_pieza) {
@@ -136,7 +135,7 @@ void refinador::marca_predecesores(bool solo_salidos) {
     if (l.bloque < 0) continue;
     tramo& b = bloques[l.bloque];
     if ((por_marcar[i] & bandera) == 0 && tamano(b) == 1) continue;  // cannot split; leaves only with a target
-    if (l.posicion < b.ini + b.marcados) continue;                 // marked already
+    if (l.posicion < b.ini + b.marcados) continue;                   // marked already
     marca(s, b, l.bloque);
   }
 }
@@ -297,8 +296,8 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
   for (std::uint32_t j = salen; j < marcas; ++j)
     if (j == salen || !igual(clave(orden[j]), clave(orden[j - 1]), l)) orden[j] |= bandera;
   for (std::uint32_t j = 0; j < marcas; ++j)
-    orden[j] = static_cast<std::uint32_t>(estados[i0 + static_cast<std::int32_t>(orden[j] & ~bandera)]) |
-               (orden[j] & bandera);
+    orden[j] =
+        static_cast<std::uint32_t>(estados[i0 + static_cast<std::int32_t>(orden[j] & ~bandera)]) | (orden[j] & bandera);
 
   // The layout: leaving, below, [unmarked], above. The unmarked states
   // make room for the states above them first: the last ones jump to the

@@ -79,7 +79,8 @@ opciones lee_opciones(int argc, char** argv) {
   }
   for (++i; i < argc; ++i) o.programa.push_back(argv[i]);
   if (o.programa.empty()) {
-    std::fprintf(stderr, "usage: en_terminal [NAME=VALUE]... [--key TEXT] [--pipe] [--stdout FILE] -- program [args]...\n");
+    std::fprintf(stderr,
+                 "usage: en_terminal [NAME=VALUE]... [--key TEXT] [--pipe] [--stdout FILE] -- program [args]...\n");
     std::exit(125);
   }
   o.programa.push_back(nullptr);

@@ -35,8 +35,8 @@ void pon_expresion(std::string& dot, std::int64_t numero, std::int64_t& siguient
     return;
   }
   struct pendiente {
-    enlace p;             // a node still to be drawn
-    std::int64_t padre;   // its parent's name, or -1 for the root
+    enlace p;            // a node still to be drawn
+    std::int64_t padre;  // its parent's name, or -1 for the root
   };
   std::vector<pendiente> pila;
   if (g.raiz != nullptr) pila.push_back({g.raiz, -1});
@@ -71,9 +71,8 @@ std::string dibuja_arboles(scan::entrada& fichero) {
   crea_first_t();
   // Small nodes (operators round, leaves square), each expression in a
   // rounded frame; children in the order of their edges, left first.
-  std::string dot =
-      "digraph arboles {\n  ordering=out;\n  node [shape=circle, width=0.4, height=0.4];\n"
-      "  graph [style=rounded, color=gray50];\n";
+  std::string dot = "digraph arboles {\n  ordering=out;\n  node [shape=circle, width=0.4, height=0.4];\n"
+                    "  graph [style=rounded, color=gray50];\n";
   std::string palabra;
   std::int64_t numero = 0;
   std::int64_t siguiente = 0;

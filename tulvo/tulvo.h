@@ -76,13 +76,13 @@ struct nodo {
 };
 
 struct globales {
-  sets::set_ptr first_t;     // PAREN_ABRIR, ID, EXP_VACIA: the kinds that begin a termino
-  std::string frase;         // text of the current expression (its end reads as NUL)
-  std::size_t ip = 0;        // 1-based position of the current token's character; 0 before the first
+  sets::set_ptr first_t;        // PAREN_ABRIR, ID, EXP_VACIA: the kinds that begin a termino
+  std::string frase;            // text of the current expression (its end reads as NUL)
+  std::size_t ip = 0;           // 1-based position of the current token's character; 0 before the first
   std::int32_t flag_error = 0;  // 0, or the 1-based position of the first error
   tokens lookahead = UNKNOWN;   // the current token
-  enlace raiz;               // root of the current tree; meaningful only while flag_error is 0
-  std::deque<nodo> nodos;    // every inner node of the current expression; cleared by analizar
+  enlace raiz;                  // root of the current tree; meaningful only while flag_error is 0
+  std::deque<nodo> nodos;       // every inner node of the current expression; cleared by analizar
 };
 
 inline globales g;  // a test starts from g = {};

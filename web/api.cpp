@@ -30,10 +30,10 @@
 namespace {
 
 struct resultado {
-  std::string consola;    // console bytes of the last run
-  std::string fichero;    // the output file's bytes
+  std::string consola;       // console bytes of the last run
+  std::string fichero;       // the output file's bytes
   bool hay_fichero = false;  // the last run left an output file
-  int estado = 0;         // exit status of the last run
+  int estado = 0;            // exit status of the last run
 };
 
 resultado ultimo;        // what the page fetches after a run

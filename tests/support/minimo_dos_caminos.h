@@ -12,9 +12,9 @@
 namespace minimo::prueba {
 
 struct leido {
-  int estado = 0;        // 0, or the status of the ending routine
-  std::string consola;   // what was printed
-  std::string volcado;   // num_estados, inicial, alfa, then each state's fields and transitions
+  int estado = 0;       // 0, or the status of the ending routine
+  std::string consola;  // what was printed
+  std::string volcado;  // num_estados, inicial, alfa, then each state's fields and transitions
 
   bool operator==(const leido&) const = default;
 };

@@ -37,10 +37,11 @@ particion_final refina_simple(const automata& DFA, std::string_view alfa) {
   std::vector<std::int64_t> clave(n * (m + 1));
   std::vector<std::int32_t> orden;
   std::vector<std::int32_t> nuevo(n);
-  std::uint32_t bloques = n == 0 ? 0 : (hay_final && std::any_of(DFA.estados.begin(), DFA.estados.end(),
-                                                                  [](const estado& e) { return e.final == 0; })
-                                            ? 2
-                                            : 1);
+  std::uint32_t bloques = n == 0 ? 0
+                                 : (hay_final && std::any_of(DFA.estados.begin(), DFA.estados.end(),
+                                                             [](const estado& e) { return e.final == 0; })
+                                        ? 2
+                                        : 1);
   while (true) {
     orden.clear();
     for (std::size_t s = 0; s < n; ++s) {
@@ -73,8 +74,9 @@ particion_final refina_simple(const automata& DFA, std::string_view alfa) {
       nuevo[static_cast<std::size_t>(orden[i])] = actual;
     }
     auto cuenta = static_cast<std::uint32_t>(actual + 1);
-    bool igual = cuenta == bloques && orden.size() == static_cast<std::size_t>(std::count_if(
-                                                            p.bloque.begin(), p.bloque.end(), [](std::int32_t b) { return b >= 0; }));
+    bool igual = cuenta == bloques &&
+                 orden.size() == static_cast<std::size_t>(std::count_if(p.bloque.begin(), p.bloque.end(),
+                                                                        [](std::int32_t b) { return b >= 0; }));
     p.bloque.swap(nuevo);
     bloques = cuenta;
     if (igual) break;

@@ -38,15 +38,19 @@ TEST(Ejecuta, EndingRoutinesWriteTheirMessageAndStatus) {
        "Error: Imposible abrir el fichero x.in", 254},
       {"error_formato", [](int, char**) -> int { basic::error_formato(); }, "Error de formato.\r\n", 253},
       // What was written before the end, without a line end, is kept in full.
-      {"pending output", [](int, char**) -> int {
+      {"pending output",
+       [](int, char**) -> int {
          basic::consola().escribe("parcial");
          basic::error_formato();
-       }, "parcialError de formato.\r\n", 253},
+       },
+       "parcialError de formato.\r\n", 253},
       {"bad_alloc", [](int, char**) -> int { throw std::bad_alloc(); }, "Imposible alojar memoria.", 255},
-      {"normal return", [](int, char**) -> int {
+      {"normal return",
+       [](int, char**) -> int {
          basic::consola().imprime("%d\n%30s|\n", 7, "ab");
          return 3;
-       }, "7\r\n                            ab|\r\n", 3},
+       },
+       "7\r\n                            ab|\r\n", 3},
   };
   for (const caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -116,8 +120,8 @@ TEST(Salida, AFileIsReplacedOnlyWhenClosedWithSuccess) {
   const std::string nombre = carpeta + "/f.txt";
   struct caso {
     const char* nombre;
-    bool existe;   // an old file is there
-    bool cierra;   // the writer is closed, not abandoned (an error ends the run)
+    bool existe;        // an old file is there
+    bool cierra;        // the writer is closed, not abandoned (an error ends the run)
     const char* queda;  // the file's text afterwards
   };
   const caso casos[] = {

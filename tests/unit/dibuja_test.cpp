@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "en_proceso.h"
-#include "en_proceso.h"
 #include "minimo/dibujo.h"
 #include "minimo_literal.h"
 #include "scan.h"
@@ -41,7 +40,8 @@ struct automata_generado {
 
 // Symbols and how a DOT label spells them (UTF-8, escaped inside quotes).
 const std::map<unsigned char, std::string> simbolos = {
-    {'a', "a"}, {'b', "b"}, {'0', "0"}, {',', ","}, {'"', "\\\""}, {'\\', "\\\\"}, {0xA2, "\xC3\xB3"}, {0xEE, "\xCE\xB5"},
+    {'a', "a"},    {'b', "b"},     {'0', "0"},         {',', ","},
+    {'"', "\\\""}, {'\\', "\\\\"}, {0xA2, "\xC3\xB3"}, {0xEE, "\xCE\xB5"},
 };
 
 // A random automaton of 0 to 7 states: partial, repeated symbols, targets
@@ -162,7 +162,8 @@ std::map<std::string, cluster> clusters_de(std::string_view dot) {
     } else if (actual != nullptr && l.starts_with("    label=\"")) {
       std::string lista(l.substr(l.find('{') + 1));
       lista.resize(lista.find('}'));
-      for (std::size_t i = 0; i < lista.size(); i = lista.find(", ", i) == std::string::npos ? lista.size() : lista.find(", ", i) + 2)
+      for (std::size_t i = 0; i < lista.size();
+           i = lista.find(", ", i) == std::string::npos ? lista.size() : lista.find(", ", i) + 2)
         actual->etiqueta.push_back(std::stoi(lista.substr(i)));
     } else if (actual != nullptr && l.size() > 4 && l[4] >= '0' && l[4] <= '9') {
       actual->nodos.push_back(std::stoi(std::string(l.substr(4))));
@@ -227,7 +228,8 @@ void es_utf8_visible(std::string_view texto) {
     const std::size_t largo = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
     ASSERT_NE(largo, 0u) << "stray continuation byte at " << i;
     ASSERT_LE(i + largo, texto.size());
-    for (std::size_t j = 1; j < largo; ++j) ASSERT_EQ(static_cast<unsigned char>(texto[i + j]) & 0xC0, 0x80) << "at " << i;
+    for (std::size_t j = 1; j < largo; ++j)
+      ASSERT_EQ(static_cast<unsigned char>(texto[i + j]) & 0xC0, 0x80) << "at " << i;
     if (largo == 2) {
       ASSERT_GE(c, 0xC2) << "overlong form at " << i;
     }

@@ -273,10 +273,10 @@ TEST(RestoDeAlternativa, NullableAndFirstOfASuffix) {
   struct caso {
     std::string_view resto;  // characters, then the terminator
     gomix::boolean anulable;
-    std::string primeros;    // terminal characters, in terminal order
+    std::string primeros;  // terminal characters, in terminal order
   };
   const caso casos[] = {
-      {"TX\n", gomix::FALSE, "(i"}, {"X\n", gomix::TRUE, "+"},  {"\n", gomix::TRUE, ""},
+      {"TX\n", gomix::FALSE, "(i"}, {"X\n", gomix::TRUE, "+"},      {"\n", gomix::TRUE, ""},
       {"XY\n", gomix::TRUE, "+*"},  {"XYi\n", gomix::FALSE, "+*i"}, {")E\n", gomix::FALSE, ")"},
   };
   for (const caso& c : casos) {
@@ -380,8 +380,7 @@ TEST(Escala, AMillionNullableNonterminalsInOneRule) {
 TEST(Escala, TheLongestChainOfNonterminals) {
   std::string nts;
   for (int b = 0; b < 256; ++b)
-    if (b != ' ' && b != '\t' && b != '\n' && b != '\r' && b != 0x1A && b != '|' && b != 'a' &&
-        b != gomix::epsilon)
+    if (b != ' ' && b != '\t' && b != '\n' && b != '\r' && b != 0x1A && b != '|' && b != 'a' && b != gomix::epsilon)
       nts += static_cast<char>(b);
   ASSERT_EQ(nts.size(), 248U);
   std::string fichero = std::to_string(nts.size() + 1) + "\na\n" + nts + "\n";

@@ -57,7 +57,7 @@ std::string genera(std::mt19937& azar) {
   simbolos.resize(static_cast<std::size_t>(entre(0, 4)));
 
   const int aceptacion = std::array<int, 5>{0, 20, 40, 60, 100}[static_cast<std::size_t>(entre(0, 4))];
-  const int presencia = entre(30, 100);       // chance of a transition on a symbol
+  const int presencia = entre(30, 100);                                           // chance of a transition on a symbol
   const int estrecho = probable(50) ? std::max(1, std::min(n, entre(1, 3))) : n;  // targets among few states
   const int anomalia = probable(40) ? entre(1, 12) : 0;  // chance of -1 or out-of-range targets
 

@@ -81,9 +81,13 @@ std::string muta(std::string t, std::mt19937& azar) {
     const auto i = static_cast<std::size_t>(entre(0, static_cast<int>(t.size())));
     const char b = bytes[entre(0, 11)];
     switch (entre(0, 2)) {
-      case 0: if (i < t.size()) t[i] = b; break;
+      case 0:
+        if (i < t.size()) t[i] = b;
+        break;
       case 1: t.insert(i, 1, b); break;
-      default: if (i < t.size()) t.erase(i, 1); break;
+      default:
+        if (i < t.size()) t.erase(i, 1);
+        break;
     }
   }
   return t;
@@ -102,9 +106,9 @@ TEST(LeerDFA, DirectParseMatchesTheExactScans) {
       if (exacto.estado == 0) ++aceptados;
       if (exacto == rapido) continue;
       ++fallos;
-      ADD_FAILURE() << "input (" << texto.size() << " bytes):\n" << texto << "\nexact: " << exacto.estado << " "
-                    << exacto.consola << exacto.volcado << "\ndirect: " << rapido.estado << " " << rapido.consola
-                    << rapido.volcado;
+      ADD_FAILURE() << "input (" << texto.size() << " bytes):\n"
+                    << texto << "\nexact: " << exacto.estado << " " << exacto.consola << exacto.volcado
+                    << "\ndirect: " << rapido.estado << " " << rapido.consola << rapido.volcado;
     }
   }
   // The files must exercise both outcomes a good deal.
@@ -158,7 +162,8 @@ TEST(SalvarDFA, MatchesFormattedPrinting) {
     a.estados.push_back({a.trans.size(), static_cast<std::uint32_t>(k), static_cast<std::int32_t>(azar())});
     for (int j = 0; j < k; ++j) {
       const auto digitos = static_cast<int>(azar() % 10);
-      std::int32_t v = static_cast<std::int32_t>(azar() % 1000000000) / static_cast<std::int32_t>(std::pow(10, digitos));
+      std::int32_t v =
+          static_cast<std::int32_t>(azar() % 1000000000) / static_cast<std::int32_t>(std::pow(10, digitos));
       a.trans.push_back({static_cast<char>(33 + azar() % 223), azar() % 2 ? v : -v});  // no line end, no zero byte
     }
   }

@@ -18,11 +18,11 @@ namespace minimo {
 namespace {
 
 struct forma {
-  std::uint32_t cuantos;   // keys to sort
-  std::uint32_t l;         // components per key
-  std::uint32_t valores;   // distinct values per component (0: any below 2^bits)
-  bool posiciones;         // components are block positions below the bound
-  bool huecos;             // the indices skip some keys
+  std::uint32_t cuantos;  // keys to sort
+  std::uint32_t l;        // components per key
+  std::uint32_t valores;  // distinct values per component (0: any below 2^bits)
+  bool posiciones;        // components are block positions below the bound
+  bool huecos;            // the indices skip some keys
 };
 
 TEST(OrdenaClaves, GivesTheOrderOfAStableSort) {

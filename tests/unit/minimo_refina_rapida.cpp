@@ -64,8 +64,10 @@ std::string lista(const particion_final& p) {
       esperada.representante == obtenida.representante)
     return ::testing::AssertionSuccess();
   auto r = ::testing::AssertionFailure() << vuelca(a, alfa);
-  if (a.num_estados <= 200) r << "\nexpected " << lista(esperada) << "\nactual   " << lista(obtenida);
-  else r << "\nexpected " << esperada.num_bloques << " blocks, actual " << obtenida.num_bloques;
+  if (a.num_estados <= 200)
+    r << "\nexpected " << lista(esperada) << "\nactual   " << lista(obtenida);
+  else
+    r << "\nexpected " << esperada.num_bloques << " blocks, actual " << obtenida.num_bloques;
   return r;
 }
 
@@ -205,12 +207,30 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnLargeAutomata) {
     automata a;
     std::string alfa;
     switch (caso % 6) {
-      case 0: alfa = "ab"; a = aleatorio(z, n, alfa, 0, 0, 50); break;           // complete, nearly minimal
-      case 1: alfa = "abcd"; a = aleatorio(z, n, alfa, 60, 1, 10); break;        // partial, a few bad targets
-      case 2: alfa = "ab"; a = copias(z, n / 20, 20, alfa); break;               // many merges
-      case 3: alfa = "abc"; a = copias(z, 50, n / 50, alfa); break;              // few classes, large blocks
-      case 4: alfa = "ab"; a = contador(z, n / 4); break;                        // long runs of passes
-      default: alfa = "a"; a = cadena(z.entre(300, 1500), z.probable(50), z.probable(50)); break;
+      case 0:
+        alfa = "ab";
+        a = aleatorio(z, n, alfa, 0, 0, 50);
+        break;  // complete, nearly minimal
+      case 1:
+        alfa = "abcd";
+        a = aleatorio(z, n, alfa, 60, 1, 10);
+        break;  // partial, a few bad targets
+      case 2:
+        alfa = "ab";
+        a = copias(z, n / 20, 20, alfa);
+        break;  // many merges
+      case 3:
+        alfa = "abc";
+        a = copias(z, 50, n / 50, alfa);
+        break;  // few classes, large blocks
+      case 4:
+        alfa = "ab";
+        a = contador(z, n / 4);
+        break;  // long runs of passes
+      default:
+        alfa = "a";
+        a = cadena(z.entre(300, 1500), z.probable(50), z.probable(50));
+        break;
     }
     ASSERT_TRUE(coinciden(a, alfa));
   }

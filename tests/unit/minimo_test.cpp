@@ -148,8 +148,8 @@ TEST(SalvarDFA, LargeAutomatonIsWrittenWhole) {
   salvar_DFA(a, memoria);
   std::string esperado = "20000\r\n0\r\n";
   for (std::int32_t s = 0; s < a.num_estados; ++s)
-    esperado += std::to_string(s) + " " + std::to_string(s % 3) + " 2 a " + std::to_string((s + 1) % 20000) +
-                " b " + std::to_string(s) + "\r\n";
+    esperado += std::to_string(s) + " " + std::to_string(s % 3) + " 2 a " + std::to_string((s + 1) % 20000) + " b " +
+                std::to_string(s) + "\r\n";
   EXPECT_EQ(memoria.texto(), esperado);
 }
 
@@ -160,8 +160,8 @@ TEST(Move, FirstMatchOrMinusOne) {
     char a;
     std::int32_t destino;
   };
-  const caso casos[] = {{0, 'a', 1}, {0, '\xA2', 2}, {0, 'b', -1}, {1, 'b', -1}, {1, 'a', -1},
-                        {2, 'a', -1}, {3, 'a', -1}, {-1, 'a', -1}};
+  const caso casos[] = {{0, 'a', 1},  {0, '\xA2', 2}, {0, 'b', -1}, {1, 'b', -1},
+                        {1, 'a', -1}, {2, 'a', -1},   {3, 'a', -1}, {-1, 'a', -1}};
   for (const caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.s) + " " + c.a);
     EXPECT_EQ(move(c.s, c.a), c.destino);
@@ -219,8 +219,7 @@ TEST(Refina, BlocksComeInTheOrderOfThePasses) {
       {"target -1 is no transition", "2 0\n0 0 1 a -1\n1 0 0\n", "{0,1}"},
       {"only the first transition on a symbol counts", "3 0\n0 0 2 a 2 a 1\n1 0 1 a 2\n2 1 0\n", "{2} {0,1}"},
       {"a second transition out of range is ignored", "2 0\n0 0 2 a 1 a 9\n1 1 0\n", "{1} {0}"},
-      {"unreachable states are refined like every other", "4 0\n0 0 1 a 1\n1 1 0\n2 0 1 a 3\n3 1 0\n",
-       "{1,3} {0,2}"},
+      {"unreachable states are refined like every other", "4 0\n0 0 1 a 1\n1 1 0\n2 0 1 a 3\n3 1 0\n", "{1,3} {0,2}"},
       {"more than ten pieces of one block in one pass",
        "13 12\n0 0 3 a 12 b 12 c 12\n1 0 3 a 12 b 12 c 0\n2 0 2 a 12 b 12\n3 0 3 a 12 b 0 c 12\n"
        "4 0 3 a 12 b 0 c 0\n5 0 2 a 12 b 0\n6 0 2 a 12 c 12\n7 0 2 a 12 c 0\n8 0 1 a 12\n"
@@ -228,8 +227,7 @@ TEST(Refina, BlocksComeInTheOrderOfThePasses) {
        "{12} {0} {1} {2} {3} {4} {5} {6} {7} {8} {9} {10} {11}"},
       {"a chain needs one pass per state", "6 0\n0 0 1 a 1\n1 0 1 a 2\n2 0 1 a 3\n3 0 1 a 4\n4 0 1 a 5\n5 1 0\n",
        "{5} {4} {3} {2} {1} {0}"},
-      {"a cycle with one accepting state", "4 0\n0 0 1 a 1\n1 0 1 a 2\n2 0 1 a 3\n3 1 1 a 0\n",
-       "{3} {2} {1} {0}"},
+      {"a cycle with one accepting state", "4 0\n0 0 1 a 1\n1 0 1 a 2\n2 0 1 a 3\n3 1 1 a 0\n", "{3} {2} {1} {0}"},
       {"equivalent cycles merge", "4 0\n0 1 1 a 1\n1 0 1 a 0\n2 1 1 a 3\n3 0 1 a 2\n", "{0,2} {1,3}"},
   };
   for (const caso& c : casos) {

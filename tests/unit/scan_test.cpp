@@ -156,7 +156,8 @@ TEST(Fscanf, FollowsTheSystemRules) {
 // The compile-time form of a pattern scans exactly as the run-time one.
 template <scan::patron P, class... D>
 void mismo_resultado(const char* texto_patron, std::string_view texto) {
-  SCOPED_TRACE(testing::Message() << "pattern \"" << texto_patron << "\" on " << testing::PrintToString(std::string(texto)));
+  SCOPED_TRACE(testing::Message() << "pattern \"" << texto_patron << "\" on "
+                                  << testing::PrintToString(std::string(texto)));
   scan::entrada f1(texto), f2(texto);
   std::tuple<D...> d1{}, d2{};
   int r1 = std::apply([&](auto&... d) { return scan::fscanf(f1, scan::patron(texto_patron), d...); }, d1);
@@ -169,8 +170,9 @@ void mismo_resultado(const char* texto_patron, std::string_view texto) {
 }
 
 TEST(Fscanf, CompileTimePatternsScanAlike) {
-  const char* textos[] = {"", " ", "\n\n x", "3 0\n\n1", "3 x", "-", "- 5", "a1", " \n a 1", "a", "  \t\nA",
-                          "  -> x", "-> x", "  -x", "|\n|a", "\nA", "a  b", "99999999999", "-2147483649 ", "\xEE|"};
+  const char* textos[] = {"",      " ",       "\n\n x", "3 0\n\n1",    "3 x",          "-",    "- 5",
+                          "a1",    " \n a 1", "a",      "  \t\nA",     "  -> x",       "-> x", "  -x",
+                          "|\n|a", "\nA",     "a  b",   "99999999999", "-2147483649 ", "\xEE|"};
   for (const char* t : textos) {
     mismo_resultado<"%d%d%*[ \t\n]", std::int32_t, std::int32_t>("%d%d%*[ \t\n]", t);
     mismo_resultado<"%d", std::int32_t>("%d", t);
@@ -194,9 +196,14 @@ TEST(Fscanf, NumbersBeyond32BitsRaiseTheFlag) {
     bool desborda;
   };
   const numero numeros[] = {
-      {"2147483647", "%d", false}, {"2147483648", "%d", true},  {"-2147483648", "%d", false},
-      {"-2147483649", "%d", true}, {"4294967295", "%u", false}, {"4294967296", "%u", true},
-      {"99999999999999999999999999", "%u", true}, {"000000000000000000000001", "%d", false},
+      {"2147483647", "%d", false},
+      {"2147483648", "%d", true},
+      {"-2147483648", "%d", false},
+      {"-2147483649", "%d", true},
+      {"4294967295", "%u", false},
+      {"4294967296", "%u", true},
+      {"99999999999999999999999999", "%u", true},
+      {"000000000000000000000001", "%d", false},
   };
   for (const numero& n : numeros) {
     SCOPED_TRACE(n.texto);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,8 +50,8 @@ TEST_F(Tulvo, PrintsTreesSideways) {
   };
   const caso casos[] = {
       {"ab*|c", "9c 6| 12* 15b 9. 12a"},
-      {"a|b|c", "12c 9| 12b 6| 9a"},  // alternation groups to the right
-      {"abc", "12c 9. 12b 6. 9a"},    // so does concatenation
+      {"a|b|c", "12c 9| 12b 6| 9a"},     // alternation groups to the right
+      {"abc", "12c 9. 12b 6. 9a"},       // so does concatenation
       {"xyz*", "12* 15z 9. 12y 6. 9x"},  // the star takes z only
       {"a**", "6* 9* 12a"},
       {"&", "6&"},
@@ -80,15 +80,25 @@ TEST_F(Tulvo, ReportsThePositionOfTheFirstError) {
     std::int32_t posicion;
   };
   const caso casos[] = {
-      {"|a", 1}, {"*a", 1}, {"()", 2}, {"a)", 2}, {"a1", 2}, {"(a", 3}, {"a|", 3}, {"a||b", 3},
-      {"ab)c", 3}, {"(())", 3}, {"a(b", 4}, {"((a|))", 5},
-      {"", 1},                 // an empty text: its end cannot begin a factor
-      {"\x82", 1},             // code page 437 letters are no symbols
+      {"|a", 1},
+      {"*a", 1},
+      {"()", 2},
+      {"a)", 2},
+      {"a1", 2},
+      {"(a", 3},
+      {"a|", 3},
+      {"a||b", 3},
+      {"ab)c", 3},
+      {"(())", 3},
+      {"a(b", 4},
+      {"((a|))", 5},
+      {"", 1},      // an empty text: its end cannot begin a factor
+      {"\x82", 1},  // code page 437 letters are no symbols
       {"a\xA0", 2},
-      {"a*1", 3},              // found when the star is matched
-      {"1)", 1},               // the first error wins
-      {"a)1", 2},              // the 1 is never looked at
-      {"(a|b", 5},             // a missing ")" at the end of the text
+      {"a*1", 3},   // found when the star is matched
+      {"1)", 1},    // the first error wins
+      {"a)1", 2},   // the 1 is never looked at
+      {"(a|b", 5},  // a missing ")" at the end of the text
       {"(a|b(", 6},
       {"((((((((((a))))))))", 20},  // 19 characters: the end is position 20
       {"abcdefghijklmnopqrstuvwxy)", 26},
@@ -125,9 +135,9 @@ TEST_F(Tulvo, ProceduresGiveTheirSpecifiedResults) {
     std::string_view frase;
     std::int32_t error_previo;  // 0, or an error recorded before the call (lookahead ID)
     tulvo::enlace (*procedimiento)();
-    std::string_view arbol;      // the result, dumped ("-" for null)
-    std::size_t ip;              // where the scan is afterwards
-    tokens lookahead;            // the token afterwards
+    std::string_view arbol;  // the result, dumped ("-" for null)
+    std::size_t ip;          // where the scan is afterwards
+    tokens lookahead;        // the token afterwards
   };
   using tulvo::END_OF_LINE;
   using tulvo::ID;
@@ -263,13 +273,14 @@ TEST_F(Tulvo, AnalysesWordsOfAnyDepth) {
   const caso casos[] = {
       {"concatenation then a digit", std::string(m - 1, 'a') + "1", m},
       {"stars then a digit", "a" + std::string(m - 2, '*') + "1", m},
-      {"alternation cut short", [] {
+      {"alternation cut short",
+       [] {
          std::string s;
          for (std::size_t k = 0; k < m / 2; ++k) s += "a|";
          return s;
-       }(), m + 1},
-      {"nesting then a stray parenthesis", std::string(m / 2 - 1, '(') + "a" + std::string(m / 2 - 1, ')') + ")",
-       m},
+       }(),
+       m + 1},
+      {"nesting then a stray parenthesis", std::string(m / 2 - 1, '(') + "a" + std::string(m / 2 - 1, ')') + ")", m},
   };
   for (const caso& c : casos) {
     SCOPED_TRACE(c.nombre);
