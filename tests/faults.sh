@@ -219,14 +219,28 @@ cuenta "$([ $estado = 0 ] && [ -p sitio/tubo ] && cmp -s de_fifo_salida.DFA espe
 rm -f sitio/*
 
 # A file that could be written in place, in a folder that takes no new
-# file, is refused and left as it is (permissions bind only non-root users).
-if [ "$(id -u)" != 0 ]; then
+# file, is refused and left as it is. Permissions bind only other users
+# than root: as root the run is made as the user nobody, where it can be.
+otro=()
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 "$trabajo"
+  otro=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  "${otro[@]}" test -x "$minimizar" 2>/dev/null || otro=(no)
+fi
+if [ "${otro[*]}" != no ]; then
   cp a.DFA sitio/cerrado.DFA
+  [ "$(id -u)" = 0 ] && chown 65534 sitio sitio/cerrado.DFA
   chmod 555 sitio
   printf 'Error: Imposible escribir el fichero sitio/cerrado.DFA' >escribir.txt
-  espera "folder without write permission" 254 escribir.txt - -- "$minimizar" a.DFA sitio/cerrado.DFA
+  espera "folder without write permission" 254 escribir.txt - -- "${otro[@]}" "$minimizar" a.DFA sitio/cerrado.DFA
   chmod 755 sitio
   intacto "file in a closed folder kept" sitio/cerrado.DFA a.DFA cerrado.DFA
+  # A file without write permission, in an open folder: not opened, as ever.
+  chmod 444 sitio/cerrado.DFA
+  printf 'Error: Imposible abrir el fichero sitio/cerrado.DFA' >abrir.txt
+  espera "file without write permission" 254 abrir.txt - -- "${otro[@]}" "$minimizar" a.DFA sitio/cerrado.DFA
+  intacto "file without write permission kept" sitio/cerrado.DFA a.DFA cerrado.DFA
+  rm -f sitio/*
 fi
 
 # 6. The first failed write to standard output ends the run: tulvo never
