@@ -103,6 +103,7 @@ class maquina {
     pila_.empuja(p);
     if (p == procedimiento::RESTO_COTERMINO) pila_.guarda(valor);
   }
+  bool llama_los_dos(procedimiento primero, procedimiento segundo);
   void expresion();
   void resto_expresion();
   void termino();
@@ -138,25 +139,33 @@ enlace maquina::ejecuta(procedimiento inicial, enlace pun_fac) {
   return resultado_;
 }
 
+// The first two steps of a rule "x -> primero segundo": calls primero,
+// keeps its tree (then pila_.valor()), calls segundo. True once segundo
+// has returned, its tree in resultado_.
+bool maquina::llama_los_dos(procedimiento primero, procedimiento segundo) {
+  if (pila_.donde() == paso::INICIO) {
+    llama(paso::TRAS_PRIMERA_LLAMADA, primero);
+    return false;
+  }
+  if (pila_.donde() == paso::TRAS_PRIMERA_LLAMADA) {
+    pila_.guarda(resultado_);
+    llama(paso::TRAS_SEGUNDA_LLAMADA, segundo);
+    return false;
+  }
+  return true;
+}
+
 // expresion -> termino resto_expresion
 void maquina::expresion() {
-  using enum procedimiento;
-  using enum paso;
-  if (pila_.donde() == INICIO) {
-    llama(TRAS_PRIMERA_LLAMADA, TERMINO);
-  } else if (pila_.donde() == TRAS_PRIMERA_LLAMADA) {
-    pila_.guarda(resultado_);
-    llama(TRAS_SEGUNDA_LLAMADA, RESTO_EXPRESION);
+  if (!llama_los_dos(procedimiento::TERMINO, procedimiento::RESTO_EXPRESION)) return;
+  enlace resto = resultado_;
+  if (hay_error()) {
+    devuelve(nullptr);
+  } else if (resto == nullptr) {
+    devuelve(pila_.valor());
   } else {
-    enlace resto = resultado_;
-    if (hay_error()) {
-      devuelve(nullptr);
-    } else if (resto == nullptr) {
-      devuelve(pila_.valor());
-    } else {
-      resto->izq = pila_.valor();  // the alternation node waits for its left side
-      devuelve(resto);
-    }
+    resto->izq = pila_.valor();  // the alternation node waits for its left side
+    devuelve(resto);
   }
 }
 
@@ -176,18 +185,11 @@ void maquina::resto_expresion() {
 
 // termino -> cotermino resto_termino
 void maquina::termino() {
-  using enum procedimiento;
-  using enum paso;
-  if (pila_.donde() == INICIO) {
-    llama(TRAS_PRIMERA_LLAMADA, COTERMINO);
-  } else if (pila_.donde() == TRAS_PRIMERA_LLAMADA) {
-    pila_.guarda(resultado_);
-    llama(TRAS_SEGUNDA_LLAMADA, RESTO_TERMINO);
-  } else if (hay_error()) {
+  if (!llama_los_dos(procedimiento::COTERMINO, procedimiento::RESTO_TERMINO)) return;
+  if (hay_error())
     devuelve(nullptr);
-  } else {
+  else
     devuelve(resultado_ == nullptr ? pila_.valor() : nuevo_nodo('.', pila_.valor(), resultado_));
-  }
 }
 
 // resto_termino -> termino | nothing
