@@ -93,6 +93,11 @@ function muestra_estado(panel, texto, clase) {
   estado.className = 'estado ' + clase;
 }
 
+// A run that did not end: cancelled, or a failure of the core.
+function muestra_fallo(panel, e) {
+  muestra_estado(panel, e.message === 'cancelado' ? 'Cancelado.' : 'Fallo interno: ' + e.message, 'mal');
+}
+
 // Graphviz sizes each shape for its own measure of the label's font; a
 // browser without that font draws some labels wider than their shapes.
 // Such a label is squeezed to the width of its shape.
@@ -223,30 +228,43 @@ function muestra(panel, r) {
 }
 
 // --- Runs.
+// A panel shows only its latest run: a run started while another one of
+// the same panel waits (two files opened in a row) makes the earlier one's
+// answer stale, and only the latest one's end gives the buttons back.
 async function ejecuta(panel) {
   const texto = panel.querySelector('textarea');
   const bytes = panel.cargado ?? codifica.encode(texto.value);
   const [ejecutar, cancelar] = [panel.querySelector('.ejecuta'), panel.querySelector('.cancela')];
+  const esta = (panel.ultima_corrida ?? 0) + 1;
+  panel.ultima_corrida = esta;
   panel.dataset.corrida = 'en-curso';
   muestra_estado(panel, 'Calculando…', 'espera');
   ejecutar.disabled = true;
   cancelar.disabled = false;
   try {
-    muestra(panel, await nucleo.pide({tarea: panel.dataset.tarea, bytes}));
+    const respuesta = await nucleo.pide({tarea: panel.dataset.tarea, bytes});
+    if (panel.ultima_corrida !== esta) return;
+    muestra(panel, respuesta);
     panel.dataset.corrida = 'terminada';
   } catch (e) {
-    muestra_estado(panel, e.message === 'cancelado' ? 'Cancelado.' : 'Fallo interno: ' + e.message, 'mal');
+    if (panel.ultima_corrida !== esta) return;
+    muestra_fallo(panel, e);
     panel.dataset.corrida = e.message === 'cancelado' ? 'cancelada' : 'fallida';
-  } finally {
-    ejecutar.disabled = false;
-    cancelar.disabled = true;
   }
+  ejecutar.disabled = false;
+  cancelar.disabled = true;
 }
 
 // Puts a file's bytes in the panel: shown as the programs read them, and
 // kept as they are for the runs until the text is edited.
 async function carga(panel, nombre, bytes) {
-  const r = await nucleo.pide({tarea: 'lee', bytes});
+  let r;
+  try {
+    r = await nucleo.pide({tarea: 'lee', bytes});
+  } catch (e) {  // a cancel of another panel's run stops this reading too
+    muestra_fallo(panel, e);
+    return;
+  }
   panel.querySelector('textarea').value = r.texto;
   panel.cargado = bytes;
   panel.querySelector('.origen').textContent = `Abierto: ${nombre}`;

@@ -332,6 +332,40 @@ async function prueba_cancelar(pagina) {
   await contrasta(pagina, 'a run after cancel', 'gramaticas', Buffer.from(texto), r);
 }
 
+// Two examples opened one right after the other: the panel ends showing
+// the second, and only the second run's end lets the buttons go.
+async function prueba_dos_seguidas(pagina) {
+  await elige_panel(pagina, 'automatas');
+  await empieza(pagina, 'automatas');
+  const estados = await pagina.evaluate(() => {
+    const botones = [...document.querySelectorAll('#automatas .ejemplos button')];
+    const [primero, segundo] = ['inalcanzable.DFA', 'parcial.DFA'].map((n) => botones.find((b) => b.textContent === n));
+    const vistos = [];
+    new MutationObserver(() => vistos.push(document.getElementById('automatas').dataset.corrida))
+        .observe(document.getElementById('automatas'), {attributeFilter: ['data-corrida']});
+    primero.click();
+    segundo.click();
+    // A request queued after both runs: when it is answered, so are they.
+    return new Promise((listo) => {
+      const mira = async () => {
+        if (vistos.filter((v) => v === 'en-curso').length < 2) {
+          setTimeout(mira, 5);
+          return;
+        }
+        await nucleo.pide({tarea: 'lee', bytes: new Uint8Array()});  // the page's own worker
+        listo({vistos, cancela: document.querySelector('#automatas .cancela').disabled});
+      };
+      mira();
+    });
+  });
+  const r = await resultado(pagina, 'automatas');
+  await contrasta(pagina, 'two examples in a row', 'automatas',
+                  fs.readFileSync(path.join(opciones.ejemplos, 'parcial.DFA')), r);
+  compara('two examples in a row: the runs the panel went through', 'en-curso en-curso terminada',
+          estados.vistos.join(' '));
+  compara('two examples in a row: cancel disabled once done', 'true', String(estados.cancela));
+}
+
 // The tabs follow the arrow keys, and every control has a name.
 async function prueba_teclado(pagina) {
   await pagina.focus('#pestana-expresiones');
@@ -397,6 +431,7 @@ try {
   await prueba_limites(pagina);
   await prueba_sin_red(pagina);
   await prueba_cancelar(pagina);
+  await prueba_dos_seguidas(pagina);
   await prueba_teclado(pagina);
   await prueba_capturas(pagina);
   compara('no request leaves the page\'s server', '', [...fuera].join('\n'));
