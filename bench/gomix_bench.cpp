@@ -29,11 +29,7 @@
 //                 nullable and have large FIRST sets
 //   esperas       S->AB|BA|...: every alternative waits for A, found
 //                 nullable only at the end of a chain of 120 nonterminals
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +40,7 @@
 #include <vector>
 
 #include "gomix.h"
+#include "medida.h"
 
 namespace {
 
@@ -199,11 +196,6 @@ void genera(const std::string& forma, std::size_t n, const std::string& nombre) 
 
 double segundos(reloj::time_point desde) { return std::chrono::duration<double>(reloj::now() - desde).count(); }
 
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // Reads the file as the program does; with `todo`, also computes and
 // writes the report into memory.
 void corre(const std::string& fichero, bool todo) {
@@ -222,55 +214,11 @@ void corre(const std::string& fichero, bool todo) {
   g = {};
 }
 
-// Runs the program on the file; its peak resident set in bytes, or -1. A
-// forked child starts out holding the resident pages of its parent, and
-// the kernel counts them in the child's peak, so this must run in a small
-// process: main calls it through a fresh copy of this program (`mide`).
-long pico_de_memoria(const char* programa, const char* entrada) {
-  pid_t hijo = fork();
-  if (hijo < 0) return -1;
-  if (hijo == 0) {
-    int nulo = open("/dev/null", O_WRONLY);
-    dup2(nulo, STDOUT_FILENO);
-    execl(programa, programa, entrada, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int estado = 0;
-  rusage uso{};
-  if (wait4(hijo, &estado, 0, &uso) < 0 || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0) return -1;
-  return uso.ru_maxrss * 1024L;
-}
-
-// The peak of the program on the file, measured by a fresh copy of this
-// benchmark started with --pico, which prints it; -1 when that fails.
-long mide(const char* yo, const std::string& programa, const std::string& entrada) {
-  int tubo[2];
-  if (pipe(tubo) != 0) return -1;
-  pid_t hijo = fork();
-  if (hijo < 0) return -1;
-  if (hijo == 0) {
-    dup2(tubo[1], STDOUT_FILENO);
-    close(tubo[0]);
-    close(tubo[1]);
-    execl("/proc/self/exe", yo, "--pico", programa.c_str(), entrada.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(tubo[1]);
-  std::string texto;
-  char trozo[64];
-  ssize_t leidos;
-  while ((leidos = read(tubo[0], trozo, sizeof trozo)) > 0) texto.append(trozo, static_cast<std::size_t>(leidos));
-  close(tubo[0]);
-  int estado = 0;
-  if (waitpid(hijo, &estado, 0) < 0 || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || texto.empty()) return -1;
-  return std::strtol(texto.c_str(), nullptr, 10);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--pico") == 0) {
-    std::printf("%ld\n", pico_de_memoria(argv[2], argv[3]));
+    std::printf("%ld\n", medida::pico_de_memoria({argv[2], argv[3]}));
     return 0;
   }
   std::size_t millones = 100;
@@ -278,8 +226,7 @@ int main(int argc, char** argv) {
   std::string carpeta = "/tmp/gomix_bench";
   std::string solo;  // one shape only, when given
   bool conserva = false;
-  std::string programa = std::string(argv[0]);
-  programa = programa.substr(0, programa.find_last_of('/') + 1) + "../gomix";
+  std::string programa = medida::programa_del_build(argv[0], "gomix");
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--conserva") == 0) {
       conserva = true;
@@ -324,8 +271,8 @@ int main(int argc, char** argv) {
       corre(entrada, true);
       todo.push_back(segundos(t0));
     }
-    const long pico = mide(argv[0], programa, entrada);
-    const double a = mediana(lectura), b = mediana(todo);
+    const long pico = medida::pico_aparte(argv[0], {programa, entrada});
+    const double a = medida::mediana(lectura), b = medida::mediana(todo);
     std::printf("%-14s %10.1f %10.3f %10.3f %7.2f %10.1f %7.2f\n", forma, megas, a, b, b / a,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas);
