@@ -149,6 +149,8 @@ std::unique_ptr<salida> salida::abre(const char* nombre) {
     if (s->f_ == nullptr) return nullptr;
     return s;
   }
+  // A file the user may not write is not replaced either.
+  if (existe && access(destino.c_str(), W_OK) != 0) return nullptr;
 
   std::string base = destino.substr(carpeta(destino).size(), 64);
   std::string temporal = carpeta(destino) + "." + base + ".nuevo-XXXXXX";

@@ -21,11 +21,15 @@
 //                 FIRST pass of each one reaches all the others
 //   anulables     one long rule of a nullable nonterminal, then one whose
 //                 nullability rests on a chain of 120 others
-#include <fcntl.h>
-#include <sys/resource.h>
+//   izquierda     left recursion: 120 long rules whose alternatives begin
+//                 with their own nonterminal
+//   terminales    many terminals: 150 terminals and 50 nonterminals, each
+//                 rule a terminal and a nonterminal over all of them
+//   siguientes    one long alternative of nonterminals that are not
+//                 nullable and have large FIRST sets
+//   esperas       S->AB|BA|...: every alternative waits for A, found
+//                 nullable only at the end of a chain of 120 nonterminals
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +40,7 @@
 #include <vector>
 
 #include "gomix.h"
+#include "medida.h"
 
 namespace {
 
@@ -49,6 +54,16 @@ std::string no_terminales(std::size_t cuantos) {
   for (int b = 33; b < 256 && nts.size() < cuantos; ++b)
     if (b != '|' && b != 'a' && b != 'b' && b != 'S' && b != 0xEE && b != '-' && b != '>') nts += static_cast<char>(b);
   return nts;
+}
+
+// Distinct symbol characters for shapes with their own terminals: every
+// printable byte but the separator, ε and S (the start symbol of some
+// shapes).
+std::string caracteres(std::size_t cuantos) {
+  std::string cs;
+  for (int b = 33; b < 256 && cs.size() < cuantos; ++b)
+    if (b != '|' && b != 'S' && b != 0xEE) cs += static_cast<char>(b);
+  return cs;
 }
 
 // Writes text to the file in pieces, so that no generator holds a whole file.
@@ -122,6 +137,57 @@ void genera(const std::string& forma, std::size_t n, const std::string& nombre) 
     for (std::size_t k = 0; k < n; ++k) e.t() += nts[0];
     e.t() += std::string(1, nts.back()) + "a\r\n" + std::string(1, nts[0]) + "->\xEE\r\n";
     for (std::size_t i = 1; i < nts.size(); ++i) e.t() += std::string(1, nts[i]) + "->" + nts[i - 1] + "|b\r\n";
+  } else if (forma == "izquierda") {
+    // Ni -> Ni a | Ni N(i+1) | ... | b: left recursion; every alternative
+    // begins with a nonterminal that never becomes nullable.
+    const std::string nts = no_terminales(120);
+    e.t() = std::to_string(nts.size() + 2) + "\r\na b\r\n" + nts + "\r\n";
+    const std::size_t pares = n / nts.size() / 4;
+    for (std::size_t i = 0; i < nts.size(); ++i) {
+      const char x = nts[i], y = nts[(i + 1) % nts.size()];
+      e.t() += std::string(1, x) + "->";
+      const std::string par = {x, 'a', '|', x, y, '|'};
+      for (std::size_t k = 0; k < pares; ++k) e.t() += par;
+      e.t() += "b\r\n";
+    }
+  } else if (forma == "terminales") {
+    // 150 terminals, 50 nonterminals: Ai -> t A(i+1) | ... over every
+    // terminal in turn, and ε, so that every set is large.
+    const std::string todos = caracteres(200);
+    const std::string ts = todos.substr(0, 150), nts = todos.substr(150);
+    e.t() = std::to_string(todos.size()) + "\r\n" + ts + "\r\n" + nts + "\r\n";
+    const std::size_t alternativas = n / nts.size() / 2;
+    for (std::size_t i = 0; i < nts.size(); ++i) {
+      e.t() += std::string(1, nts[i]) + "->";
+      for (std::size_t k = 0; k < alternativas; ++k)
+        ((e.t() += ts[(i * 7 + k) % ts.size()]) += nts[(i + 1 + k) % nts.size()]) += '|';
+      e.t() += "\xEE\r\n";
+    }
+  } else if (forma == "siguientes") {
+    // S -> A B C ... A B C: one long alternative of 20 nonterminals that are
+    // not nullable, each with a FIRST set of 90 of the 180 terminals, so
+    // that every position passes a large set to the FOLLOW set before it.
+    const std::string todos = caracteres(200);
+    const std::string ts = todos.substr(0, 180), nts = todos.substr(180);
+    e.t() = std::to_string(todos.size() + 1) + "\r\n" + ts + "\r\nS" + nts + "\r\nS->";
+    for (std::size_t k = 0; k < n; ++k) e.t() += nts[k % nts.size()];
+    e.t() += "\r\n";
+    for (std::size_t i = 0; i < nts.size(); ++i) {
+      e.t() += std::string(1, nts[i]) + "->" + ts[i * 9 % ts.size()];
+      for (std::size_t j = 1; j < 90; ++j) (e.t() += '|') += ts[(i * 9 + j) % ts.size()];
+      e.t() += "\r\n";
+    }
+  } else if (forma == "esperas") {
+    // S -> AB|BA|AB|...: two-symbol alternatives that all wait for A, which
+    // is found nullable only at the end of a chain of 120 nonterminals.
+    const std::string nts = no_terminales(122);
+    const char x = nts[0], y = nts[1];
+    e.t() = std::to_string(nts.size() + 2) + "\r\na\r\nS" + nts + "\r\nS->";
+    const std::string par = {x, y, '|', y, x, '|'};
+    for (std::size_t k = 0; k + 6 <= n; k += 6) e.t() += par;
+    e.t() += std::string("a\r\n") + x + "->" + nts[2] + "|a\r\n" + y + "->" + x + "\r\n";
+    for (std::size_t i = 2; i + 1 < nts.size(); ++i) e.t() += std::string(1, nts[i]) + "->" + nts[i + 1] + "|a\r\n";
+    e.t() += std::string(1, nts.back()) + "->\xEE\r\n";
   } else {
     std::fprintf(stderr, "unknown shape %s\n", forma.c_str());
     std::exit(2);
@@ -129,11 +195,6 @@ void genera(const std::string& forma, std::size_t n, const std::string& nombre) 
 }
 
 double segundos(reloj::time_point desde) { return std::chrono::duration<double>(reloj::now() - desde).count(); }
-
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // Reads the file as the program does; with `todo`, also computes and
 // writes the report into memory.
@@ -153,55 +214,11 @@ void corre(const std::string& fichero, bool todo) {
   g = {};
 }
 
-// Runs the program on the file; its peak resident set in bytes, or -1. A
-// forked child starts out holding the resident pages of its parent, and
-// the kernel counts them in the child's peak, so this must run in a small
-// process: main calls it through a fresh copy of this program (`mide`).
-long pico_de_memoria(const char* programa, const char* entrada) {
-  pid_t hijo = fork();
-  if (hijo < 0) return -1;
-  if (hijo == 0) {
-    int nulo = open("/dev/null", O_WRONLY);
-    dup2(nulo, STDOUT_FILENO);
-    execl(programa, programa, entrada, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int estado = 0;
-  rusage uso{};
-  if (wait4(hijo, &estado, 0, &uso) < 0 || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0) return -1;
-  return uso.ru_maxrss * 1024L;
-}
-
-// The peak of the program on the file, measured by a fresh copy of this
-// benchmark started with --pico, which prints it; -1 when that fails.
-long mide(const char* yo, const std::string& programa, const std::string& entrada) {
-  int tubo[2];
-  if (pipe(tubo) != 0) return -1;
-  pid_t hijo = fork();
-  if (hijo < 0) return -1;
-  if (hijo == 0) {
-    dup2(tubo[1], STDOUT_FILENO);
-    close(tubo[0]);
-    close(tubo[1]);
-    execl("/proc/self/exe", yo, "--pico", programa.c_str(), entrada.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(tubo[1]);
-  std::string texto;
-  char trozo[64];
-  ssize_t leidos;
-  while ((leidos = read(tubo[0], trozo, sizeof trozo)) > 0) texto.append(trozo, static_cast<std::size_t>(leidos));
-  close(tubo[0]);
-  int estado = 0;
-  if (waitpid(hijo, &estado, 0) < 0 || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || texto.empty()) return -1;
-  return std::strtol(texto.c_str(), nullptr, 10);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--pico") == 0) {
-    std::printf("%ld\n", pico_de_memoria(argv[2], argv[3]));
+    std::printf("%ld\n", medida::pico_de_memoria({argv[2], argv[3]}));
     return 0;
   }
   std::size_t millones = 100;
@@ -209,8 +226,7 @@ int main(int argc, char** argv) {
   std::string carpeta = "/tmp/gomix_bench";
   std::string solo;  // one shape only, when given
   bool conserva = false;
-  std::string programa = std::string(argv[0]);
-  programa = programa.substr(0, programa.find_last_of('/') + 1) + "../gomix";
+  std::string programa = medida::programa_del_build(argv[0], "gomix");
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--conserva") == 0) {
       conserva = true;
@@ -232,7 +248,8 @@ int main(int argc, char** argv) {
   if (millones < 1 || repeticiones < 1) return 2;
   mkdir(carpeta.c_str(), 0755);
 
-  const char* formas[] = {"largas", "cortas", "no_terminales", "reglas", "anulables"};
+  const char* formas[] = {"largas",    "cortas",     "no_terminales", "reglas", "anulables",
+                          "izquierda", "terminales", "siguientes",    "esperas"};
   std::printf("about %zu million symbols per shape; medians of %d runs; times in seconds\n", millones, repeticiones);
   std::printf("%-14s %10s %10s %10s %7s %10s %7s\n", "shape", "input MB", "read", "whole job", "ratio", "peak MB",
               "x input");
@@ -254,8 +271,8 @@ int main(int argc, char** argv) {
       corre(entrada, true);
       todo.push_back(segundos(t0));
     }
-    const long pico = mide(argv[0], programa, entrada);
-    const double a = mediana(lectura), b = mediana(todo);
+    const long pico = medida::pico_aparte(argv[0], {programa, entrada});
+    const double a = medida::mediana(lectura), b = medida::mediana(todo);
     std::printf("%-14s %10.1f %10.3f %10.3f %7.2f %10.1f %7.2f\n", forma, megas, a, b, b / a,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas);

@@ -20,8 +20,6 @@
 // so that those tools can be timed on the same automata.
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +32,7 @@
 #include <vector>
 
 #include "basic.h"
+#include "medida.h"
 #include "minimo.h"
 #include "scan.h"
 
@@ -184,66 +183,12 @@ double formatea(const minimo::automata& a) {
   return segundos;
 }
 
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// Runs the program on the file; its peak resident set in bytes, or -1. A
-// forked child starts out holding the resident pages of its parent, and
-// the kernel counts them in the child's peak, so this must run in a small
-// process: main calls it through a fresh copy of this program (`mide`).
-long pico_de_memoria(const std::string& programa, const std::string& entrada, const std::string& salida,
-                     rlim_t espacio) {
-  pid_t hijo = fork();
-  if (hijo < 0) return -1;
-  if (hijo == 0) {
-    const rlimit limite{espacio, espacio};
-    if (espacio != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limite) != 0) _exit(126);
-    execl(programa.c_str(), programa.c_str(), entrada.c_str(), salida.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int estado = 0;
-  rusage uso{};
-  if (wait4(hijo, &estado, 0, &uso) < 0 || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0) return -1;
-  return uso.ru_maxrss * 1024L;
-}
-
-// The peak of the program on the file, measured by a fresh copy of this
-// benchmark started with --pico, which prints it; -1 when that fails.
-// `espacio` bounds the program's address space (0: no bound).
-long mide(const char* yo, const std::string& programa, const std::string& entrada, const std::string& salida,
-          unsigned long long espacio) {
-  int tubo[2];
-  if (pipe(tubo) != 0) return -1;
-  pid_t hijo = fork();
-  if (hijo < 0) return -1;
-  if (hijo == 0) {
-    dup2(tubo[1], STDOUT_FILENO);
-    close(tubo[0]);
-    close(tubo[1]);
-    const std::string limite = std::to_string(espacio);
-    execl("/proc/self/exe", yo, "--pico", programa.c_str(), entrada.c_str(), salida.c_str(), limite.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(tubo[1]);
-  std::string texto;
-  char trozo[64];
-  ssize_t leidos;
-  while ((leidos = read(tubo[0], trozo, sizeof trozo)) > 0) texto.append(trozo, static_cast<std::size_t>(leidos));
-  close(tubo[0]);
-  int estado = 0;
-  if (waitpid(hijo, &estado, 0) < 0 || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || texto.empty()) return -1;
-  return std::strtol(texto.c_str(), nullptr, 10);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 6 && std::strcmp(argv[1], "--pico") == 0) {
     const unsigned long long espacio = std::strtoull(argv[5], nullptr, 10);
-    std::printf("%ld\n", pico_de_memoria(argv[2], argv[3], argv[4], espacio == 0 ? RLIM_INFINITY : espacio));
+    std::printf("%ld\n", medida::pico_de_memoria({argv[2], argv[3], argv[4]}, espacio == 0 ? RLIM_INFINITY : espacio));
     return 0;
   }
   std::uint32_t n = 1'000'000;
@@ -251,8 +196,7 @@ int main(int argc, char** argv) {
   std::string carpeta = "/tmp/minimo_bench";
   std::string solo;  // one family only, when given
   bool solo_genera = false;
-  std::string programa = std::string(argv[0]);
-  programa = programa.substr(0, programa.find_last_of('/') + 1) + "../minimizar";
+  std::string programa = medida::programa_del_build(argv[0], "minimizar");
   for (int i = 1; i < argc; ++i) {
     const bool valor = i + 1 < argc;
     if (std::strcmp(argv[i], "--genera") == 0)
@@ -325,14 +269,15 @@ int main(int argc, char** argv) {
     megas_salida = static_cast<double>(salida.st_size) / 1e6;
     minimo::g = {};
     // A padded file must also pass with twice its size of address space.
-    const long pico = mide(argv[0], programa, entrada, minimo_dfa,
-                           f.relleno ? 2ULL * static_cast<unsigned long long>(info.st_size) : 0);
+    const unsigned long long espacio = f.relleno ? 2ULL * static_cast<unsigned long long>(info.st_size) : 0;
+    const long pico = medida::pico_aparte(argv[0], {programa, entrada, minimo_dfa, std::to_string(espacio)});
     const double pico_mb = pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6;
-    const double lectura = mediana(leido), escritura = mediana(escrito);
+    const double lectura = medida::mediana(leido), escritura = medida::mediana(escrito);
     std::printf("%-10s %9.1f %4d %7.3f %6.0f %6.0f %7.3f %7.3f %7.3f %6.0f %6.0f %7.3f %8.1f %6.2f  (%u blocks)\n",
-                f.nombre, megas, f.repeticiones, lectura, megas / lectura, megas / mediana(analizado),
-                mediana(refinado), mediana(construido), escritura, megas_salida / escritura,
-                megas_salida / mediana(formateado), mediana(todo), pico_mb, pico < 0 ? -1.0 : pico_mb / megas, bloques);
+                f.nombre, megas, f.repeticiones, lectura, megas / lectura, megas / medida::mediana(analizado),
+                medida::mediana(refinado), medida::mediana(construido), escritura, megas_salida / escritura,
+                megas_salida / medida::mediana(formateado), medida::mediana(todo), pico_mb,
+                pico < 0 ? -1.0 : pico_mb / megas, bloques);
     std::fflush(stdout);
     std::remove(minimo_dfa.c_str());
     std::remove(entrada.c_str());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "medida.h"
 #include "scan.h"
 
 namespace {
@@ -129,16 +130,13 @@ int main() {
     cociente_texto.push_back(a / c);
     cociente_fijo.push_back(b / c);
   }
-  auto mediana = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
   std::printf("text: %.1f MB, medians of 5 interleaved rounds\n", mb);
-  std::printf("scan, patterns built at run time: %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n", mediana(texto_ms),
-              mb / mediana(texto_ms) * 1000, mediana(cociente_texto));
-  std::printf("scan, patterns compiled in:       %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n", mediana(fijo_ms),
-              mb / mediana(fijo_ms) * 1000, mediana(cociente_fijo));
-  std::printf("std::from_chars loop:             %4.0f ms (%4.0f MB/s)\n", mediana(fc_ms), mb / mediana(fc_ms) * 1000);
+  std::printf("scan, patterns built at run time: %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n",
+              medida::mediana(texto_ms), mb / medida::mediana(texto_ms) * 1000, medida::mediana(cociente_texto));
+  std::printf("scan, patterns compiled in:       %4.0f ms (%4.0f MB/s), ratio to from_chars %.2f\n",
+              medida::mediana(fijo_ms), mb / medida::mediana(fijo_ms) * 1000, medida::mediana(cociente_fijo));
+  std::printf("std::from_chars loop:             %4.0f ms (%4.0f MB/s)\n", medida::mediana(fc_ms),
+              mb / medida::mediana(fc_ms) * 1000);
   std::printf("(checksums %lld %lld %lld)\n", static_cast<long long>(r1), static_cast<long long>(r2),
               static_cast<long long>(r3));
   return 0;

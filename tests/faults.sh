@@ -136,7 +136,7 @@ if [ -n "$limites" ]; then
   rm -f relleno.DFA
 fi
 
-# 5. The output file is replaced only once the new one is complete: after
+# 6. The output file is replaced only once the new one is complete: after
 # any failure the old file is byte for byte as it was, and its folder holds
 # nothing new.
 cuenta() { if [ "$1" = 1 ]; then pasados=$((pasados + 1)); else echo "FAILED: $2"; fallidos=$((fallidos + 1)); fi; }
@@ -175,23 +175,29 @@ for senal in default ignored; do
   rm -f sitio/*
 done
 
-# SIGTERM while a large result is being written: sent once the new file is
-# there, which is until the rename; tried again if the run was too quick.
+# A signal that ends the run while a large result is being written: sent
+# once the new file is there, which is until the rename; tried again if the
+# run was too quick. The run starts with the signal at its default action
+# (a background job of a script starts with SIGINT ignored, and a signal
+# ignored from the start stays ignored).
 cadena 1000000 >grande_cadena.DFA
-for intento in 1 2 3; do
-  cp a.DFA sitio/viejo.DFA
-  "$minimizar" grande_cadena.DFA sitio/viejo.DFA >/dev/null &
-  pid=$!
-  while kill -0 $pid 2>/dev/null && ! compgen -G 'sitio/.viejo.DFA.*' >/dev/null; do :; done
-  kill -TERM $pid 2>/dev/null
-  wait $pid
-  estado=$?
-  cmp -s sitio/viejo.DFA a.DFA && break  # otherwise the run ended before the signal
+for par in TERM:143 INT:130 HUP:129; do
+  senal=${par%:*} esperado=${par#*:}
+  for intento in 1 2 3; do
+    cp a.DFA sitio/viejo.DFA
+    env --default-signal="$senal" "$minimizar" grande_cadena.DFA sitio/viejo.DFA >/dev/null &
+    pid=$!
+    while kill -0 $pid 2>/dev/null && ! compgen -G 'sitio/.viejo.DFA.*' >/dev/null; do :; done
+    kill -"$senal" $pid 2>/dev/null
+    wait $pid 2>/dev/null  # the shell would report the signal
+    estado=$?
+    cmp -s sitio/viejo.DFA a.DFA && break  # otherwise the run ended before the signal
+  done
+  [ $estado = "$esperado" ] || echo "  status: expected $esperado, got $estado"
+  cuenta "$([ $estado = "$esperado" ] && echo 1)" "SIG$senal during the write ends the run as SIG$senal does"
+  intacto "SIG$senal during the write" sitio/viejo.DFA a.DFA viejo.DFA
+  rm -f sitio/* sitio/.??*  # a new file left behind spoils no later case
 done
-[ $estado = 143 ] || echo "  status: expected 143, got $estado"
-cuenta "$([ $estado = 143 ] && echo 1)" "SIGTERM during the write ends the run as SIGTERM does"
-intacto "SIGTERM during the write" sitio/viejo.DFA a.DFA viejo.DFA
-rm -f sitio/*
 
 # Success: permission bits of the old file, or those of the umask; a name
 # that is a symbolic link replaces the file it points to, the link stays.
@@ -223,17 +229,31 @@ cuenta "$([ $estado = 0 ] && [ -p sitio/tubo ] && cmp -s de_fifo_salida.DFA espe
 rm -f sitio/*
 
 # A file that could be written in place, in a folder that takes no new
-# file, is refused and left as it is (permissions bind only non-root users).
-if [ "$(id -u)" != 0 ]; then
+# file, is refused and left as it is. Permissions bind only other users
+# than root: as root the run is made as the user nobody, where it can be.
+otro=()
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 "$trabajo"
+  otro=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  "${otro[@]}" test -x "$minimizar" 2>/dev/null || otro=(no)
+fi
+if [ "${otro[*]}" != no ]; then
   cp a.DFA sitio/cerrado.DFA
+  [ "$(id -u)" = 0 ] && chown 65534 sitio sitio/cerrado.DFA
   chmod 555 sitio
   printf 'Error: Imposible escribir el fichero sitio/cerrado.DFA' >escribir.txt
-  espera "folder without write permission" 254 escribir.txt - -- "$minimizar" a.DFA sitio/cerrado.DFA
+  espera "folder without write permission" 254 escribir.txt - -- "${otro[@]}" "$minimizar" a.DFA sitio/cerrado.DFA
   chmod 755 sitio
   intacto "file in a closed folder kept" sitio/cerrado.DFA a.DFA cerrado.DFA
+  # A file without write permission, in an open folder: not opened, as ever.
+  chmod 444 sitio/cerrado.DFA
+  printf 'Error: Imposible abrir el fichero sitio/cerrado.DFA' >abrir.txt
+  espera "file without write permission" 254 abrir.txt - -- "${otro[@]}" "$minimizar" a.DFA sitio/cerrado.DFA
+  intacto "file without write permission kept" sitio/cerrado.DFA a.DFA cerrado.DFA
+  rm -f sitio/*
 fi
 
-# 6. The first failed write to standard output ends the run: tulvo never
+# 7. The first failed write to standard output ends the run: tulvo never
 # reaches its first pause (standard input stays open and silent), on a
 # full device and on a closed pipe with SIGPIPE ignored.
 awk 'BEGIN { s = ""; for (i = 0; i < 40000; i++) s = s "a"; print s; print "b"; print "c" }' >largo.IN

@@ -27,9 +27,15 @@ enum class procedimiento : std::uint8_t {
   FACTOR,
 };
 
-// The stack of active calls. A procedure that calls another sets the step
-// it resumes at, pushes the callee and, once the callee has returned, finds
-// its result in `resultado`. Each call takes one byte (its procedure, its
+// Where a procedure resumes: at its start, or after the first or the
+// second call it makes has returned.
+enum class paso : std::uint8_t {
+  INICIO,
+  TRAS_PRIMERA_LLAMADA,
+  TRAS_SEGUNDA_LLAMADA,
+};
+
+// The stack of active calls. Each call takes one byte (its procedure, its
 // step, whether it keeps a value); the one local a procedure keeps across a
 // call (expresion/termino the first subtree, resto_cotermino pun_fac) goes
 // on a second stack, so that deep nesting costs a few bytes per level.
@@ -37,10 +43,12 @@ class pila_de_llamadas {
  public:
   bool vacia() const { return marcos_.empty(); }
   procedimiento proc() const { return static_cast<procedimiento>(marcos_.back() & PROCEDIMIENTO); }
-  std::uint8_t paso() const { return static_cast<std::uint8_t>((marcos_.back() & PASO) >> 3); }
+  paso donde() const { return static_cast<paso>((marcos_.back() & PASO) >> 3); }
   enlace valor() const { return valores_.back(); }
 
-  void pon_paso(std::uint8_t paso) { marcos_.back() = static_cast<std::uint8_t>((marcos_.back() & ~PASO) | paso << 3); }
+  void pon_paso(paso p) {
+    marcos_.back() = static_cast<std::uint8_t>((marcos_.back() & ~PASO) | static_cast<std::uint8_t>(p) << 3);
+  }
   // The call becomes a call of `p` from its start (a tail call).
   void empieza(procedimiento p) { marcos_.back() = static_cast<std::uint8_t>(p); }
   void guarda(enlace v) {
@@ -70,173 +78,193 @@ std::array<nodo, 256> hojas = [] {
   return h;
 }();
 
-// Runs procedure `inicial` (with `pun_fac` for resto_cotermino) and every
-// call it makes to completion, and returns its result. The steps of each
-// procedure, their tests of the error flag and their calls of match and
-// gestor_error happen in the order of the recursive procedures they stand
-// for; the stack of frames only replaces the machine stack, so the nesting
-// depth of an expression is limited by memory alone.
-enlace ejecuta(procedimiento inicial, enlace pun_fac) {
+// The frames of the parser's procedures and what the last one gave back.
+// Each procedure is one step function, run whenever its frame is on top:
+// it either calls another procedure (setting the step it resumes at and
+// pushing the callee, whose result it then finds in `resultado_`) or
+// returns (popping its own frame). The steps of each procedure, their tests
+// of the error flag and their calls of match and gestor_error happen in the
+// order of the recursive procedures they stand for; the stack of frames
+// only replaces the machine stack, so the nesting depth of an expression is
+// limited by memory alone.
+class maquina {
+ public:
+  // Runs procedure `inicial` (with `pun_fac` for resto_cotermino) and every
+  // call it makes to completion, and returns its result.
+  enlace ejecuta(procedimiento inicial, enlace pun_fac);
+
+ private:
+  void devuelve(enlace p) {
+    resultado_ = p;
+    pila_.saca();
+  }
+  void llama(paso vuelta, procedimiento p, enlace valor = nullptr) {
+    pila_.pon_paso(vuelta);
+    pila_.empuja(p);
+    if (p == procedimiento::RESTO_COTERMINO) pila_.guarda(valor);
+  }
+  bool llama_los_dos(procedimiento primero, procedimiento segundo);
+  void expresion();
+  void resto_expresion();
+  void termino();
+  void resto_termino();
+  void cotermino();
+  void resto_cotermino();
+  void factor();
+
+  pila_de_llamadas pila_;  // the active calls
+  enlace resultado_;       // what the procedure that returned last gave
+};
+
+enlace maquina::ejecuta(procedimiento inicial, enlace pun_fac) {
   using enum procedimiento;
-  pila_de_llamadas pila;
-  pila.empuja(inicial);
-  if (inicial == RESTO_COTERMINO) pila.guarda(pun_fac);
-  enlace resultado;  // what the procedure that returned last gave
-  auto devuelve = [&](enlace p) {
-    resultado = p;
-    pila.saca();
-  };
-  auto llama = [&](std::uint8_t vuelta, procedimiento p, enlace valor = nullptr) {
-    pila.pon_paso(vuelta);
-    pila.empuja(p);
-    if (p == RESTO_COTERMINO) pila.guarda(valor);
-  };
-
-  while (!pila.vacia()) {
-    switch (pila.proc()) {
-      // expresion -> termino resto_expresion
-      case EXPRESION:
-        if (pila.paso() == 0) {
-          if (hay_error()) {
-            devuelve(nullptr);
-            continue;
-          }
-          llama(1, TERMINO);
-        } else if (pila.paso() == 1) {
-          pila.guarda(resultado);
-          llama(2, RESTO_EXPRESION);
-        } else {
-          enlace resto = resultado;
-          if (hay_error()) {
-            devuelve(nullptr);
-          } else if (resto == nullptr) {
-            devuelve(pila.valor());
-          } else {
-            resto->izq = pila.valor();  // the alternation node waits for its left side
-            devuelve(resto);
-          }
-        }
-        continue;
-
-      // resto_expresion -> "|" expresion | nothing
-      case RESTO_EXPRESION:
-        if (pila.paso() == 0) {
-          if (hay_error() || g.lookahead != OR) {
-            devuelve(nullptr);
-            continue;
-          }
-          match(OR);
-          llama(1, EXPRESION);
-        } else {
-          devuelve(hay_error() ? nullptr : nuevo_nodo('|', nullptr, resultado));
-        }
-        continue;
-
-      // termino -> cotermino resto_termino
-      case TERMINO:
-        if (pila.paso() == 0) {
-          if (hay_error()) {
-            devuelve(nullptr);
-            continue;
-          }
-          llama(1, COTERMINO);
-        } else if (pila.paso() == 1) {
-          pila.guarda(resultado);
-          llama(2, RESTO_TERMINO);
-        } else if (hay_error()) {
-          devuelve(nullptr);
-        } else {
-          devuelve(resultado == nullptr ? pila.valor() : nuevo_nodo('.', pila.valor(), resultado));
-        }
-        continue;
-
-      // resto_termino -> termino | nothing
-      case RESTO_TERMINO:
-        if (hay_error() || cnjper(*g.first_t, g.lookahead) == 0) {
-          devuelve(nullptr);
-          continue;
-        }
-        // Its result is termino's: the frame becomes termino's.
-        pila.empieza(TERMINO);
-        continue;
-
-      // cotermino -> factor resto_cotermino
-      case COTERMINO:
-        if (pila.paso() == 0) {
-          if (hay_error()) {
-            devuelve(nullptr);
-            continue;
-          }
-          llama(1, FACTOR);
-        } else if (pila.paso() == 1) {
-          llama(2, RESTO_COTERMINO, resultado);
-        } else {
-          devuelve(hay_error() ? nullptr : resultado);
-        }
-        continue;
-
-      // resto_cotermino -> "*" resto_cotermino | nothing
-      case RESTO_COTERMINO:
-        if (pila.paso() == 0) {
-          if (hay_error()) {
-            devuelve(nullptr);
-            continue;
-          }
-          if (g.lookahead != ASTERISCO) {
-            devuelve(pila.valor());
-            continue;
-          }
-          match(ASTERISCO);
-          if (hay_error()) {  // the character after the star is unrecognised
-            devuelve(nullptr);
-            continue;
-          }
-          llama(1, RESTO_COTERMINO, pila.valor());
-        } else {
-          devuelve(nuevo_nodo('*', resultado, nullptr));
-        }
-        continue;
-
-      // factor -> "(" expresion ")" | letter | "&"
-      case FACTOR:
-        if (pila.paso() == 1) {
-          enlace dentro = resultado;
-          match(PAREN_CERRAR);
-          devuelve(dentro);  // no node stands for the parentheses
-          continue;
-        }
-        if (hay_error()) {
-          devuelve(nullptr);
-          continue;
-        }
-        switch (g.lookahead) {
-          case PAREN_ABRIR:
-            match(PAREN_ABRIR);
-            llama(1, EXPRESION);
-            continue;
-          case ID:
-            match(ID);
-            // The match has moved on: the letter is the character before ip.
-            devuelve(hay_error() ? nullptr : hoja(g.frase[g.ip - 2]));
-            continue;
-          case EXP_VACIA:
-            match(EXP_VACIA);
-            devuelve(hay_error() ? nullptr : hoja('&'));
-            continue;
-          case OR:
-          case ASTERISCO:
-          case PAREN_CERRAR:
-          case END_OF_LINE:
-          case UNKNOWN:
-            gestor_error();
-            devuelve(nullptr);
-            continue;
-        }
-        continue;
+  pila_.empuja(inicial);
+  if (inicial == RESTO_COTERMINO) pila_.guarda(pun_fac);
+  while (!pila_.vacia()) {
+    // Every procedure first gives null when an error is recorded.
+    if (pila_.donde() == paso::INICIO && hay_error()) {
+      devuelve(nullptr);
+      continue;
+    }
+    switch (pila_.proc()) {
+      case EXPRESION: expresion(); break;
+      case RESTO_EXPRESION: resto_expresion(); break;
+      case TERMINO: termino(); break;
+      case RESTO_TERMINO: resto_termino(); break;
+      case COTERMINO: cotermino(); break;
+      case RESTO_COTERMINO: resto_cotermino(); break;
+      case FACTOR: factor(); break;
     }
   }
-  return resultado;
+  return resultado_;
 }
+
+// The first two steps of a rule "x -> primero segundo": calls primero,
+// keeps its tree (then pila_.valor()), calls segundo. True once segundo
+// has returned, its tree in resultado_.
+bool maquina::llama_los_dos(procedimiento primero, procedimiento segundo) {
+  if (pila_.donde() == paso::INICIO) {
+    llama(paso::TRAS_PRIMERA_LLAMADA, primero);
+    return false;
+  }
+  if (pila_.donde() == paso::TRAS_PRIMERA_LLAMADA) {
+    pila_.guarda(resultado_);
+    llama(paso::TRAS_SEGUNDA_LLAMADA, segundo);
+    return false;
+  }
+  return true;
+}
+
+// expresion -> termino resto_expresion
+void maquina::expresion() {
+  if (!llama_los_dos(procedimiento::TERMINO, procedimiento::RESTO_EXPRESION)) return;
+  enlace resto = resultado_;
+  if (hay_error()) {
+    devuelve(nullptr);
+  } else if (resto == nullptr) {
+    devuelve(pila_.valor());
+  } else {
+    resto->izq = pila_.valor();  // the alternation node waits for its left side
+    devuelve(resto);
+  }
+}
+
+// resto_expresion -> "|" expresion | nothing
+void maquina::resto_expresion() {
+  if (pila_.donde() != paso::INICIO) {
+    devuelve(hay_error() ? nullptr : nuevo_nodo('|', nullptr, resultado_));
+    return;
+  }
+  if (g.lookahead != OR) {
+    devuelve(nullptr);
+    return;
+  }
+  match(OR);
+  llama(paso::TRAS_PRIMERA_LLAMADA, procedimiento::EXPRESION);
+}
+
+// termino -> cotermino resto_termino
+void maquina::termino() {
+  if (!llama_los_dos(procedimiento::COTERMINO, procedimiento::RESTO_TERMINO)) return;
+  if (hay_error())
+    devuelve(nullptr);
+  else
+    devuelve(resultado_ == nullptr ? pila_.valor() : nuevo_nodo('.', pila_.valor(), resultado_));
+}
+
+// resto_termino -> termino | nothing
+void maquina::resto_termino() {
+  if (cnjper(*g.first_t, g.lookahead) == 0) {
+    devuelve(nullptr);
+    return;
+  }
+  pila_.empieza(procedimiento::TERMINO);  // its result is termino's: the frame becomes termino's
+}
+
+// cotermino -> factor resto_cotermino
+void maquina::cotermino() {
+  using enum procedimiento;
+  using enum paso;
+  if (pila_.donde() == INICIO)
+    llama(TRAS_PRIMERA_LLAMADA, FACTOR);
+  else if (pila_.donde() == TRAS_PRIMERA_LLAMADA)
+    llama(TRAS_SEGUNDA_LLAMADA, RESTO_COTERMINO, resultado_);
+  else
+    devuelve(hay_error() ? nullptr : resultado_);
+}
+
+// resto_cotermino -> "*" resto_cotermino | nothing
+void maquina::resto_cotermino() {
+  if (pila_.donde() != paso::INICIO) {
+    devuelve(nuevo_nodo('*', resultado_, nullptr));
+    return;
+  }
+  if (g.lookahead != ASTERISCO) {
+    devuelve(pila_.valor());
+    return;
+  }
+  match(ASTERISCO);
+  if (hay_error()) {  // the character after the star is unrecognised
+    devuelve(nullptr);
+    return;
+  }
+  llama(paso::TRAS_PRIMERA_LLAMADA, procedimiento::RESTO_COTERMINO, pila_.valor());
+}
+
+// factor -> "(" expresion ")" | letter | "&"
+void maquina::factor() {
+  if (pila_.donde() == paso::TRAS_PRIMERA_LLAMADA) {
+    enlace dentro = resultado_;
+    match(PAREN_CERRAR);
+    devuelve(dentro);  // no node stands for the parentheses
+    return;
+  }
+  switch (g.lookahead) {
+    case PAREN_ABRIR:
+      match(PAREN_ABRIR);
+      llama(paso::TRAS_PRIMERA_LLAMADA, procedimiento::EXPRESION);
+      return;
+    case ID:
+      match(ID);
+      // The match has moved on: the letter is the character before ip.
+      devuelve(hay_error() ? nullptr : hoja(g.frase[g.ip - 2]));
+      return;
+    case EXP_VACIA:
+      match(EXP_VACIA);
+      devuelve(hay_error() ? nullptr : hoja('&'));
+      return;
+    case OR:
+    case ASTERISCO:
+    case PAREN_CERRAR:
+    case END_OF_LINE:
+    case UNKNOWN:
+      gestor_error();
+      devuelve(nullptr);
+      return;
+  }
+}
+
+enlace ejecuta(procedimiento inicial, enlace pun_fac) { return maquina().ejecuta(inicial, pun_fac); }
 
 // Writes i levels of indentation, three spaces each.
 void sangra(basic::salida& s, int i) {

@@ -66,6 +66,9 @@ function prepara_pestanas() {
       p.tabIndex = si ? 0 : -1;
       document.getElementById(p.getAttribute('aria-controls')).hidden = !si;
     }
+    for (const svg of document.getElementById(elegida.getAttribute('aria-controls')).querySelectorAll('.dibujos svg')) {
+      ajusta_rotulos(svg);  // drawn while the panel was hidden, they had no size yet
+    }
     elegida.focus();
     history.replaceState(null, '', '#' + elegida.getAttribute('aria-controls'));
   };
@@ -90,6 +93,27 @@ function muestra_estado(panel, texto, clase) {
   estado.className = 'estado ' + clase;
 }
 
+// A run that did not end: cancelled, or a failure of the core.
+function muestra_fallo(panel, e) {
+  muestra_estado(panel, e.message === 'cancelado' ? 'Cancelado.' : 'Fallo interno: ' + e.message, 'mal');
+}
+
+// Graphviz sizes each shape for its own measure of the label's font; a
+// browser without that font draws some labels wider than their shapes.
+// Such a label is squeezed to the width of its shape.
+function ajusta_rotulos(svg) {
+  for (const grupo of svg.querySelectorAll('g.node, g.cluster')) {
+    const forma = grupo.querySelector('polygon, ellipse, path');
+    const ancho = forma ? forma.getBBox().width - 6 : 0;
+    if (ancho <= 0) continue;  // not laid out: a hidden panel
+    for (const rotulo of grupo.querySelectorAll('text')) {
+      if (rotulo.getComputedTextLength() <= ancho) continue;
+      rotulo.setAttribute('textLength', ancho);
+      rotulo.setAttribute('lengthAdjust', 'spacingAndGlyphs');
+    }
+  }
+}
+
 function muestra_dibujos(panel, r) {
   const sitio = panel.querySelector('.dibujos');
   sitio.replaceChildren();
@@ -108,6 +132,7 @@ function muestra_dibujos(panel, r) {
     pie.textContent = titulo;
     figura.prepend(pie);
     sitio.append(figura);
+    if (svg !== null) ajusta_rotulos(figura.querySelector('svg'));
   }
 }
 
@@ -203,33 +228,46 @@ function muestra(panel, r) {
 }
 
 // --- Runs.
+// A panel shows only its latest run: a run started while another one of
+// the same panel waits (two files opened in a row) makes the earlier one's
+// answer stale, and only the latest one's end gives the buttons back.
 async function ejecuta(panel) {
   const texto = panel.querySelector('textarea');
   const bytes = panel.cargado ?? codifica.encode(texto.value);
   const [ejecutar, cancelar] = [panel.querySelector('.ejecuta'), panel.querySelector('.cancela')];
+  const esta = (panel.ultima_corrida ?? 0) + 1;
+  panel.ultima_corrida = esta;
   panel.dataset.corrida = 'en-curso';
   muestra_estado(panel, 'Calculando…', 'espera');
   ejecutar.disabled = true;
   cancelar.disabled = false;
   try {
-    muestra(panel, await nucleo.pide({tarea: panel.dataset.tarea, bytes}));
+    const respuesta = await nucleo.pide({tarea: panel.dataset.tarea, bytes});
+    if (panel.ultima_corrida !== esta) return;
+    muestra(panel, respuesta);
     panel.dataset.corrida = 'terminada';
   } catch (e) {
-    muestra_estado(panel, e.message === 'cancelado' ? 'Cancelado.' : 'Fallo interno: ' + e.message, 'mal');
+    if (panel.ultima_corrida !== esta) return;
+    muestra_fallo(panel, e);
     panel.dataset.corrida = e.message === 'cancelado' ? 'cancelada' : 'fallida';
-  } finally {
-    ejecutar.disabled = false;
-    cancelar.disabled = true;
   }
+  ejecutar.disabled = false;
+  cancelar.disabled = true;
 }
 
 // Puts a file's bytes in the panel: shown as the programs read them, and
 // kept as they are for the runs until the text is edited.
 async function carga(panel, nombre, bytes) {
-  const r = await nucleo.pide({tarea: 'lee', bytes});
+  let r;
+  try {
+    r = await nucleo.pide({tarea: 'lee', bytes});
+  } catch (e) {  // a cancel of another panel's run stops this reading too
+    muestra_fallo(panel, e);
+    return;
+  }
   panel.querySelector('textarea').value = r.texto;
   panel.cargado = bytes;
-  panel.nombre = nombre;
+  panel.querySelector('.origen').textContent = `Abierto: ${nombre}`;
   await ejecuta(panel);
 }
 
@@ -266,12 +304,28 @@ async function prepara_ejemplos(lista) {
   }
 }
 
+// The gallery before the panel's text and its controls after it, from the
+// page's template.
+function completa_entrada(panel) {
+  const extension = panel.dataset.extension;
+  const [ejemplos, acciones] = document.getElementById('entrada').content.cloneNode(true).children;
+  ejemplos.setAttribute('aria-label', `Ejemplos de ficheros ${extension}`);
+  acciones.querySelector('.ejecuta').textContent = panel.dataset.orden;
+  acciones.querySelector('.extension').textContent = extension;
+  acciones.querySelector('input[type=file]').accept = [extension, extension.toLowerCase(), '.txt'].join(',');
+  const entrada = panel.querySelector('.entrada');
+  entrada.prepend(ejemplos);
+  entrada.append(acciones);
+}
+
 function prepara_panel(panel) {
+  completa_entrada(panel);
   panel.querySelector('.ejecuta').addEventListener('click', () => ejecuta(panel));
   panel.querySelector('.cancela').addEventListener('click', () => nucleo.cancela());
   const texto = panel.querySelector('textarea');
   texto.addEventListener('input', () => {
     panel.cargado = null;
+    panel.querySelector('.origen').textContent = '';
   });
   texto.addEventListener('keydown', (e) => {  // Ctrl+Enter runs, as the button does
     if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {

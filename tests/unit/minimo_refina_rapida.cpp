@@ -162,6 +162,13 @@ automata contador(azar& z, std::int32_t n) {
   return c.a;
 }
 
+// One automaton of a table of cases, named, with its alphabet.
+struct automata_de_tabla {
+  std::string nombre;
+  automata a;
+  std::string alfa;
+};
+
 TEST(RefinaRapida, MatchesTheSimplePassesOnSmallRandomAutomata) {
   azar z(20240611);
   const std::string_view alfabetos[] = {"", "a", "ab", "ba", "abc", "xyz\x80\xff", "0123456789"};
@@ -177,12 +184,7 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnSmallRandomAutomata) {
 
 TEST(RefinaRapida, MatchesTheSimplePassesOnStructuredFamilies) {
   azar z(7);
-  struct caso {
-    std::string nombre;
-    automata a;
-    std::string alfa;
-  };
-  std::vector<caso> casos;
+  std::vector<automata_de_tabla> casos;
   for (std::int32_t n : {1, 2, 3, 5, 17, 64}) {
     casos.push_back({"chain " + std::to_string(n), cadena(n, false, false), "a"});
     casos.push_back({"reversed chain " + std::to_string(n), cadena(n, false, true), "a"});
@@ -193,7 +195,7 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnStructuredFamilies) {
     std::int32_t base = z.entre(1, 8), k = z.entre(1, 6);
     casos.push_back({"copies " + std::to_string(i), copias(z, base, k, i % 2 ? "ab" : "abc"), i % 2 ? "ab" : "abc"});
   }
-  for (caso& c : casos) {
+  for (automata_de_tabla& c : casos) {
     SCOPED_TRACE(c.nombre);
     ASSERT_TRUE(coinciden(c.a, c.alfa));
   }
@@ -259,17 +261,12 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnLargeAlphabets) {
 // digits, and pieces many enough to be counted into place by rank.
 TEST(RefinaRapida, MatchesTheSimplePassesOnVeryLargeAutomata) {
   azar z(2718);
-  struct caso {
-    const char* nombre;
-    automata a;
-    std::string alfa;
-  };
-  const caso casos[] = {
+  const automata_de_tabla casos[] = {
       {"complete over ab", aleatorio(z, 150000, "ab", 0, 0, 50), "ab"},
       {"partial over abc with bad targets", aleatorio(z, 150000, "abc", 20, 1, 30), "abc"},
       {"copies over ab", copias(z, 3000, 50, "ab"), "ab"},
   };
-  for (const caso& c : casos) {
+  for (const automata_de_tabla& c : casos) {
     SCOPED_TRACE(c.nombre);
     ASSERT_TRUE(coinciden(c.a, c.alfa));
   }
@@ -282,12 +279,7 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnVeryLargeAutomata) {
 // is cheaper) keeps every partition but makes a long chain quadratic.
 TEST(RefinaRapida, WorkStaysWithinMTimesNTimesLogN) {
   azar z(31415);
-  struct caso {
-    const char* nombre;
-    automata a;
-    std::string alfa;
-  };
-  const caso casos[] = {
+  const automata_de_tabla casos[] = {
       {"chain", cadena(20000, false, false), "a"},
       {"reversed chain", cadena(20000, false, true), "a"},
       {"chain out of range", cadena(20000, true, false), "a"},
@@ -298,7 +290,7 @@ TEST(RefinaRapida, WorkStaysWithinMTimesNTimesLogN) {
       {"partial over abc with bad targets", aleatorio(z, 150000, "abc", 20, 1, 30), "abc"},
       {"copies over ab", copias(z, 3000, 50, "ab"), "ab"},
   };
-  for (const caso& c : casos) {
+  for (const automata_de_tabla& c : casos) {
     SCOPED_TRACE(c.nombre);
     trabajo_refinamiento t;
     refina(c.a, c.alfa, t);

@@ -5,9 +5,10 @@
 //   node banco.mjs --sitio DIR --programas DIR [--veces N]
 //
 // The page's time runs from the click on "Minimizar" (the file already
-// opened) to the first frame after the result is in the page; the console
+// opened) to the end of the first frame that lays the result out; the console
 // program's is the whole process. Both are medians of N runs (5 unless
-// told), taken alternately.
+// told), taken alternately. It also gives the longest wait between two
+// frames of the page while the worker computes.
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -51,11 +52,24 @@ async function en_pagina(pagina) {
   return pagina.evaluate(async () => {
     const panel = document.getElementById('automatas');
     panel.dataset.corrida = '';
+    // The longest wait between two frames while the worker computes tells
+    // how responsive the page stays.
+    let ultimo = performance.now();
+    let hueco = 0;
+    const marca = (t) => {
+      if (panel.dataset.corrida !== 'en-curso') return;  // the frame that lays out the result is not counted
+      hueco = Math.max(hueco, t - ultimo);
+      ultimo = t;
+      requestAnimationFrame(marca);
+    };
     const inicio = performance.now();
     panel.querySelector('.ejecuta').click();
+    requestAnimationFrame(marca);
     while (panel.dataset.corrida !== 'terminada') await new Promise((r) => setTimeout(r, 1));
-    await new Promise((r) => requestAnimationFrame(r));
-    return performance.now() - inicio;
+    // A frame callback runs before that frame's layout and paint; a task
+    // queued from it runs after them.
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    return [performance.now() - inicio, hueco];
   });
 }
 
@@ -72,14 +86,17 @@ try {
     await control.uploadFile(fichero);  // opening the file runs it once: a warm-up
     await pagina.waitForFunction(() => document.getElementById('automatas').dataset.corrida === 'terminada',
                                  {timeout: 300000});
-    const tiempos = {pagina: [], consola: []};
+    const tiempos = {pagina: [], consola: [], huecos: []};
     for (let i = 0; i < veces; i++) {
       tiempos.consola.push(consola(fichero));
-      tiempos.pagina.push(await en_pagina(pagina));
+      const [t, hueco] = await en_pagina(pagina);
+      tiempos.pagina.push(t);
+      tiempos.huecos.push(hueco);
     }
     const [p, c] = [mediana(tiempos.pagina), mediana(tiempos.consola)];
     console.log(`${estados} states: page ${p.toFixed(1)} ms, console ${c.toFixed(1)} ms (medians of ${veces}), ` +
-                `page / console = ${(p / c).toFixed(2)}`);
+                `page / console = ${(p / c).toFixed(2)}; longest gap between frames while the worker ` +
+                `computes ${mediana(tiempos.huecos).toFixed(1)} ms (median)`);
   }
 } finally {
   await navegador.close();
