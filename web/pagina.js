@@ -111,8 +111,13 @@ function prepara_pestanas() {
       elige(pestanas[(destino + pestanas.length) % pestanas.length]);
     });
   }
-  const inicial = pestanas.find((p) => '#' + p.getAttribute('aria-controls') === location.hash);
-  if (inicial) elige(inicial);
+  // The address names the panel: #expresiones, #automatas, #gramaticas.
+  const sigue_direccion = () => {
+    const nombrada = pestanas.find((p) => '#' + p.getAttribute('aria-controls') === location.hash);
+    if (nombrada) elige(nombrada);
+  };
+  window.addEventListener('hashchange', sigue_direccion);
+  sigue_direccion();
 }
 
 // --- Showing the answers.
@@ -234,6 +239,7 @@ function muestra_conjuntos(panel, texto, estado) {
 
 function muestra_minimo(panel, r) {
   panel.querySelector('.minimo').textContent = r.minimo;
+  panel.querySelector('.salida').hidden = !r.formas;  // no output file: nothing to show or download
   const boton = panel.querySelector('.descarga-boton');
   boton.disabled = !r.formas;
   panel.formas = r.formas;

@@ -117,6 +117,7 @@ async function resultado(pagina, panel) {
                 anchos: anchos.map((g) => g.querySelector('title')?.textContent)};
       }),
       aviso: s.querySelector('.dibujos .aviso')?.textContent ?? '',
+      salida: s.querySelector('.salida') ? !s.querySelector('.salida').hidden : null,
       marcas: [...s.querySelectorAll('.marcas code')].map((c) => {
         const marca = c.querySelector('mark');
         let antes = -1;  // characters before the mark
@@ -229,6 +230,9 @@ async function contrasta(pagina, nombre, panel, bytes, r) {
   compara(`${nombre}: text`, n.texto, r.texto);
   compara(`${nombre}: status`, String(n.estado), String(r.estado));
   compara_dibujos(nombre, dibujos_esperados(panel, bytes, n), r.dibujos);
+  if (panel === 'automatas') {
+    compara(`${nombre}: the result and its download shown`, String(n.fichero !== null), String(r.salida));
+  }
   if (panel === 'automatas' && n.fichero) {
     // minimizar writes UTF-8 for an input it read as UTF-8: that form must
     // be its file, the other one its conversion by iconv.
@@ -402,6 +406,11 @@ async function prueba_teclado(pagina) {
     return !nombre || !nombre.trim();
   }).map((c) => c.outerHTML));
   compara('every control is labelled', '', sin_nombre.join('\n'));
+  // An address with a panel's name shows that panel.
+  await pagina.evaluate(() => { location.hash = '#automatas'; });
+  await pagina.waitForFunction(() => !document.getElementById('automatas').hidden);
+  compara('the address names the panel', 'automatas',
+          (await pagina.$$eval('[role=tabpanel]', (ps) => ps.filter((p) => !p.hidden).map((p) => p.id))).join(' '));
 }
 
 // One screenshot per panel, wide and at phone width; at phone width no
