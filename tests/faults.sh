@@ -4,12 +4,12 @@
 # beyond what a file holds, memory limits, and output files replaced safely
 # under size limits, signals, links and special files.
 #
-#   faults.sh TULVO MINIMIZAR GOMIX [limits]
+#   faults.sh TULVO MINIMIZAR GOMIX DIBUJA [limits]
 #
 # With "limits" (not under the sanitizers, which reserve huge address
 # ranges) the memory-limit cases run too.
 set -u
-tulvo=$1 minimizar=$2 gomix=$3 limites=${4:-}
+tulvo=$1 minimizar=$2 gomix=$3 dibuja=$4 limites=${5:-}
 trabajo=$(mktemp -d)
 trap 'rm -rf "$trabajo"' EXIT
 cd "$trabajo"
@@ -46,6 +46,10 @@ for modo in sin_salida salida_llena; do
   espera "gomix $modo" 254 - "Imposible escribir" -- $modo "$gomix" g.GRA
   espera "minimizar usage $modo" 254 - "Imposible escribir" -- $modo "$minimizar"
   espera "gomix usage $modo" 254 - "Imposible escribir" -- $modo "$gomix"
+  espera "dibuja $modo" 254 - "Imposible escribir" -- $modo "$dibuja" a.DFA
+  espera "dibuja --clases $modo" 254 - "Imposible escribir" -- $modo "$dibuja" --clases a.DFA
+  espera "dibuja --arbol $modo" 254 - "Imposible escribir" -- $modo "$dibuja" --arbol exp.IN
+  espera "dibuja usage $modo" 254 - "Imposible escribir" -- $modo "$dibuja"
 done
 # minimizar writes nothing on success: nothing is lost, so it succeeds.
 espera "minimizar quiet success, stdout closed" 0 - - -- sin_salida "$minimizar" a.DFA m.DFA
@@ -132,7 +136,7 @@ if [ -n "$limites" ]; then
   rm -f relleno.DFA
 fi
 
-# 5. The output file is replaced only once the new one is complete: after
+# 6. The output file is replaced only once the new one is complete: after
 # any failure the old file is byte for byte as it was, and its folder holds
 # nothing new.
 cuenta() { if [ "$1" = 1 ]; then pasados=$((pasados + 1)); else echo "FAILED: $2"; fallidos=$((fallidos + 1)); fi; }
@@ -171,23 +175,29 @@ for senal in default ignored; do
   rm -f sitio/*
 done
 
-# SIGTERM while a large result is being written: sent once the new file is
-# there, which is until the rename; tried again if the run was too quick.
+# A signal that ends the run while a large result is being written: sent
+# once the new file is there, which is until the rename; tried again if the
+# run was too quick. The run starts with the signal at its default action
+# (a background job of a script starts with SIGINT ignored, and a signal
+# ignored from the start stays ignored).
 cadena 1000000 >grande_cadena.DFA
-for intento in 1 2 3; do
-  cp a.DFA sitio/viejo.DFA
-  "$minimizar" grande_cadena.DFA sitio/viejo.DFA >/dev/null &
-  pid=$!
-  while kill -0 $pid 2>/dev/null && ! compgen -G 'sitio/.viejo.DFA.*' >/dev/null; do :; done
-  kill -TERM $pid 2>/dev/null
-  wait $pid
-  estado=$?
-  cmp -s sitio/viejo.DFA a.DFA && break  # otherwise the run ended before the signal
+for par in TERM:143 INT:130 HUP:129; do
+  senal=${par%:*} esperado=${par#*:}
+  for intento in 1 2 3; do
+    cp a.DFA sitio/viejo.DFA
+    env --default-signal="$senal" "$minimizar" grande_cadena.DFA sitio/viejo.DFA >/dev/null &
+    pid=$!
+    while kill -0 $pid 2>/dev/null && ! compgen -G 'sitio/.viejo.DFA.*' >/dev/null; do :; done
+    kill -"$senal" $pid 2>/dev/null
+    wait $pid 2>/dev/null  # the shell would report the signal
+    estado=$?
+    cmp -s sitio/viejo.DFA a.DFA && break  # otherwise the run ended before the signal
+  done
+  [ $estado = "$esperado" ] || echo "  status: expected $esperado, got $estado"
+  cuenta "$([ $estado = "$esperado" ] && echo 1)" "SIG$senal during the write ends the run as SIG$senal does"
+  intacto "SIG$senal during the write" sitio/viejo.DFA a.DFA viejo.DFA
+  rm -f sitio/* sitio/.??*  # a new file left behind spoils no later case
 done
-[ $estado = 143 ] || echo "  status: expected 143, got $estado"
-cuenta "$([ $estado = 143 ] && echo 1)" "SIGTERM during the write ends the run as SIGTERM does"
-intacto "SIGTERM during the write" sitio/viejo.DFA a.DFA viejo.DFA
-rm -f sitio/*
 
 # Success: permission bits of the old file, or those of the umask; a name
 # that is a symbolic link replaces the file it points to, the link stays.
@@ -243,7 +253,7 @@ if [ "${otro[*]}" != no ]; then
   rm -f sitio/*
 fi
 
-# 6. The first failed write to standard output ends the run: tulvo never
+# 7. The first failed write to standard output ends the run: tulvo never
 # reaches its first pause (standard input stays open and silent), on a
 # full device and on a closed pipe with SIGPIPE ignored.
 awk 'BEGIN { s = ""; for (i = 0; i < 40000; i++) s = s "a"; print s; print "b"; print "c" }' >largo.IN
@@ -257,6 +267,10 @@ estado=$?
 cuenta "$([ $estado = 254 ] && grep -q "Imposible escribir" err.txt && echo 1)" "tulvo stops at the first failed write, closed pipe ($estado)"
 kill $mudo
 wait $mudo 2>/dev/null
+# dibuja too, with a drawing larger than a pipe holds (largo.DFA).
+(trap '' PIPE; timeout 60 "$dibuja" --clases largo.DFA 2>err.txt | true; exit "${PIPESTATUS[0]}")
+estado=$?
+cuenta "$([ $estado = 254 ] && grep -q "Imposible escribir" err.txt && echo 1)" "dibuja stops at the first failed write, closed pipe ($estado)"
 
 echo "$pasados passed, $fallidos failed"
 [ "$fallidos" = 0 ]
