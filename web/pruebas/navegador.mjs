@@ -305,24 +305,32 @@ async function prueba_limites(pagina) {
   }
 }
 
-// Once loaded, the page needs no network: an example still runs offline.
+// Clicks run and at once cancel in a panel; waits for the cancel to show.
+async function cancela(pagina, panel) {
+  await elige_panel(pagina, panel);
+  await empieza(pagina, panel);
+  await pagina.evaluate((p) => {
+    document.querySelector(`#${p} .ejecuta`).click();
+    document.querySelector(`#${p} .cancela`).click();
+  }, panel);
+  await pagina.waitForFunction((p) => document.getElementById(p).dataset.corrida === 'cancelada', {}, panel);
+}
+
+// Once loaded, the page needs no network: an example still runs offline,
+// and so does one after a cancel, on a fresh worker.
 async function prueba_sin_red(pagina) {
   await pagina.setOfflineMode(true);
-  const r = await corre_ejemplo(pagina, 'automatas', 'automata.DFA');
-  await contrasta(pagina, 'offline example', 'automatas', fs.readFileSync(path.join(opciones.ejemplos, 'automata.DFA')),
-                  r);
+  const bytes = fs.readFileSync(path.join(opciones.ejemplos, 'automata.DFA'));
+  await contrasta(pagina, 'offline example', 'automatas', bytes, await corre_ejemplo(pagina, 'automatas', 'automata.DFA'));
+  await cancela(pagina, 'automatas');
+  await contrasta(pagina, 'offline example after a cancel', 'automatas', bytes,
+                  await corre_ejemplo(pagina, 'automatas', 'automata.DFA'));
   await pagina.setOfflineMode(false);
 }
 
 // Cancel throws the worker away; the next run works on a fresh one.
 async function prueba_cancelar(pagina) {
-  await elige_panel(pagina, 'gramaticas');
-  await empieza(pagina, 'gramaticas');
-  await pagina.evaluate(() => {
-    document.querySelector('#gramaticas .ejecuta').click();
-    document.querySelector('#gramaticas .cancela').click();
-  });
-  await pagina.waitForFunction(() => document.getElementById('gramaticas').dataset.corrida === 'cancelada');
+  await cancela(pagina, 'gramaticas');
   const visible = await pagina.$eval('#gramaticas .estado', (e) => e.textContent);
   compara('cancel: the page says so', 'Cancelado.', visible);
   const botones = await pagina.$$eval('#gramaticas .acciones button', (bs) => bs.map((b) => `${b.className} ${b.disabled}`));
