@@ -50,6 +50,17 @@ std::size_t salta_anulables(alternativa sim) {
   }
 }
 
+// Whether alt is equal to anterior, the alternative before it. Most
+// alternatives are a few bytes long: comparing them here costs less than
+// a call of memcmp.
+bool repite(alternativa alt, alternativa anterior) {
+  if (alt.size() != anterior.size()) return false;
+  if (alt.size() > 16) return alt == anterior;
+  for (std::size_t i = 0; i < alt.size(); ++i)
+    if (alt[i] != anterior[i]) return false;
+  return true;
+}
+
 // The character of the live terminal at position t.
 char letra_terminal(std::uint32_t t) { return g.alfabeto[static_cast<std::uint32_t>(g.terminales_vivos[t])]; }
 
@@ -315,7 +326,7 @@ void propaga_anulables(const std::vector<std::size_t>& inicio) {
     alternativa anterior;  // an alternative equal to the one before it would wait beside it
     for (alternativa alt : alternativas(r)) {
       if (cnjper(*g.anulables, a) == 1) break;
-      if (alt == anterior) continue;
+      if (repite(alt, anterior)) continue;
       anterior = alt;
       avanza(a, static_cast<std::size_t>(alt.data() - r->simbolos.data()));
     }
@@ -328,9 +339,11 @@ void propaga_anulables(const std::vector<std::size_t>& inicio) {
         cnjins(*g.anulables, a);
         nuevos.push_back(a);
       }
+    std::uint32_t a = 0;  // the rule of the place before: places of one list mostly share a rule
     lista.despierta_a(x, [&](lugar l) {
       // The rule the place lies in: the last one starting at or before it.
-      const auto a = static_cast<std::uint32_t>(std::upper_bound(inicio.begin(), inicio.end(), l) - inicio.begin() - 1);
+      if (l < inicio[a] || l >= inicio[a + 1])
+        a = static_cast<std::uint32_t>(std::upper_bound(inicio.begin(), inicio.end(), l) - inicio.begin() - 1);
       avanza(a, l - inicio[a] + 1);
     });
   }
@@ -399,7 +412,7 @@ namespace {
 void resume_alternativas(std::uint32_t nt) {
   alternativa anterior;  // an alternative equal to the one before it adds nothing
   for (alternativa alt : alternativas(regla_de(nt))) {
-    if (alt == anterior) continue;
+    if (repite(alt, anterior)) continue;
     anterior = alt;
     for (char letra : alt) {
       const auto c = static_cast<unsigned char>(letra);
@@ -459,7 +472,7 @@ void recoger_siguientes(std::uint32_t nt) {
   };
   alternativa anterior;  // an alternative equal to the one before it adds nothing
   for (alternativa alt : alternativas(regla_de(nt))) {
-    if (alt == anterior) continue;
+    if (repite(alt, anterior)) continue;
     anterior = alt;
     vacia();
     bool anulable = true;                             // the suffix derives ε

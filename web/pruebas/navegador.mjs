@@ -117,6 +117,7 @@ async function resultado(pagina, panel) {
                 anchos: anchos.map((g) => g.querySelector('title')?.textContent)};
       }),
       aviso: s.querySelector('.dibujos .aviso')?.textContent ?? '',
+      salida: s.querySelector('.salida') ? !s.querySelector('.salida').hidden : null,
       marcas: [...s.querySelectorAll('.marcas code')].map((c) => {
         const marca = c.querySelector('mark');
         let antes = -1;  // characters before the mark
@@ -229,6 +230,9 @@ async function contrasta(pagina, nombre, panel, bytes, r) {
   compara(`${nombre}: text`, n.texto, r.texto);
   compara(`${nombre}: status`, String(n.estado), String(r.estado));
   compara_dibujos(nombre, dibujos_esperados(panel, bytes, n), r.dibujos);
+  if (panel === 'automatas') {
+    compara(`${nombre}: the result and its download shown`, String(n.fichero !== null), String(r.salida));
+  }
   if (panel === 'automatas' && n.fichero) {
     // minimizar writes UTF-8 for an input it read as UTF-8: that form must
     // be its file, the other one its conversion by iconv.
@@ -305,24 +309,32 @@ async function prueba_limites(pagina) {
   }
 }
 
-// Once loaded, the page needs no network: an example still runs offline.
+// Clicks run and at once cancel in a panel; waits for the cancel to show.
+async function cancela(pagina, panel) {
+  await elige_panel(pagina, panel);
+  await empieza(pagina, panel);
+  await pagina.evaluate((p) => {
+    document.querySelector(`#${p} .ejecuta`).click();
+    document.querySelector(`#${p} .cancela`).click();
+  }, panel);
+  await pagina.waitForFunction((p) => document.getElementById(p).dataset.corrida === 'cancelada', {}, panel);
+}
+
+// Once loaded, the page needs no network: an example still runs offline,
+// and so does one after a cancel, on a fresh worker.
 async function prueba_sin_red(pagina) {
   await pagina.setOfflineMode(true);
-  const r = await corre_ejemplo(pagina, 'automatas', 'automata.DFA');
-  await contrasta(pagina, 'offline example', 'automatas', fs.readFileSync(path.join(opciones.ejemplos, 'automata.DFA')),
-                  r);
+  const bytes = fs.readFileSync(path.join(opciones.ejemplos, 'automata.DFA'));
+  await contrasta(pagina, 'offline example', 'automatas', bytes, await corre_ejemplo(pagina, 'automatas', 'automata.DFA'));
+  await cancela(pagina, 'automatas');
+  await contrasta(pagina, 'offline example after a cancel', 'automatas', bytes,
+                  await corre_ejemplo(pagina, 'automatas', 'automata.DFA'));
   await pagina.setOfflineMode(false);
 }
 
 // Cancel throws the worker away; the next run works on a fresh one.
 async function prueba_cancelar(pagina) {
-  await elige_panel(pagina, 'gramaticas');
-  await empieza(pagina, 'gramaticas');
-  await pagina.evaluate(() => {
-    document.querySelector('#gramaticas .ejecuta').click();
-    document.querySelector('#gramaticas .cancela').click();
-  });
-  await pagina.waitForFunction(() => document.getElementById('gramaticas').dataset.corrida === 'cancelada');
+  await cancela(pagina, 'gramaticas');
   const visible = await pagina.$eval('#gramaticas .estado', (e) => e.textContent);
   compara('cancel: the page says so', 'Cancelado.', visible);
   const botones = await pagina.$$eval('#gramaticas .acciones button', (bs) => bs.map((b) => `${b.className} ${b.disabled}`));
@@ -394,6 +406,11 @@ async function prueba_teclado(pagina) {
     return !nombre || !nombre.trim();
   }).map((c) => c.outerHTML));
   compara('every control is labelled', '', sin_nombre.join('\n'));
+  // An address with a panel's name shows that panel.
+  await pagina.evaluate(() => { location.hash = '#automatas'; });
+  await pagina.waitForFunction(() => !document.getElementById('automatas').hidden);
+  compara('the address names the panel', 'automatas',
+          (await pagina.$$eval('[role=tabpanel]', (ps) => ps.filter((p) => !p.hidden).map((p) => p.id))).join(' '));
 }
 
 // One screenshot per panel, wide and at phone width; at phone width no
