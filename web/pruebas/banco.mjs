@@ -8,7 +8,9 @@
 // opened) to the end of the first frame that lays the result out; the console
 // program's is the whole process. Both are medians of N runs (5 unless
 // told), taken alternately. It also gives the longest wait between two
-// frames of the page while the worker computes.
+// frames of the page while the worker computes, and the time of the core
+// alone: minimizar in the worker on the same bytes, from the request to
+// its answer, with nothing shown.
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -73,6 +75,19 @@ async function en_pagina(pagina) {
   });
 }
 
+// minimizar alone in the page's worker, on the bytes of the file opened.
+async function en_nucleo(pagina) {
+  return pagina.evaluate(async () => {
+    const bytes = document.getElementById('automatas').cargado;
+    const inicio = performance.now();
+    // nucleo: the page's own worker
+    const r = await nucleo.pide({tarea: 'corre', programa: 'minimizar', argumentos: ['a.DFA', 'm.DFA'],
+                                 entrada: 'a.DFA', bytes, salida: 'm.DFA'});
+    if (r.estado !== 0) throw new Error(`minimizar ended with ${r.estado}`);
+    return performance.now() - inicio;
+  });
+}
+
 const servidor = await sirve(opciones.sitio);
 const navegador = await arranca_navegador(temporal);
 try {
@@ -86,17 +101,19 @@ try {
     await control.uploadFile(fichero);  // opening the file runs it once: a warm-up
     await pagina.waitForFunction(() => document.getElementById('automatas').dataset.corrida === 'terminada',
                                  {timeout: 300000});
-    const tiempos = {pagina: [], consola: [], huecos: []};
+    const tiempos = {pagina: [], consola: [], huecos: [], nucleo: []};
     for (let i = 0; i < veces; i++) {
       tiempos.consola.push(consola(fichero));
       const [t, hueco] = await en_pagina(pagina);
       tiempos.pagina.push(t);
       tiempos.huecos.push(hueco);
+      tiempos.nucleo.push(await en_nucleo(pagina));
     }
-    const [p, c] = [mediana(tiempos.pagina), mediana(tiempos.consola)];
-    console.log(`${estados} states: page ${p.toFixed(1)} ms, console ${c.toFixed(1)} ms (medians of ${veces}), ` +
-                `page / console = ${(p / c).toFixed(2)}; longest gap between frames while the worker ` +
-                `computes ${mediana(tiempos.huecos).toFixed(1)} ms (median)`);
+    const [p, c, n] = [mediana(tiempos.pagina), mediana(tiempos.consola), mediana(tiempos.nucleo)];
+    console.log(`${estados} states (medians of ${veces}): page ${p.toFixed(1)} ms, console ${c.toFixed(1)} ms, ` +
+                `page / console = ${(p / c).toFixed(2)}; the core alone in the worker ${n.toFixed(1)} ms, ` +
+                `core / console = ${(n / c).toFixed(2)}; longest gap between frames while the worker computes ` +
+                `${mediana(tiempos.huecos).toFixed(1)} ms`);
   }
 } finally {
   await navegador.close();
