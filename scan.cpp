@@ -1,7 +1,10 @@
 #include "scan.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -21,18 +24,54 @@ void corta_en_ctrl_z(std::string& bytes) {
   if (fin != std::string::npos) bytes.resize(fin);
 }
 
+// The bytes of w that are CR, each marked by its top bit: exact per byte,
+// as no borrow or carry crosses from one byte to the next.
+inline std::uint64_t marca_cr(std::uint64_t w) {
+  constexpr std::uint64_t bajos = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t x = w ^ 0x0D0D0D0D0D0D0D0DULL;  // a CR byte becomes zero
+  return ~(((x & bajos) + bajos) | x | bajos);
+}
+
 void quita_cr(std::string& bytes) {
-  // Runs between CRs move down whole: most texts have none, or one per line.
-  std::size_t destino = bytes.find('\r');
-  if (destino == std::string::npos) return;
-  for (std::size_t i = destino + 1; i < bytes.size();) {
-    std::size_t cr = std::min(bytes.find('\r', i), bytes.size());
-    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.begin() + static_cast<std::ptrdiff_t>(cr),
-              bytes.begin() + static_cast<std::ptrdiff_t>(destino));
-    destino += cr - i;
-    i = cr + 1;
+  // The text moves down in place, eight bytes at a time: a word without CR
+  // whole, a word with one CR as its other seven bytes in one store, and a
+  // word with more byte by byte. Every word is loaded before anything is
+  // stored over it, and the stores stay behind the loads.
+  std::size_t primero = bytes.find('\r');
+  if (primero == std::string::npos) return;
+  char* d = bytes.data() + primero;
+  const char* s = d + 1;
+  const char* const fin = bytes.data() + bytes.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    while (fin - s >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s, 8);
+      s += 8;
+      const std::uint64_t cr = marca_cr(w);
+      if (cr == 0) {
+        std::memcpy(d, &w, 8);
+        d += 8;
+      } else if ((cr & (cr - 1)) == 0) {
+        const auto bits = static_cast<unsigned>(__builtin_ctzll(cr)) & ~7U;  // 8 times the CR's index
+        const std::uint64_t antes = w & ((std::uint64_t{1} << bits) - 1);
+        const std::uint64_t despues = (w >> bits) >> 8;
+        const std::uint64_t junto = antes | (despues << bits);
+        std::memcpy(d, &junto, 8);  // its last byte is written over next
+        d += 7;
+      } else {
+        for (int i = 0; i < 8; ++i) {
+          const char c = s[i - 8];
+          *d = c;
+          d += c != '\r' ? 1 : 0;
+        }
+      }
+    }
   }
-  bytes.resize(destino);
+  for (; s != fin; ++s) {
+    *d = *s;
+    d += *s != '\r' ? 1 : 0;
+  }
+  bytes.resize(static_cast<std::size_t>(d - bytes.data()));
 }
 
 }  // namespace

@@ -21,6 +21,14 @@
 //                 FIRST pass of each one reaches all the others
 //   anulables     one long rule of a nullable nonterminal, then one whose
 //                 nullability rests on a chain of 120 others
+//   izquierda     left recursion: 120 long rules whose alternatives begin
+//                 with their own nonterminal
+//   terminales    many terminals: 150 terminals and 50 nonterminals, each
+//                 rule a terminal and a nonterminal over all of them
+//   siguientes    one long alternative of nonterminals that are not
+//                 nullable and have large FIRST sets
+//   esperas       S->AB|BA|...: every alternative waits for A, found
+//                 nullable only at the end of a chain of 120 nonterminals
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -46,6 +54,16 @@ std::string no_terminales(std::size_t cuantos) {
   for (int b = 33; b < 256 && nts.size() < cuantos; ++b)
     if (b != '|' && b != 'a' && b != 'b' && b != 'S' && b != 0xEE && b != '-' && b != '>') nts += static_cast<char>(b);
   return nts;
+}
+
+// Distinct symbol characters for shapes with their own terminals: every
+// printable byte but the separator, ε and S (the start symbol of some
+// shapes).
+std::string caracteres(std::size_t cuantos) {
+  std::string cs;
+  for (int b = 33; b < 256 && cs.size() < cuantos; ++b)
+    if (b != '|' && b != 'S' && b != 0xEE) cs += static_cast<char>(b);
+  return cs;
 }
 
 // Writes text to the file in pieces, so that no generator holds a whole file.
@@ -119,6 +137,57 @@ void genera(const std::string& forma, std::size_t n, const std::string& nombre) 
     for (std::size_t k = 0; k < n; ++k) e.t() += nts[0];
     e.t() += std::string(1, nts.back()) + "a\r\n" + std::string(1, nts[0]) + "->\xEE\r\n";
     for (std::size_t i = 1; i < nts.size(); ++i) e.t() += std::string(1, nts[i]) + "->" + nts[i - 1] + "|b\r\n";
+  } else if (forma == "izquierda") {
+    // Ni -> Ni a | Ni N(i+1) | ... | b: left recursion; every alternative
+    // begins with a nonterminal that never becomes nullable.
+    const std::string nts = no_terminales(120);
+    e.t() = std::to_string(nts.size() + 2) + "\r\na b\r\n" + nts + "\r\n";
+    const std::size_t pares = n / nts.size() / 4;
+    for (std::size_t i = 0; i < nts.size(); ++i) {
+      const char x = nts[i], y = nts[(i + 1) % nts.size()];
+      e.t() += std::string(1, x) + "->";
+      const std::string par = {x, 'a', '|', x, y, '|'};
+      for (std::size_t k = 0; k < pares; ++k) e.t() += par;
+      e.t() += "b\r\n";
+    }
+  } else if (forma == "terminales") {
+    // 150 terminals, 50 nonterminals: Ai -> t A(i+1) | ... over every
+    // terminal in turn, and ε, so that every set is large.
+    const std::string todos = caracteres(200);
+    const std::string ts = todos.substr(0, 150), nts = todos.substr(150);
+    e.t() = std::to_string(todos.size()) + "\r\n" + ts + "\r\n" + nts + "\r\n";
+    const std::size_t alternativas = n / nts.size() / 2;
+    for (std::size_t i = 0; i < nts.size(); ++i) {
+      e.t() += std::string(1, nts[i]) + "->";
+      for (std::size_t k = 0; k < alternativas; ++k)
+        ((e.t() += ts[(i * 7 + k) % ts.size()]) += nts[(i + 1 + k) % nts.size()]) += '|';
+      e.t() += "\xEE\r\n";
+    }
+  } else if (forma == "siguientes") {
+    // S -> A B C ... A B C: one long alternative of 20 nonterminals that are
+    // not nullable, each with a FIRST set of 90 of the 180 terminals, so
+    // that every position passes a large set to the FOLLOW set before it.
+    const std::string todos = caracteres(200);
+    const std::string ts = todos.substr(0, 180), nts = todos.substr(180);
+    e.t() = std::to_string(todos.size() + 1) + "\r\n" + ts + "\r\nS" + nts + "\r\nS->";
+    for (std::size_t k = 0; k < n; ++k) e.t() += nts[k % nts.size()];
+    e.t() += "\r\n";
+    for (std::size_t i = 0; i < nts.size(); ++i) {
+      e.t() += std::string(1, nts[i]) + "->" + ts[i * 9 % ts.size()];
+      for (std::size_t j = 1; j < 90; ++j) (e.t() += '|') += ts[(i * 9 + j) % ts.size()];
+      e.t() += "\r\n";
+    }
+  } else if (forma == "esperas") {
+    // S -> AB|BA|AB|...: two-symbol alternatives that all wait for A, which
+    // is found nullable only at the end of a chain of 120 nonterminals.
+    const std::string nts = no_terminales(122);
+    const char x = nts[0], y = nts[1];
+    e.t() = std::to_string(nts.size() + 2) + "\r\na\r\nS" + nts + "\r\nS->";
+    const std::string par = {x, y, '|', y, x, '|'};
+    for (std::size_t k = 0; k + 6 <= n; k += 6) e.t() += par;
+    e.t() += std::string("a\r\n") + x + "->" + nts[2] + "|a\r\n" + y + "->" + x + "\r\n";
+    for (std::size_t i = 2; i + 1 < nts.size(); ++i) e.t() += std::string(1, nts[i]) + "->" + nts[i + 1] + "|a\r\n";
+    e.t() += std::string(1, nts.back()) + "->\xEE\r\n";
   } else {
     std::fprintf(stderr, "unknown shape %s\n", forma.c_str());
     std::exit(2);
@@ -179,7 +248,8 @@ int main(int argc, char** argv) {
   if (millones < 1 || repeticiones < 1) return 2;
   mkdir(carpeta.c_str(), 0755);
 
-  const char* formas[] = {"largas", "cortas", "no_terminales", "reglas", "anulables"};
+  const char* formas[] = {"largas",    "cortas",     "no_terminales", "reglas", "anulables",
+                          "izquierda", "terminales", "siguientes",    "esperas"};
   std::printf("about %zu million symbols per shape; medians of %d runs; times in seconds\n", millones, repeticiones);
   std::printf("%-14s %10s %10s %10s %7s %10s %7s\n", "shape", "input MB", "read", "whole job", "ratio", "peak MB",
               "x input");

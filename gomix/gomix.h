@@ -114,7 +114,8 @@ class alternativas {
         return;
       }
       // Most alternatives are short: look at a few bytes before calling memchr.
-      for (const char* q = p_; q != fin_ && q != p_ + 8; ++q) {
+      const char* tope = fin_ - p_ > 8 ? p_ + 8 : fin_;
+      for (const char* q = p_; q != tope; ++q) {
         if (*q == fin_alternativa) {
           siguiente_ = q + 1;
           return;

@@ -21,10 +21,13 @@
 // the table indexed by state number, so a file that announces two thousand
 // million states costs no more than its own bytes.
 //
-// The writer formats every number itself, two digits at a time, into
-// pieces of 64 KiB that it hands to the output writer.
+// The writer formats every number itself, straight into place and two
+// digits at a time, into pieces of 64 KiB that it hands to the output
+// writer; in the writer's usual form it puts the CR LF line ends in itself
+// and the pieces go out as they are.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -190,32 +193,51 @@ const unsigned char* salta_saltos(const unsigned char* p, const unsigned char* f
   return p;
 }
 
-// Room for the tables, counted from the text before it is read: every line
-// that starts with three numbers of the plain shape is taken for a state,
-// with as many transitions as it announces and its own length can hold
-// (a transition takes at least three bytes). So the room is what the lines
-// really present show, never more than the text can hold, and a valid file
-// of plain lines fills it exactly, with no growth and no copy. The room is
-// only a hint: when it cannot be had, the tables grow as they are filled.
+// Sixteen bytes side by side, as the compiler's vector extension has them
+// (one vector register on most processors).
+using dieciseis = unsigned char __attribute__((vector_size(16)));
+
+inline dieciseis carga(const unsigned char* p) {
+  dieciseis v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Room for the tables, counted from the text before it is read, sixteen
+// bytes at a time: a state for every line that holds anything, and a
+// transition for every two blanks beyond the two of each line's head, as a
+// plain line "s f k a t b u" has. So a valid file of plain lines fills the
+// room exactly, with no growth and no copy, and the room is never more
+// than the text's own blanks and lines can hold. The room is only a hint:
+// when it cannot be had, the tables grow as they are filled.
 void haz_sitio(const unsigned char* p, const unsigned char* fin, automata& DFA) {
   std::size_t lineas = 0;
-  std::size_t transiciones = 0;
-  while (p != fin) {
-    const auto* salto = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
-    if (salto == nullptr) salto = fin;
-    std::int32_t campo = 0;
-    std::int32_t num_trans = 0;
-    const unsigned char* q = p;
-    if (numero_llano(q, salto, campo) && q != salto && *q++ == ' ' && numero_llano(q, salto, campo) && q != salto &&
-        *q++ == ' ' && numero_llano(q, salto, num_trans) && num_trans >= 0) {
-      ++lineas;
-      transiciones += std::min(static_cast<std::size_t>(num_trans), static_cast<std::size_t>(salto - q) / 3);
+  std::size_t blancos = 0;
+  auto byte = [&](const unsigned char* q, bool tras_salto) {
+    lineas += *q != '\n' && tras_salto ? 1 : 0;
+    blancos += *q == ' ' ? 1 : 0;
+  };
+  if (p != fin) byte(p++, true);  // from here on the byte before p can be read
+  while (fin - p >= 16) {
+    // Counts of up to 255 in each of the sixteen places, then added up.
+    dieciseis en_lineas{};
+    dieciseis en_blancos{};
+    for (int vuelta = 0; vuelta < 255 && fin - p >= 16; ++vuelta, p += 16) {
+      const dieciseis ahora = carga(p);
+      const dieciseis antes = carga(p - 1);
+      // A comparison gives all ones (minus one) where it holds.
+      en_lineas -= reinterpret_cast<dieciseis>((ahora != '\n') & (antes == '\n'));
+      en_blancos -= reinterpret_cast<dieciseis>(ahora == ' ');
     }
-    p = salta_saltos(salto, fin);
+    for (int i = 0; i < 16; ++i) {
+      lineas += en_lineas[i];
+      blancos += en_blancos[i];
+    }
   }
+  for (; p != fin; ++p) byte(p, p[-1] == '\n');
   try {
     DFA.estados.reserve(lineas);
-    DFA.trans.reserve(transiciones);
+    DFA.trans.reserve(blancos > 2 * lineas ? (blancos - 2 * lineas) / 2 : 0);
   } catch (const std::bad_alloc&) {
   }
 }
@@ -261,34 +283,52 @@ otra_forma:
   return false;
 }
 
-// Appends the decimal digits of v, two at a time.
+// The pairs of digits 00 to 99, for the writer.
+constexpr char pares[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                         "8081828384858687888990919293949596979899";
+
+// The number of decimal digits of x: an estimate from its bit length,
+// mended by one comparison.
+inline unsigned num_cifras(std::uint32_t x) {
+  static constexpr std::uint32_t potencias[] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+  const auto t = (static_cast<unsigned>(std::bit_width(x | 1)) * 1233) >> 12;
+  return t - ((x | 1) < potencias[t] ? 1 : 0) + 1;
+}
+
+// Writes the digits of x to end just before q, two at a time from the last.
+inline void cifras_hacia_atras(char* q, std::uint64_t x) {
+  while (x >= 100) {
+    const std::size_t par = 2 * static_cast<std::size_t>(x % 100);
+    x /= 100;
+    q -= 2;
+    q[0] = pares[par];
+    q[1] = pares[par + 1];
+  }
+  if (x >= 10) {
+    q[-2] = pares[2 * x];
+    q[-1] = pares[2 * x + 1];
+  } else {
+    q[-1] = static_cast<char>('0' + x);
+  }
+}
+
+// Appends the decimal digits of v, straight into place.
 char* pon_numero(char* p, std::int64_t v) {
-  static constexpr char pares[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                  "8081828384858687888990919293949596979899";
   std::uint64_t x = static_cast<std::uint64_t>(v);
   if (v < 0) {
     *p++ = '-';
     x = 0 - x;
   }
-  char cifras[20];
-  char* c = cifras + sizeof cifras;
-  while (x >= 100) {
-    const std::size_t par = 2 * static_cast<std::size_t>(x % 100);
-    x /= 100;
-    c -= 2;
-    c[0] = pares[par];
-    c[1] = pares[par + 1];
-  }
-  if (x >= 10) {
-    c -= 2;
-    c[0] = pares[2 * x];
-    c[1] = pares[2 * x + 1];
+  unsigned n = 0;
+  if (x <= UINT32_MAX) {
+    n = num_cifras(static_cast<std::uint32_t>(x));
   } else {
-    *--c = static_cast<char>('0' + x);
+    n = 10;
+    for (std::uint64_t resto = x / 10000000000ULL; resto != 0; resto /= 10) ++n;
   }
-  const auto n = static_cast<std::size_t>(cifras + sizeof cifras - c);
-  std::memcpy(p, c, n);
+  cifras_hacia_atras(p + n, x);
   return p + n;
 }
 
@@ -328,20 +368,33 @@ void salvar_DFA(const automata& a, basic::salida& fichero) {
   // Lines are formatted into one buffer and handed over in large pieces.
   // A line takes at most 3 numbers of 11 characters and 2 blanks, then for
   // each transition 3 characters and a number; a line longer than the
-  // buffer is handed over in the middle.
+  // buffer is handed over in the middle. When the writer's form is code
+  // page 437 with CR LF, which it is for every input but UTF-8, the line
+  // ends are written here and the pieces go out as they are, so the writer
+  // need not look for line ends in them; a symbol that is a line end still
+  // leaves as CR LF.
   constexpr std::size_t tramo = std::size_t{1} << 16;
   constexpr std::size_t holgura = 64;  // room for one header or transition
   std::string texto(tramo + holgura, '\0');
   char* const inicio = texto.data();
   char* p = inicio;
+  const bool crudo = fichero.forma() == ::texto::forma::CP437_CRLF;
   auto entrega = [&] {
-    fichero.escribe(std::string_view(inicio, static_cast<std::size_t>(p - inicio)));
+    const std::string_view pieza(inicio, static_cast<std::size_t>(p - inicio));
+    if (crudo)
+      fichero.escribe_crudo(pieza);
+    else
+      fichero.escribe(pieza);
     p = inicio;
   };
+  auto fin_de_linea = [&] {
+    if (crudo) *p++ = '\r';
+    *p++ = '\n';
+  };
   p = pon_numero(p, a.num_estados);
-  *p++ = '\n';
+  fin_de_linea();
   p = pon_numero(p, a.inicial);
-  *p++ = '\n';
+  fin_de_linea();
   for (std::size_t i = 0; i < a.estados.size(); ++i) {
     const estado& e = a.estados[i];
     p = pon_numero(p, static_cast<std::int64_t>(i));
@@ -354,9 +407,15 @@ void salvar_DFA(const automata& a, basic::salida& fichero) {
       p[0] = ' ';
       p[1] = t.simb;
       p[2] = ' ';
-      p = pon_numero(p + 3, t.destino);
+      p += 3;
+      if (t.simb == '\n' && crudo) {
+        p[-2] = '\r';
+        p[-1] = '\n';
+        *p++ = ' ';
+      }
+      p = pon_numero(p, t.destino);
     }
-    *p++ = '\n';
+    fin_de_linea();
     if (p - inicio >= static_cast<std::ptrdiff_t>(tramo)) entrega();
   }
   entrega();

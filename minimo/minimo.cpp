@@ -53,7 +53,8 @@ void construir_DFA(const particion_final& p) {
   // The new tables are written in block order, front to back. The reads of
   // the representatives land all over the automaton, so each is fetched
   // some blocks ahead of its use: a representative's record, then its
-  // transitions, so that the fetches overlap instead of waiting in turn.
+  // transitions, then the blocks of their targets, so that the fetches
+  // overlap instead of waiting in turn.
   DFAmin.estados.resize(p.num_bloques);
   DFAmin.trans.reserve(DFA.trans.size());  // pages never written cost no memory
   // About 32 targets in flight: fewer blocks ahead when states have many.
@@ -69,6 +70,14 @@ void construir_DFA(const particion_final& p) {
     // random26 (10^6 states).
     if (b + 3 * adelanto < num_bloques) __builtin_prefetch(&modelo(b + 3 * adelanto));
     if (b + 2 * adelanto < num_bloques) __builtin_prefetch(DFA.trans.data() + modelo(b + 2 * adelanto).primera);
+    // Then the blocks of the targets, whose transitions have arrived by now.
+    if (b + adelanto < num_bloques) {
+      const estado& pronto = modelo(b + adelanto);
+      for (std::size_t i = pronto.primera, fin = pronto.primera + pronto.num_trans; i < fin; ++i) {
+        const auto destino = static_cast<std::size_t>(DFA.trans[i].destino);
+        if (destino < n) __builtin_prefetch(p.bloque.data() + destino);
+      }
+    }
     const estado& e = modelo(b);
     DFAmin.estados[b] = {DFAmin.trans.size(), e.num_trans, e.final};
     // Every transition is copied, also a repeated symbol the refinement ignored.

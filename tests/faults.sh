@@ -4,12 +4,12 @@
 # beyond what a file holds, memory limits, and output files replaced safely
 # under size limits, signals, links and special files.
 #
-#   faults.sh TULVO MINIMIZAR GOMIX [limits]
+#   faults.sh TULVO MINIMIZAR GOMIX DIBUJA [limits]
 #
 # With "limits" (not under the sanitizers, which reserve huge address
 # ranges) the memory-limit cases run too.
 set -u
-tulvo=$1 minimizar=$2 gomix=$3 limites=${4:-}
+tulvo=$1 minimizar=$2 gomix=$3 dibuja=$4 limites=${5:-}
 trabajo=$(mktemp -d)
 trap 'rm -rf "$trabajo"' EXIT
 cd "$trabajo"
@@ -46,6 +46,10 @@ for modo in sin_salida salida_llena; do
   espera "gomix $modo" 254 - "Imposible escribir" -- $modo "$gomix" g.GRA
   espera "minimizar usage $modo" 254 - "Imposible escribir" -- $modo "$minimizar"
   espera "gomix usage $modo" 254 - "Imposible escribir" -- $modo "$gomix"
+  espera "dibuja $modo" 254 - "Imposible escribir" -- $modo "$dibuja" a.DFA
+  espera "dibuja --clases $modo" 254 - "Imposible escribir" -- $modo "$dibuja" --clases a.DFA
+  espera "dibuja --arbol $modo" 254 - "Imposible escribir" -- $modo "$dibuja" --arbol exp.IN
+  espera "dibuja usage $modo" 254 - "Imposible escribir" -- $modo "$dibuja"
 done
 # minimizar writes nothing on success: nothing is lost, so it succeeds.
 espera "minimizar quiet success, stdout closed" 0 - - -- sin_salida "$minimizar" a.DFA m.DFA
@@ -276,6 +280,10 @@ estado=$?
 cuenta "$([ $estado = 254 ] && grep -q "Imposible escribir" err.txt && echo 1)" "tulvo stops at the first failed write, closed pipe ($estado)"
 kill $mudo
 wait $mudo 2>/dev/null
+# dibuja too, with a drawing larger than a pipe holds (largo.DFA).
+(trap '' PIPE; timeout 60 "$dibuja" --clases largo.DFA 2>err.txt | true; exit "${PIPESTATUS[0]}")
+estado=$?
+cuenta "$([ $estado = 254 ] && grep -q "Imposible escribir" err.txt && echo 1)" "dibuja stops at the first failed write, closed pipe ($estado)"
 
 echo "$pasados passed, $fallidos failed"
 [ "$fallidos" = 0 ]

@@ -10,46 +10,75 @@
 
 const codifica = new TextEncoder();
 
-// The worker and the runs waiting for its answer, by id.
+// The worker's scripts and the core's WebAssembly, fetched once with the
+// page: every worker, the first one and each fresh one after a cancel, is
+// made from these copies, so that the page needs no network once loaded.
+const piezas = (async () => {
+  const trae = async (nombre) => {
+    const respuesta = await fetch(nombre);
+    if (!respuesta.ok) throw new Error(`${nombre}: ${respuesta.status}`);
+    return respuesta.blob();
+  };
+  const [trabajador, ...guiones] = await Promise.all(['trabajador.js', 'nucleo.js', 'viz-global.js'].map(trae));
+  const wasm = await (await trae('nucleo.wasm')).arrayBuffer();
+  const url = (b) => URL.createObjectURL(new Blob([b], {type: 'text/javascript'}));
+  return {trabajador: url(trabajador), guiones: guiones.map(url), wasm};
+})();
+
+const sin_nucleo = (e) => new Error(`el núcleo no se pudo cargar (${e.message}); sirva la página desde un servidor web`);
+
+// The worker (a promise of it) and the runs waiting for its answer, by id.
 const nucleo = {
   trabajador: null,
   pendientes: new Map(),
   siguiente: 1,
 
   arranca() {
-    this.trabajador = new Worker('trabajador.js');
-    this.trabajador.onmessage = (e) => {
-      const espera = this.pendientes.get(e.data.id);
-      if (!espera) return;
-      this.pendientes.delete(e.data.id);
-      if (!e.data.fallo) {
-        espera.resuelve(e.data);
-        return;
-      }
-      // A core that failed inside may be left unusable: start a fresh one.
-      espera.rechaza(new Error(e.data.fallo));
-      this.cancela();
-    };
-    // A worker that cannot load (a page opened as a file, say) fails every run.
-    this.trabajador.onerror = (e) => {
-      for (const espera of this.pendientes.values()) {
-        espera.rechaza(new Error(e.message || 'el núcleo no se pudo cargar; sirva la página desde un servidor web'));
-      }
-      this.pendientes.clear();
-    };
+    this.trabajador = piezas.then((p) => {
+      const trabajador = new Worker(p.trabajador);
+      trabajador.onmessage = (e) => this.responde(e.data);
+      // A worker that fails to start fails every run, until a cancel
+      // starts a fresh one.
+      trabajador.onerror = (e) => {
+        const fallo = sin_nucleo(new Error(e.message));
+        for (const espera of this.pendientes.values()) espera.rechaza(fallo);
+        this.pendientes.clear();
+        this.trabajador = Promise.reject(fallo);
+        this.trabajador.catch(() => {});
+      };
+      trabajador.postMessage({tarea: 'arranca', guiones: p.guiones, wasm: p.wasm});
+      return trabajador;
+    }, (e) => Promise.reject(sin_nucleo(e)));
+    this.trabajador.catch(() => {});  // reported by each run
+  },
+
+  responde(respuesta) {
+    const espera = this.pendientes.get(respuesta.id);
+    if (!espera) return;
+    this.pendientes.delete(respuesta.id);
+    if (!respuesta.fallo) {
+      espera.resuelve(respuesta);
+      return;
+    }
+    // A core that failed inside may be left unusable: start a fresh one.
+    espera.rechaza(new Error(respuesta.fallo));
+    this.cancela();
   },
 
   pide(mensaje) {
     const id = this.siguiente++;
     return new Promise((resuelve, rechaza) => {
       this.pendientes.set(id, {resuelve, rechaza});
-      this.trabajador.postMessage({id, ...mensaje});
+      this.trabajador.then((t) => t.postMessage({id, ...mensaje}), (e) => {
+        this.pendientes.delete(id);
+        rechaza(e);
+      });
     });
   },
 
   // Stops whatever runs: the worker is thrown away and a fresh one started.
   cancela() {
-    this.trabajador.terminate();
+    this.trabajador.then((t) => t.terminate(), () => {});
     for (const espera of this.pendientes.values()) espera.rechaza(new Error('cancelado'));
     this.pendientes.clear();
     this.arranca();
@@ -66,6 +95,9 @@ function prepara_pestanas() {
       p.tabIndex = si ? 0 : -1;
       document.getElementById(p.getAttribute('aria-controls')).hidden = !si;
     }
+    for (const svg of document.getElementById(elegida.getAttribute('aria-controls')).querySelectorAll('.dibujos svg')) {
+      ajusta_rotulos(svg);  // drawn while the panel was hidden, they had no size yet
+    }
     elegida.focus();
     history.replaceState(null, '', '#' + elegida.getAttribute('aria-controls'));
   };
@@ -79,8 +111,13 @@ function prepara_pestanas() {
       elige(pestanas[(destino + pestanas.length) % pestanas.length]);
     });
   }
-  const inicial = pestanas.find((p) => '#' + p.getAttribute('aria-controls') === location.hash);
-  if (inicial) elige(inicial);
+  // The address names the panel: #expresiones, #automatas, #gramaticas.
+  const sigue_direccion = () => {
+    const nombrada = pestanas.find((p) => '#' + p.getAttribute('aria-controls') === location.hash);
+    if (nombrada) elige(nombrada);
+  };
+  window.addEventListener('hashchange', sigue_direccion);
+  sigue_direccion();
 }
 
 // --- Showing the answers.
@@ -88,6 +125,27 @@ function muestra_estado(panel, texto, clase) {
   const estado = panel.querySelector('.estado');
   estado.textContent = texto;
   estado.className = 'estado ' + clase;
+}
+
+// A run that did not end: cancelled, or a failure of the core.
+function muestra_fallo(panel, e) {
+  muestra_estado(panel, e.message === 'cancelado' ? 'Cancelado.' : 'Fallo interno: ' + e.message, 'mal');
+}
+
+// Graphviz sizes each shape for its own measure of the label's font; a
+// browser without that font draws some labels wider than their shapes.
+// Such a label is squeezed to the width of its shape.
+function ajusta_rotulos(svg) {
+  for (const grupo of svg.querySelectorAll('g.node, g.cluster')) {
+    const forma = grupo.querySelector('polygon, ellipse, path');
+    const ancho = forma ? forma.getBBox().width - 6 : 0;
+    if (ancho <= 0) continue;  // not laid out: a hidden panel
+    for (const rotulo of grupo.querySelectorAll('text')) {
+      if (rotulo.getComputedTextLength() <= ancho) continue;
+      rotulo.setAttribute('textLength', ancho);
+      rotulo.setAttribute('lengthAdjust', 'spacingAndGlyphs');
+    }
+  }
 }
 
 function muestra_dibujos(panel, r) {
@@ -108,8 +166,31 @@ function muestra_dibujos(panel, r) {
     pie.textContent = titulo;
     figura.prepend(pie);
     sitio.append(figura);
+    if (svg === null) continue;
+    ajusta_rotulos(figura.querySelector('svg'));
+    // A drawing wider than its frame scrolls; this shrinks it to the frame.
+    const ajusta = document.createElement('button');
+    ajusta.className = 'ajusta';
+    ajusta.textContent = 'Ajustar al ancho';
+    ajusta.setAttribute('aria-pressed', 'false');
+    ajusta.addEventListener('click', () => {
+      ajusta.setAttribute('aria-pressed', String(figura.classList.toggle('ajustado')));
+    });
+    pie.append(' ', ajusta);
+    anchos.observe(figura);
   }
 }
+
+// The button to fit a drawing shows only while the drawing, at its own
+// size, is wider than its frame (or is fitted, to undo it). Frames change
+// width with the window, and have none in a hidden panel.
+const anchos = new ResizeObserver((cambios) => {
+  for (const {target: figura} of cambios) {
+    const propio = figura.querySelector('svg').width.baseVal.value;
+    figura.querySelector('button.ajusta').hidden =
+        !figura.classList.contains('ajustado') && propio <= figura.clientWidth;
+  }
+});
 
 // The expressions with the place of each error marked.
 function muestra_expresiones(panel, lista) {
@@ -180,6 +261,7 @@ function muestra_conjuntos(panel, texto, estado) {
 
 function muestra_minimo(panel, r) {
   panel.querySelector('.minimo').textContent = r.minimo;
+  panel.querySelector('.salida').hidden = !r.formas;  // no output file: nothing to show or download
   const boton = panel.querySelector('.descarga-boton');
   boton.disabled = !r.formas;
   panel.formas = r.formas;
@@ -203,33 +285,46 @@ function muestra(panel, r) {
 }
 
 // --- Runs.
+// A panel shows only its latest run: a run started while another one of
+// the same panel waits (two files opened in a row) makes the earlier one's
+// answer stale, and only the latest one's end gives the buttons back.
 async function ejecuta(panel) {
   const texto = panel.querySelector('textarea');
   const bytes = panel.cargado ?? codifica.encode(texto.value);
   const [ejecutar, cancelar] = [panel.querySelector('.ejecuta'), panel.querySelector('.cancela')];
+  const esta = (panel.ultima_corrida ?? 0) + 1;
+  panel.ultima_corrida = esta;
   panel.dataset.corrida = 'en-curso';
   muestra_estado(panel, 'Calculando…', 'espera');
   ejecutar.disabled = true;
   cancelar.disabled = false;
   try {
-    muestra(panel, await nucleo.pide({tarea: panel.dataset.tarea, bytes}));
+    const respuesta = await nucleo.pide({tarea: panel.dataset.tarea, bytes});
+    if (panel.ultima_corrida !== esta) return;
+    muestra(panel, respuesta);
     panel.dataset.corrida = 'terminada';
   } catch (e) {
-    muestra_estado(panel, e.message === 'cancelado' ? 'Cancelado.' : 'Fallo interno: ' + e.message, 'mal');
+    if (panel.ultima_corrida !== esta) return;
+    muestra_fallo(panel, e);
     panel.dataset.corrida = e.message === 'cancelado' ? 'cancelada' : 'fallida';
-  } finally {
-    ejecutar.disabled = false;
-    cancelar.disabled = true;
   }
+  ejecutar.disabled = false;
+  cancelar.disabled = true;
 }
 
 // Puts a file's bytes in the panel: shown as the programs read them, and
 // kept as they are for the runs until the text is edited.
 async function carga(panel, nombre, bytes) {
-  const r = await nucleo.pide({tarea: 'lee', bytes});
+  let r;
+  try {
+    r = await nucleo.pide({tarea: 'lee', bytes});
+  } catch (e) {  // a cancel of another panel's run stops this reading too
+    muestra_fallo(panel, e);
+    return;
+  }
   panel.querySelector('textarea').value = r.texto;
   panel.cargado = bytes;
-  panel.nombre = nombre;
+  panel.querySelector('.origen').textContent = `Abierto: ${nombre}`;
   await ejecuta(panel);
 }
 
@@ -266,12 +361,28 @@ async function prepara_ejemplos(lista) {
   }
 }
 
+// The gallery before the panel's text and its controls after it, from the
+// page's template.
+function completa_entrada(panel) {
+  const extension = panel.dataset.extension;
+  const [ejemplos, acciones] = document.getElementById('entrada').content.cloneNode(true).children;
+  ejemplos.setAttribute('aria-label', `Ejemplos de ficheros ${extension}`);
+  acciones.querySelector('.ejecuta').textContent = panel.dataset.orden;
+  acciones.querySelector('.extension').textContent = extension;
+  acciones.querySelector('input[type=file]').accept = [extension, extension.toLowerCase(), '.txt'].join(',');
+  const entrada = panel.querySelector('.entrada');
+  entrada.prepend(ejemplos);
+  entrada.append(acciones);
+}
+
 function prepara_panel(panel) {
+  completa_entrada(panel);
   panel.querySelector('.ejecuta').addEventListener('click', () => ejecuta(panel));
   panel.querySelector('.cancela').addEventListener('click', () => nucleo.cancela());
   const texto = panel.querySelector('textarea');
   texto.addEventListener('input', () => {
     panel.cargado = null;
+    panel.querySelector('.origen').textContent = '';
   });
   texto.addEventListener('keydown', (e) => {  // Ctrl+Enter runs, as the button does
     if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
@@ -290,4 +401,5 @@ function prepara_panel(panel) {
 nucleo.arranca();
 prepara_pestanas();
 for (const panel of document.querySelectorAll('[role=tabpanel]')) prepara_panel(panel);
-fetch('ejemplos/indice.json').then((r) => r.json()).then(prepara_ejemplos);
+// Without the gallery (a page opened as a file) the panels stay usable.
+fetch('ejemplos/indice.json').then((r) => r.json()).then(prepara_ejemplos).catch(() => prepara_ejemplos([]));

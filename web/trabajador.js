@@ -3,19 +3,22 @@
 // Graphviz (viz-global.js). The page cancels a run by terminating this
 // worker and starting a new one.
 //
-// A request is {id, tarea, bytes} with tarea one of "expresiones",
-// "automatas", "gramaticas", or {id, tarea: "corre", programa, argumentos,
-// entrada, bytes, salida} for a bare run; the answer carries the same id.
+// The first message, {tarea: "arranca", guiones, wasm}, gives the URLs of
+// nucleo.js and viz-global.js and the bytes of nucleo.wasm, as the page
+// keeps them (it fetches them once, so that a fresh worker needs no
+// network). Then a request is {id, tarea, bytes} with tarea one of
+// "expresiones", "automatas", "gramaticas", "lee", or {id, tarea: "corre",
+// programa, argumentos, entrada, bytes, salida} for a bare run; the answer
+// carries the same id.
 /* global importScripts, crea_nucleo, Viz */
 'use strict';
-importScripts('nucleo.js', 'viz-global.js');
 
 // Drawings are made up to these sizes; above them the page says so.
 const MAXIMO_ESTADOS = 300;
 const MAXIMO_EXPRESIONES = 40;
 const MAXIMO_LETRAS = 400;  // characters of all expressions together
 
-const preparado = Promise.all([crea_nucleo(), Viz.instance()]);
+let preparado = null;  // the core and Graphviz, once started
 let nucleo = null;
 let graphviz = null;
 
@@ -170,6 +173,11 @@ const tareas = {
 
 self.onmessage = async (evento) => {
   const m = evento.data;
+  if (m.tarea === 'arranca') {
+    importScripts(...m.guiones);
+    preparado = Promise.all([crea_nucleo({wasmBinary: m.wasm}), Viz.instance()]);
+    return;
+  }
   try {
     [nucleo, graphviz] = await preparado;
     self.postMessage({id: m.id, ...tareas[m.tarea](m)});

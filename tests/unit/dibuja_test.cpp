@@ -1,8 +1,10 @@
-// The drawings checked against what they draw, by reading the DOT back:
-// the clusters of the classes against the partition of the literal
-// refinement (state sets and numbers), the edges against the transitions
-// of the file, on many random automata; the labels against every byte;
-// and trees deeper than any call stack.
+// The drawings checked against what they draw, by reading the DOT back,
+// on many random automata: the clusters of the classes against the
+// partition of the literal refinement (state sets and numbers) and against
+// the automaton minimizar writes; the edges against the transitions of the
+// file (one line per pair of states, symbols in byte order, repeats red);
+// the nodes against the accepting flags and the states reached. Then the
+// labels against every byte, and trees deeper than any call stack.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "en_proceso.h"
@@ -35,7 +38,9 @@ struct arista {
 
 struct automata_generado {
   std::string texto;            // the .DFA file
-  std::vector<arista> aristas;  // its transitions, targets of -1 included
+  int inicial = 0;              // initial state as written
+  std::vector<bool> aceptador;  // of each state
+  std::vector<arista> aristas;  // its transitions, targets of -1 included, each state's in line order
 };
 
 // Symbols and how a DOT label spells them (UTF-8, escaped inside quotes).
@@ -54,11 +59,14 @@ automata_generado genera(std::mt19937& azar) {
   std::vector<int> orden(static_cast<std::size_t>(n));
   for (int s = 0; s < n; ++s) orden[static_cast<std::size_t>(s)] = s;
   std::shuffle(orden.begin(), orden.end(), azar);
-  const int inicial = entre(0, 30) == 0 ? n + 1 : entre(0, std::max(n - 1, 0));
-  r.texto = std::to_string(n) + " " + std::to_string(inicial) + "\n";
+  r.inicial = entre(0, 30) == 0 ? n + 1 : entre(0, std::max(n - 1, 0));
+  r.aceptador.resize(static_cast<std::size_t>(n));
+  r.texto = std::to_string(n) + " " + std::to_string(r.inicial) + "\n";
   for (int s : orden) {
     const int cuantas = entre(0, 4);
-    r.texto += std::to_string(s) + (entre(1, 100) <= aceptacion ? " 1 " : " 0 ") + std::to_string(cuantas);
+    const bool acepta = entre(1, 100) <= aceptacion;
+    r.aceptador[static_cast<std::size_t>(s)] = acepta;
+    r.texto += std::to_string(s) + (acepta ? " 1 " : " 0 ") + std::to_string(cuantas);
     std::set<unsigned char> vistos;
     for (int i = 0; i < cuantas; ++i) {
       auto simb = std::next(simbolos.begin(), entre(0, static_cast<int>(simbolos.size()) - 1))->first;
@@ -126,9 +134,11 @@ std::vector<unsigned char> simbolos_de(std::string_view etiqueta) {
 }
 
 // Every edge drawn, one entry per symbol of its label; the initial arrow
-// apart.
+// apart. Each line must be the only one for its (state, target, red or
+// not), its symbols in byte order.
 std::vector<arista> aristas_de(std::string_view dot) {
   std::vector<arista> r;
+  std::set<std::tuple<int, int, bool>> lineas_vistas;
   for (std::string_view l : lineas(dot)) {
     const std::size_t flecha = l.find(" -> ");
     if (flecha == std::string_view::npos || l.find("inicio") != std::string_view::npos) continue;
@@ -138,9 +148,110 @@ std::vector<arista> aristas_de(std::string_view dot) {
     const bool roja = l.find("color=red") != std::string_view::npos;
     const int origen = std::stoi(std::string(l.substr(0, flecha)));
     const int destino = std::stoi(std::string(l.substr(flecha + 4)));
-    for (unsigned char s : simbolos_de(l.substr(etiqueta, cierre - etiqueta))) r.push_back({origen, destino, s, roja});
+    EXPECT_TRUE(lineas_vistas.emplace(origen, destino, roja).second) << "a second edge line: " << l;
+    const std::vector<unsigned char> suyos = simbolos_de(l.substr(etiqueta, cierre - etiqueta));
+    // A symbol comes twice only in red, once per further repeat on its line.
+    EXPECT_TRUE(std::is_sorted(suyos.begin(), suyos.end()) &&
+                (roja || std::adjacent_find(suyos.begin(), suyos.end()) == suyos.end()))
+        << "symbols out of byte order: " << l;
+    for (unsigned char s : suyos) r.push_back({origen, destino, s, roja});
   }
   std::sort(r.begin(), r.end());
+  return r;
+}
+
+// The node lines: for each name (a state, or a box for a missing state),
+// what stands between its brackets, "" without them, once per line.
+std::multimap<int, std::string> nodos_de(std::string_view dot) {
+  std::multimap<int, std::string> r;
+  for (std::string_view l : lineas(dot)) {
+    const std::size_t inicio = l.find_first_not_of(' ');
+    if (inicio == std::string_view::npos || l.find(" -> ") != std::string_view::npos || !l.ends_with(";")) continue;
+    if (l[inicio] != '-' && (l[inicio] < '0' || l[inicio] > '9')) continue;
+    const std::size_t corchete = l.find(" [");
+    const std::string atributos =
+        corchete == std::string_view::npos ? "" : std::string(l.substr(corchete + 2, l.size() - corchete - 4));
+    r.emplace(std::stoi(std::string(l.substr(inicio))), atributos);
+  }
+  return r;
+}
+
+// Checks the node lines against the file: each state drawn once, a double
+// circle when accepting, dashed and grey when the initial state cannot
+// reach it by the transitions minimizar follows (the first on each symbol);
+// every missing target but -1, and a missing initial state, a box once.
+void comprueba_nodos(const automata_generado& a, std::string_view dot) {
+  const int n = static_cast<int>(a.aceptador.size());
+  std::vector<bool> alcanzado(a.aceptador.size(), false);
+  std::vector<int> cola;
+  if (a.inicial >= 0 && a.inicial < n) {
+    alcanzado[static_cast<std::size_t>(a.inicial)] = true;
+    cola.push_back(a.inicial);
+  }
+  for (std::size_t q = 0; q < cola.size(); ++q)
+    for (const arista& t : a.aristas)
+      if (t.origen == cola[q] && !t.roja && t.destino >= 0 && t.destino < n &&
+          !alcanzado[static_cast<std::size_t>(t.destino)]) {
+        alcanzado[static_cast<std::size_t>(t.destino)] = true;
+        cola.push_back(t.destino);
+      }
+  std::set<int> inexistentes;
+  if (a.inicial < 0 || a.inicial >= n) inexistentes.insert(a.inicial);
+  for (const arista& t : a.aristas)
+    if (t.destino != -1 && (t.destino < 0 || t.destino >= n)) inexistentes.insert(t.destino);
+
+  const std::multimap<int, std::string> nodos = nodos_de(dot);
+  EXPECT_EQ(nodos.size(), a.aceptador.size() + inexistentes.size());
+  for (const auto& [s, atributos] : nodos) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(nodos.count(s), 1u);
+    if (s < 0 || s >= n) {
+      EXPECT_TRUE(inexistentes.contains(s));
+      EXPECT_EQ(atributos, "shape=box, style=dotted, label=\"" + std::to_string(s) + " (no existe)\"");
+      continue;
+    }
+    EXPECT_EQ(atributos.find("doublecircle") != std::string::npos, a.aceptador[static_cast<std::size_t>(s)]);
+    EXPECT_EQ(atributos.find("dashed") != std::string::npos, !alcanzado[static_cast<std::size_t>(s)]);
+  }
+}
+
+// The automaton minimizar wrote, read back from its CR LF text: the
+// initial state, and each state's accepting flag and transitions in order.
+struct salida_leida {
+  int inicial = 0;
+  std::vector<int> final;
+  std::vector<std::vector<std::pair<unsigned char, int>>> trans;
+};
+
+salida_leida lee_salida(const std::string& texto) {
+  std::vector<std::string> palabras;
+  std::string palabra;
+  for (char c : texto + ' ') {
+    if (c != ' ' && c != '\r' && c != '\n') {
+      palabra += c;
+    } else if (!palabra.empty()) {
+      palabras.push_back(palabra);
+      palabra.clear();
+    }
+  }
+  salida_leida r;
+  std::size_t i = 0;
+  auto siguiente = [&] { return i < palabras.size() ? palabras[i++] : std::string("?"); };
+  const int n = std::stoi(siguiente());
+  r.inicial = std::stoi(siguiente());
+  r.final.resize(static_cast<std::size_t>(n));
+  r.trans.resize(static_cast<std::size_t>(n));
+  for (int s = 0; s < n; ++s) {
+    EXPECT_EQ(std::stoi(siguiente()), s);
+    r.final[static_cast<std::size_t>(s)] = std::stoi(siguiente());
+    const int cuantas = std::stoi(siguiente());
+    for (int t = 0; t < cuantas; ++t) {
+      const std::string simbolo = siguiente();
+      EXPECT_EQ(simbolo.size(), 1u);
+      r.trans[static_cast<std::size_t>(s)].emplace_back(static_cast<unsigned char>(simbolo[0]), std::stoi(siguiente()));
+    }
+  }
+  EXPECT_EQ(i, palabras.size());
   return r;
 }
 
@@ -186,9 +297,12 @@ TEST(Clases, ClustersAreTheBlocksOfMinimizarAndEdgesTheTransitions) {
     const dibujo plano = dibuja_texto(a.texto, false);
     ASSERT_EQ(plano.estado, 0) << plano.consola;
     EXPECT_EQ(aristas_de(plano.dot), esperadas);
+    comprueba_nodos(a, plano.dot);
 
     // The classes run fails exactly where minimizar fails, with its message.
     const minimo::prueba::corrida referencia = minimo::prueba::corre_tuberia(a.texto, minimo::prueba::refina_literal);
+    const minimo::prueba::corrida minimizar = minimo::prueba::corre_tuberia(a.texto, minimo::refina);
+    ASSERT_EQ(minimizar.estado, referencia.estado);
     const dibujo clases = dibuja_texto(a.texto, true);
     ASSERT_EQ(clases.estado, referencia.estado);
     ASSERT_EQ(clases.consola, referencia.consola);
@@ -198,6 +312,7 @@ TEST(Clases, ClustersAreTheBlocksOfMinimizarAndEdgesTheTransitions) {
     }
     ++dibujados;
     EXPECT_EQ(aristas_de(clases.dot), esperadas);
+    comprueba_nodos(a, clases.dot);
 
     // Block b of the partition is cluster qb, listing and holding exactly
     // its states; the states in no block are the cluster sin_clase.
@@ -214,6 +329,28 @@ TEST(Clases, ClustersAreTheBlocksOfMinimizarAndEdgesTheTransitions) {
       ASSERT_TRUE(dibujados_en.contains(nombre));
       EXPECT_EQ(dibujados_en.at(nombre).etiqueta, estados);
       EXPECT_EQ(dibujados_en.at(nombre).nodos, estados);
+    }
+
+    // And cluster qb is state b of the file minimizar writes: the initial
+    // state's cluster is its initial state, and state b is modelled on the
+    // lowest state of qb, its targets mapped to their clusters.
+    std::map<int, int> cluster_de;
+    for (const auto& [nombre, c] : dibujados_en)
+      if (nombre != "sin_clase")
+        for (int s : c.nodos) cluster_de[s] = std::stoi(nombre.substr(1));
+    const salida_leida escrita = lee_salida(minimizar.salida);
+    ASSERT_EQ(escrita.final.size(), dibujados_en.size() - dibujados_en.count("sin_clase"));
+    EXPECT_EQ(escrita.inicial, cluster_de.at(a.inicial));
+    for (std::size_t b = 0; b < escrita.final.size(); ++b) {
+      SCOPED_TRACE(b);
+      std::string nombre = "q";
+      nombre += std::to_string(b);
+      const int modelo = dibujados_en.at(nombre).nodos.at(0);
+      EXPECT_EQ(escrita.final[b] != 0, a.aceptador[static_cast<std::size_t>(modelo)]);
+      std::vector<std::pair<unsigned char, int>> suyas;
+      for (const arista& t : a.aristas)
+        if (t.origen == modelo) suyas.emplace_back(t.simb, cluster_de.at(t.destino));
+      EXPECT_EQ(escrita.trans[b], suyas);
     }
   }
   EXPECT_GT(dibujados, 5000);  // most cases must get as far as the clusters

@@ -16,6 +16,7 @@
 
 #include "minimo.h"
 #include "minimo_dos_caminos.h"
+#include "minimo_escrito.h"
 
 namespace minimo {
 namespace {
@@ -133,21 +134,13 @@ TEST(LeerDFA, LongPlainFilesAndLongRunsOfLineEnds) {
   EXPECT_EQ(prueba::lee_por(t, camino::RAPIDO).estado, 253);
 }
 
-// The written form by formatted printing, as a reference.
-std::string escrito_con_printf(const automata& a) {
-  std::string r;
-  char linea[64];
-  auto pon = [&](const char* formato, auto... v) {
-    std::snprintf(linea, sizeof linea, formato, v...);
-    r += linea;
-  };
-  pon("%d\r\n%d\r\n", a.num_estados, a.inicial);
-  for (std::size_t i = 0; i < a.estados.size(); ++i) {
-    pon("%zu %d %u", i, a.estados[i].final, a.estados[i].num_trans);
-    for (const transicion& t : a.de(static_cast<std::int32_t>(i))) pon(" %c %d", t.simb, t.destino);
-    r += "\r\n";
+// The writer against formatted printing, in each form a writer can have.
+void escribe_como_printf(const automata& a) {
+  using texto::forma;
+  for (forma f : {forma::CP437_CRLF, forma::UTF8_CRLF, forma::UTF8_LF}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    EXPECT_TRUE(prueba::con_salvar(a, f) == prueba::con_printf(a, f));
   }
-  return r;
 }
 
 TEST(SalvarDFA, MatchesFormattedPrinting) {
@@ -169,9 +162,55 @@ TEST(SalvarDFA, MatchesFormattedPrinting) {
   }
   a.trans.push_back({'x', -2147483647 - 1});
   a.estados.push_back({a.trans.size() - 1, 1, 0});
-  basic::salida memoria;
-  salvar_DFA(a, memoria);
-  EXPECT_TRUE(memoria.texto() == escrito_con_printf(a));
+  escribe_como_printf(a);
+}
+
+TEST(SalvarDFA, EdgeNumbersAndSymbols) {
+  // Each number where its count of digits changes, both ends of the 32-bit
+  // range, and the symbols a writer converts: a line end, a zero byte, a
+  // CR and bytes above 127.
+  const std::int32_t numeros[] = {0,
+                                  -1,
+                                  1,
+                                  9,
+                                  10,
+                                  99,
+                                  100,
+                                  999,
+                                  1000,
+                                  9999,
+                                  10000,
+                                  99999,
+                                  100000,
+                                  999999,
+                                  1000000,
+                                  9999999,
+                                  10000000,
+                                  99999999,
+                                  100000000,
+                                  999999999,
+                                  1000000000,
+                                  2147483647,
+                                  -2147483647 - 1,
+                                  -9,
+                                  -10,
+                                  -999999999,
+                                  -1000000000};
+  const char simbolos[] = {'a', '\n', '\0', '\r', ' ', '\x80', '\xFF', '\xEE'};
+  for (std::int32_t cabeza : {0, -1, 2147483647, -2147483647 - 1}) {
+    automata a;
+    a.num_estados = cabeza;
+    a.inicial = -cabeza - 1;
+    std::size_t i = 0;
+    for (std::int32_t final : numeros) {
+      a.estados.push_back({a.trans.size(), 3, final});
+      for (int j = 0; j < 3; ++j, ++i)
+        a.trans.push_back({simbolos[i % std::size(simbolos)], numeros[i % std::size(numeros)]});
+    }
+    a.estados.push_back({a.trans.size(), 0, 0});  // a line with no transitions
+    SCOPED_TRACE(cabeza);
+    escribe_como_printf(a);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -274,6 +275,22 @@ TEST(Entrada, TextConventions) {
     ASSERT_TRUE(scan::entrada::abre(nombre.c_str(), g));
     EXPECT_EQ(g.resto(), c.texto);
     std::remove(nombre.c_str());
+  }
+}
+
+TEST(Entrada, DropsEveryCrWhereverItFallsInAWord) {
+  // The CR bytes are taken out several bytes at a time: CRs alone, in
+  // pairs and in runs, at every offset and near the end, against a plain
+  // byte-by-byte removal.
+  std::mt19937 azar(11);
+  for (int caso = 0; caso < 3000; ++caso) {
+    std::string bytes(azar() % 40, 'x');
+    for (char& c : bytes) c = "\r\r\nab"[azar() % (caso % 2 == 0 ? 5 : 3)];
+    std::string esperado;
+    for (char c : bytes)
+      if (c != '\r') esperado += c;
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    EXPECT_EQ(scan::entrada(bytes).resto(), esperado);
   }
 }
 

@@ -5,9 +5,12 @@
 //   node banco.mjs --sitio DIR --programas DIR [--veces N]
 //
 // The page's time runs from the click on "Minimizar" (the file already
-// opened) to the first frame after the result is in the page; the console
+// opened) to the end of the first frame that lays the result out; the console
 // program's is the whole process. Both are medians of N runs (5 unless
-// told), taken alternately.
+// told), taken alternately. It also gives the longest wait between two
+// frames of the page while the worker computes, and the time of the core
+// alone: minimizar in the worker on the same bytes, from the request to
+// its answer, with nothing shown.
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -51,10 +54,36 @@ async function en_pagina(pagina) {
   return pagina.evaluate(async () => {
     const panel = document.getElementById('automatas');
     panel.dataset.corrida = '';
+    // The longest wait between two frames while the worker computes tells
+    // how responsive the page stays.
+    let ultimo = performance.now();
+    let hueco = 0;
+    const marca = (t) => {
+      if (panel.dataset.corrida !== 'en-curso') return;  // the frame that lays out the result is not counted
+      hueco = Math.max(hueco, t - ultimo);
+      ultimo = t;
+      requestAnimationFrame(marca);
+    };
     const inicio = performance.now();
     panel.querySelector('.ejecuta').click();
+    requestAnimationFrame(marca);
     while (panel.dataset.corrida !== 'terminada') await new Promise((r) => setTimeout(r, 1));
-    await new Promise((r) => requestAnimationFrame(r));
+    // A frame callback runs before that frame's layout and paint; a task
+    // queued from it runs after them.
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    return [performance.now() - inicio, hueco];
+  });
+}
+
+// minimizar alone in the page's worker, on the bytes of the file opened.
+async function en_nucleo(pagina) {
+  return pagina.evaluate(async () => {
+    const bytes = document.getElementById('automatas').cargado;
+    const inicio = performance.now();
+    // nucleo: the page's own worker
+    const r = await nucleo.pide({tarea: 'corre', programa: 'minimizar', argumentos: ['a.DFA', 'm.DFA'],
+                                 entrada: 'a.DFA', bytes, salida: 'm.DFA'});
+    if (r.estado !== 0) throw new Error(`minimizar ended with ${r.estado}`);
     return performance.now() - inicio;
   });
 }
@@ -72,14 +101,19 @@ try {
     await control.uploadFile(fichero);  // opening the file runs it once: a warm-up
     await pagina.waitForFunction(() => document.getElementById('automatas').dataset.corrida === 'terminada',
                                  {timeout: 300000});
-    const tiempos = {pagina: [], consola: []};
+    const tiempos = {pagina: [], consola: [], huecos: [], nucleo: []};
     for (let i = 0; i < veces; i++) {
       tiempos.consola.push(consola(fichero));
-      tiempos.pagina.push(await en_pagina(pagina));
+      const [t, hueco] = await en_pagina(pagina);
+      tiempos.pagina.push(t);
+      tiempos.huecos.push(hueco);
+      tiempos.nucleo.push(await en_nucleo(pagina));
     }
-    const [p, c] = [mediana(tiempos.pagina), mediana(tiempos.consola)];
-    console.log(`${estados} states: page ${p.toFixed(1)} ms, console ${c.toFixed(1)} ms (medians of ${veces}), ` +
-                `page / console = ${(p / c).toFixed(2)}`);
+    const [p, c, n] = [mediana(tiempos.pagina), mediana(tiempos.consola), mediana(tiempos.nucleo)];
+    console.log(`${estados} states (medians of ${veces}): page ${p.toFixed(1)} ms, console ${c.toFixed(1)} ms, ` +
+                `page / console = ${(p / c).toFixed(2)}; the core alone in the worker ${n.toFixed(1)} ms, ` +
+                `core / console = ${(n / c).toFixed(2)}; longest gap between frames while the worker computes ` +
+                `${mediana(tiempos.huecos).toFixed(1)} ms`);
   }
 } finally {
   await navegador.close();

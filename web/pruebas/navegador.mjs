@@ -106,11 +106,18 @@ async function resultado(pagina, panel) {
       // states is a cluster named cluster_q<number>.
       dibujos: svgs.map((svg) => {
         const nombres = (clase) => [...svg.querySelectorAll(`g.${clase} > title`)].map((t) => t.textContent);
+        // Labels drawn wider than their node or cluster, by the title.
+        const anchos = [...svg.querySelectorAll('g.node, g.cluster')].filter((g) => {
+          const forma = g.querySelector('polygon, ellipse, path')?.getBBox();
+          return forma && [...g.querySelectorAll('text')].some((t) => t.getBBox().width > forma.width);
+        });
         return {numeros: nombres('node').filter((n) => /^\d+$/.test(n)).map(Number),
                 grupos: nombres('cluster').length,
-                clases: nombres('cluster').filter((n) => /^cluster_q\d+$/.test(n)).length};
+                clases: nombres('cluster').filter((n) => /^cluster_q\d+$/.test(n)).length,
+                anchos: anchos.map((g) => g.querySelector('title')?.textContent)};
       }),
       aviso: s.querySelector('.dibujos .aviso')?.textContent ?? '',
+      salida: s.querySelector('.salida') ? !s.querySelector('.salida').hidden : null,
       marcas: [...s.querySelectorAll('.marcas code')].map((c) => {
         const marca = c.querySelector('mark');
         let antes = -1;  // characters before the mark
@@ -165,20 +172,28 @@ async function corre_ejemplo(pagina, panel, nombre) {
 }
 
 // Clicks the download button in the chosen encoding; the downloaded bytes
-// (empty when nothing came), with the downloaded file's name.
+// (empty when nothing came), with the downloaded file's name. Chromium
+// makes the file under its name before it writes it: the bytes are read
+// once it reports the download complete.
 async function descarga(pagina, codificacion) {
   if (await pagina.$eval('#automatas .descarga-boton', (b) => b.disabled)) return {nombre: '', bytes: Buffer.alloc(0)};
   const carpeta = fs.mkdtempSync(path.join(temporal, 'descarga-'));
   const cdp = await pagina.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta});
+  const hecha = new Promise((listo) => {
+    cdp.on('Browser.downloadProgress', (e) => {
+      if (e.state !== 'inProgress') listo(e.state);
+    });
+  });
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta, eventsEnabled: true});
   await pagina.click(`#automatas input[value=${codificacion}]`);
   await pagina.click('#automatas .descarga-boton');
-  for (let i = 0; i < 600; i++) {
-    const hechos = fs.readdirSync(carpeta).filter((f) => !f.endsWith('.crdownload'));
-    if (hechos.length > 0) return {nombre: hechos[0], bytes: fs.readFileSync(path.join(carpeta, hechos[0]))};
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  return {nombre: '', bytes: Buffer.alloc(0)};
+  let reloj;
+  const estado = await Promise.race([hecha, new Promise((listo) => { reloj = setTimeout(() => listo('no download'), 30000); })]);
+  clearTimeout(reloj);
+  await cdp.detach();
+  const nombres = fs.readdirSync(carpeta);
+  if (estado !== 'completed' || nombres.length !== 1) return {nombre: `${estado}: ${nombres.join(' ')}`, bytes: Buffer.alloc(0)};
+  return {nombre: nombres[0], bytes: fs.readFileSync(path.join(carpeta, nombres[0]))};
 }
 
 const primer_numero = (bytes) => Number(/^\s*(\d+)/.exec(bytes.toString('latin1'))?.[1] ?? NaN);
@@ -212,6 +227,7 @@ function compara_dibujos(nombre, esperados, obtenidos) {
   const resumen = (ds, claves) => ds.map((d, i) => claves[i].map((k) => `${k}=${d[k]}`).join(' ')).join('; ');
   const claves = esperados.map((e) => Object.keys(e));
   compara(`${nombre}: pictures`, resumen(esperados, claves), resumen(obtenidos, claves));
+  compara(`${nombre}: labels wider than their shapes`, '', obtenidos.flatMap((d) => d.anchos).join(' '));
 }
 
 // The page against the console program on one input.
@@ -222,6 +238,9 @@ async function contrasta(pagina, nombre, panel, bytes, r) {
   compara(`${nombre}: text`, n.texto, r.texto);
   compara(`${nombre}: status`, String(n.estado), String(r.estado));
   compara_dibujos(nombre, dibujos_esperados(panel, bytes, n), r.dibujos);
+  if (panel === 'automatas') {
+    compara(`${nombre}: the result and its download shown`, String(n.fichero !== null), String(r.salida));
+  }
   if (panel === 'automatas' && n.fichero) {
     // minimizar writes UTF-8 for an input it read as UTF-8: that form must
     // be its file, the other one its conversion by iconv.
@@ -298,29 +317,73 @@ async function prueba_limites(pagina) {
   }
 }
 
-// Once loaded, the page needs no network: an example still runs offline.
+// Clicks run and at once cancel in a panel; waits for the cancel to show.
+async function cancela(pagina, panel) {
+  await elige_panel(pagina, panel);
+  await empieza(pagina, panel);
+  await pagina.evaluate((p) => {
+    document.querySelector(`#${p} .ejecuta`).click();
+    document.querySelector(`#${p} .cancela`).click();
+  }, panel);
+  await pagina.waitForFunction((p) => document.getElementById(p).dataset.corrida === 'cancelada', {}, panel);
+}
+
+// Once loaded, the page needs no network: an example still runs offline,
+// and so does one after a cancel, on a fresh worker.
 async function prueba_sin_red(pagina) {
   await pagina.setOfflineMode(true);
-  const r = await corre_ejemplo(pagina, 'automatas', 'automata.DFA');
-  await contrasta(pagina, 'offline example', 'automatas', fs.readFileSync(path.join(opciones.ejemplos, 'automata.DFA')),
-                  r);
+  const bytes = fs.readFileSync(path.join(opciones.ejemplos, 'automata.DFA'));
+  await contrasta(pagina, 'offline example', 'automatas', bytes, await corre_ejemplo(pagina, 'automatas', 'automata.DFA'));
+  await cancela(pagina, 'automatas');
+  await contrasta(pagina, 'offline example after a cancel', 'automatas', bytes,
+                  await corre_ejemplo(pagina, 'automatas', 'automata.DFA'));
   await pagina.setOfflineMode(false);
 }
 
 // Cancel throws the worker away; the next run works on a fresh one.
 async function prueba_cancelar(pagina) {
-  await elige_panel(pagina, 'gramaticas');
-  await empieza(pagina, 'gramaticas');
-  await pagina.evaluate(() => {
-    document.querySelector('#gramaticas .ejecuta').click();
-    document.querySelector('#gramaticas .cancela').click();
-  });
-  await pagina.waitForFunction(() => document.getElementById('gramaticas').dataset.corrida === 'cancelada');
+  await cancela(pagina, 'gramaticas');
   const visible = await pagina.$eval('#gramaticas .estado', (e) => e.textContent);
   compara('cancel: the page says so', 'Cancelado.', visible);
+  const botones = await pagina.$$eval('#gramaticas .acciones button', (bs) => bs.map((b) => `${b.className} ${b.disabled}`));
+  compara('cancel: run enabled again, cancel disabled', 'ejecuta false\ncancela true', botones.join('\n'));
   const texto = '2\na\nS\nS->a\n';
   const r = await corre_texto(pagina, 'gramaticas', texto);
   await contrasta(pagina, 'a run after cancel', 'gramaticas', Buffer.from(texto), r);
+}
+
+// Two examples opened one right after the other: the panel ends showing
+// the second, and only the second run's end lets the buttons go.
+async function prueba_dos_seguidas(pagina) {
+  await elige_panel(pagina, 'automatas');
+  await empieza(pagina, 'automatas');
+  const estados = await pagina.evaluate(() => {
+    const botones = [...document.querySelectorAll('#automatas .ejemplos button')];
+    const [primero, segundo] = ['inalcanzable.DFA', 'parcial.DFA'].map((n) => botones.find((b) => b.textContent === n));
+    const vistos = [];
+    new MutationObserver(() => vistos.push(document.getElementById('automatas').dataset.corrida))
+        .observe(document.getElementById('automatas'), {attributeFilter: ['data-corrida']});
+    primero.click();
+    segundo.click();
+    // A request queued after both runs: when it is answered, so are they.
+    return new Promise((listo) => {
+      const mira = async () => {
+        if (vistos.filter((v) => v === 'en-curso').length < 2) {
+          setTimeout(mira, 5);
+          return;
+        }
+        await nucleo.pide({tarea: 'lee', bytes: new Uint8Array()});  // the page's own worker
+        listo({vistos, cancela: document.querySelector('#automatas .cancela').disabled});
+      };
+      mira();
+    });
+  });
+  const r = await resultado(pagina, 'automatas');
+  await contrasta(pagina, 'two examples in a row', 'automatas',
+                  fs.readFileSync(path.join(opciones.ejemplos, 'parcial.DFA')), r);
+  compara('two examples in a row: the runs the panel went through', 'en-curso en-curso terminada',
+          estados.vistos.join(' '));
+  compara('two examples in a row: cancel disabled once done', 'true', String(estados.cancela));
 }
 
 // The tabs follow the arrow keys, and every control has a name.
@@ -340,11 +403,42 @@ async function prueba_teclado(pagina) {
   await pagina.keyboard.press('Enter');
   await pagina.keyboard.up('Control');
   compara('Ctrl+Enter runs the panel', '0', String((await resultado(pagina, 'gramaticas')).estado));
+  // The file control, invisible under its label, is next after the run
+  // button while cancel is disabled.
+  await pagina.focus('#gramaticas .ejecuta');
+  await pagina.keyboard.press('Tab');
+  compara('Tab goes from the run button to the file control', 'file',
+          await pagina.evaluate(() => document.activeElement.type));
   const sin_nombre = await pagina.$$eval('button, textarea, input', (cs) => cs.filter((c) => {
     const nombre = c.labels?.[0]?.textContent ?? c.getAttribute('aria-label') ?? c.textContent;
     return !nombre || !nombre.trim();
   }).map((c) => c.outerHTML));
   compara('every control is labelled', '', sin_nombre.join('\n'));
+  // An address with a panel's name shows that panel.
+  await pagina.evaluate(() => { location.hash = '#automatas'; });
+  await pagina.waitForFunction(() => !document.getElementById('automatas').hidden);
+  compara('the address names the panel', 'automatas',
+          (await pagina.$$eval('[role=tabpanel]', (ps) => ps.filter((p) => !p.hidden).map((p) => p.id))).join(' '));
+}
+
+// At phone width the automaton is wider than its frame; "Ajustar al
+// ancho" shrinks each drawing to its frame, and a second press gives it
+// its own size back.
+async function prueba_ajuste(pagina) {
+  await pagina.setViewport({width: 390, height: 900});
+  await corre_ejemplo(pagina, 'automatas', 'automata.DFA');
+  const medidas = () => pagina.$$eval('#automatas figure.dibujo', (fs) => fs.map((f) => {
+    const boton = f.querySelector('button.ajusta');
+    return `${boton.getAttribute('aria-pressed')} ${f.querySelector('svg').getBoundingClientRect().width <= f.clientWidth}`;
+  }).join(', '));
+  compara('drawings at phone width: wider than their frames', 'false false, false false', await medidas());
+  for (const boton of await pagina.$$('#automatas button.ajusta')) await boton.click();
+  compara('drawings at phone width, fitted', 'true true, true true', await medidas());
+  for (const boton of await pagina.$$('#automatas button.ajusta')) await boton.click();
+  compara('drawings at phone width, their own size again', 'false false, false false', await medidas());
+  // On a wide screen the minimal automaton fits: no button to fit it.
+  await pagina.setViewport({width: 1280, height: 900});
+  await pagina.waitForFunction(() => document.querySelectorAll('#automatas button.ajusta')[1].hidden);
 }
 
 // One screenshot per panel, wide and at phone width; at phone width no
@@ -382,7 +476,9 @@ try {
   await prueba_limites(pagina);
   await prueba_sin_red(pagina);
   await prueba_cancelar(pagina);
+  await prueba_dos_seguidas(pagina);
   await prueba_teclado(pagina);
+  await prueba_ajuste(pagina);
   await prueba_capturas(pagina);
   compara('no request leaves the page\'s server', '', [...fuera].join('\n'));
 } finally {

@@ -1,0 +1,55 @@
+// The writer's own formatting against formatted printing, on automata
+// made from arbitrary bytes and in each form a writer can have: the same
+// text, or a trap. Numbers come short and long, so that 0, -1, every
+// length of digits and both ends of the 32-bit range are met.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "minimo_escrito.h"
+
+namespace {
+
+struct bytes {
+  const std::uint8_t* p;
+  const std::uint8_t* fin;
+
+  bool quedan() const { return p != fin; }
+  std::uint32_t toma(std::size_t n) {  // the next n bytes (fewer at the end), lowest first
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < n && p != fin; ++i) v |= std::uint32_t{*p++} << (8 * i);
+    return v;
+  }
+  std::int32_t numero() {  // one byte of kind, then one, two or four bytes of value
+    switch (toma(1) % 4) {
+      case 0: return static_cast<std::int8_t>(toma(1));
+      case 1: return static_cast<std::int16_t>(toma(2));
+      default: return static_cast<std::int32_t>(toma(4));
+    }
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
+  if (tamano > 64 * 1024) return -1;  // keeps each run short
+  bytes b{datos, datos + tamano};
+  minimo::automata a;
+  a.num_estados = b.numero();
+  a.inicial = b.numero();
+  while (b.quedan()) {
+    minimo::estado e;
+    e.final = b.numero();
+    e.primera = a.trans.size();
+    e.num_trans = b.toma(1);
+    for (std::uint32_t j = 0; j < e.num_trans; ++j) {
+      const auto simb = static_cast<char>(b.toma(1));
+      a.trans.push_back({simb, b.numero()});
+    }
+    a.estados.push_back(e);
+  }
+  using texto::forma;
+  for (forma f : {forma::CP437_CRLF, forma::UTF8_CRLF, forma::UTF8_LF})
+    if (minimo::prueba::con_salvar(a, f) != minimo::prueba::con_printf(a, f)) __builtin_trap();
+  return 0;
+}
