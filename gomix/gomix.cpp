@@ -446,62 +446,115 @@ void busca_primeros() {
   }
 }
 
+namespace {
+
+// FIRST of the rest of an alternative, as the sweep of recoger_siguientes
+// builds it from the end, and its passing on to FOLLOW sets. Most rests
+// begin with a terminal t or with a nonterminal x that is not nullable;
+// their FIRST set is then {t} or FIRST(x) itself, which is named, not
+// copied, and FOLLOW of a nonterminal takes FIRST(x) once per rule
+// however often x follows it. Only a run of nullable nonterminals gathers
+// a set of its own in cnj_pri, and it soon stops growing, so its changes
+// are counted: a nonterminal that has already received this version of
+// it, or whose FIRST set was already joined to it, is not joined again.
+class primeros_del_resto {
+ public:
+  explicit primeros_del_resto(std::uint32_t num_nt) : recibida_(num_nt, 0), aportado_(num_nt, 0), tomados_(num_nt) {}
+
+  void vacia() { modo_ = VACIO; }   // the rest is empty
+  void terminal(std::uint32_t t) {  // the rest begins with terminal t
+    modo_ = TERMINAL;
+    quien_ = t;
+  }
+  void primeros(std::uint32_t x) {  // the rest begins with x, not nullable
+    modo_ = cnjcmpvac(*g.primeros[x]) == 1 ? VACIO : PRIMEROS;
+    quien_ = x;
+  }
+  void junta(std::uint32_t x) {  // the rest begins with x, nullable: FIRST(x) joins it
+    if (modo_ == VACIO || (modo_ == PRIMEROS && quien_ == x)) return primeros(x);
+    if (cnjcmpvac(*g.primeros[x]) == 1) return;
+    if (modo_ != MEZCLA) mezcla();
+    if (aportado_[x] == vaciado_) return;
+    cnjuni(*g.cnj_pri, *g.primeros[x]);
+    aportado_[x] = vaciado_;
+    ++version_;
+  }
+
+  void da_a(std::uint32_t b) {  // FOLLOW of b receives FIRST of the rest
+    switch (modo_) {
+      case VACIO: return;
+      case TERMINAL: cnjins(*g.siguientes[b], quien_); return;
+      case PRIMEROS: {
+        std::uint64_t& palabra = tomados_[b][quien_ / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (quien_ % 64);
+        if ((palabra & bit) != 0) return;
+        cnjuni(*g.siguientes[b], *g.primeros[quien_]);
+        palabra |= bit;
+        return;
+      }
+      case MEZCLA:
+        if (recibida_[b] == version_) return;
+        cnjuni(*g.siguientes[b], *g.cnj_pri);
+        recibida_[b] = version_;
+        return;
+    }
+  }
+
+ private:
+  // The rest named so far ({t} or FIRST(x)) becomes a set in cnj_pri.
+  void mezcla() {
+    cnjvac(*g.cnj_pri);
+    ++vaciado_;
+    ++version_;
+    if (modo_ == TERMINAL) {
+      cnjins(*g.cnj_pri, quien_);
+    } else {
+      cnjuni(*g.cnj_pri, *g.primeros[quien_]);
+      aportado_[quien_] = vaciado_;
+    }
+    modo_ = MEZCLA;
+  }
+
+  enum { VACIO, TERMINAL, PRIMEROS, MEZCLA } modo_ = VACIO;
+  std::uint32_t quien_ = 0;              // the terminal or nonterminal position that names the set
+  std::uint64_t version_ = 1;            // of cnj_pri: changes whenever its elements may have changed
+  std::uint64_t vaciado_ = 1;            // emptyings of cnj_pri
+  std::vector<std::uint64_t> recibida_;  // by position: version of cnj_pri last joined to its FOLLOW set
+  std::vector<std::uint64_t> aportado_;  // by position: emptying of cnj_pri after which its FIRST was joined
+  std::vector<std::array<std::uint64_t, 4>> tomados_;  // by position: the x whose FIRST its FOLLOW set took
+};
+
+}  // namespace
+
 // For every nonterminal B in an alternative of nt: FOLLOW of B receives
 // FIRST of what comes after it, and B inherits FOLLOW of nt when that is
-// nullable. FIRST of every suffix is built in one sweep from the end of the
+// nullable. FIRST of every rest is built in one sweep from the end of the
 // alternative: with every FIRST set final, FIRST of B β is FIRST(B), joined
 // with FIRST(β) when B is nullable.
-//
-// Along a run of nullable nonterminals the suffix's FIRST set soon stops
-// growing, so the sweep counts its changes: a nonterminal that already
-// received this version of it, or whose FIRST set was already joined to
-// it, is not joined again.
 void recoger_siguientes(std::uint32_t nt) {
-  const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
-  std::vector<std::uint64_t> recibida(num_nt, 0);  // by position: version of cnj_pri last joined to its FOLLOW set
-  std::vector<std::uint64_t> aportado(num_nt, 0);  // by position: emptying of cnj_pri after which its FIRST was joined
-  std::uint64_t version = 1;                       // of cnj_pri, FIRST of the suffix after the current position
-  std::uint64_t vaciado = 1;                       // emptyings of cnj_pri
-  bool vacio = true;                               // cnj_pri is empty
-  cnjvac(*g.cnj_pri);
-  auto vacia = [&] {
-    if (!vacio) cnjvac(*g.cnj_pri);
-    vacio = true;
-    ++version;
-    ++vaciado;
-  };
+  primeros_del_resto resto(static_cast<std::uint32_t>(g.no_terminales_vivos.size()));
   alternativa anterior;  // an alternative equal to the one before it adds nothing
   for (alternativa alt : alternativas(regla_de(nt))) {
     if (repite(alt, anterior)) continue;
     anterior = alt;
-    vacia();
-    bool anulable = true;                             // the suffix derives ε
+    resto.vacia();
+    bool anulable = true;                             // the rest derives ε
     for (std::size_t p = alt.size() - 1; p-- > 0;) {  // alt.back() is the terminator
       const auto c = static_cast<unsigned char>(alt[p]);
       if (g.terminal[c]) {
-        if (p == 0) break;  // nothing before it to receive FIRST of the suffix
-        vacia();
-        cnjins(*g.cnj_pri, g.posicion[c]);
-        vacio = false;
+        resto.terminal(g.posicion[c]);
         anulable = false;
         continue;
       }
       const std::uint32_t b = g.posicion[c];
-      if (!vacio && recibida[b] != version) {
-        cnjuni(*g.siguientes[b], *g.cnj_pri);
-        recibida[b] = version;
-      }
+      resto.da_a(b);
       if (anulable) cnjins(*g.siguientes_nt[b], nt);
-      if (p == 0) break;
-      if (cnjper(*g.anulables, b) == 0) {
-        vacia();
+      if (p == 0) break;  // nothing before b to receive FIRST of the rest from b on
+      if (cnjper(*g.anulables, b) == 1) {
+        resto.junta(b);
+      } else {
+        resto.primeros(b);
         anulable = false;
-      }
-      if (aportado[b] != vaciado && sets::cnjcmpvac(*g.primeros[b]) == 0) {
-        cnjuni(*g.cnj_pri, *g.primeros[b]);
-        aportado[b] = vaciado;
-        vacio = false;
-        ++version;
       }
     }
   }

@@ -166,9 +166,31 @@ function muestra_dibujos(panel, r) {
     pie.textContent = titulo;
     figura.prepend(pie);
     sitio.append(figura);
-    if (svg !== null) ajusta_rotulos(figura.querySelector('svg'));
+    if (svg === null) continue;
+    ajusta_rotulos(figura.querySelector('svg'));
+    // A drawing wider than its frame scrolls; this shrinks it to the frame.
+    const ajusta = document.createElement('button');
+    ajusta.className = 'ajusta';
+    ajusta.textContent = 'Ajustar al ancho';
+    ajusta.setAttribute('aria-pressed', 'false');
+    ajusta.addEventListener('click', () => {
+      ajusta.setAttribute('aria-pressed', String(figura.classList.toggle('ajustado')));
+    });
+    pie.append(' ', ajusta);
+    anchos.observe(figura);
   }
 }
+
+// The button to fit a drawing shows only while the drawing, at its own
+// size, is wider than its frame (or is fitted, to undo it). Frames change
+// width with the window, and have none in a hidden panel.
+const anchos = new ResizeObserver((cambios) => {
+  for (const {target: figura} of cambios) {
+    const propio = figura.querySelector('svg').width.baseVal.value;
+    figura.querySelector('button.ajusta').hidden =
+        !figura.classList.contains('ajustado') && propio <= figura.clientWidth;
+  }
+});
 
 // The expressions with the place of each error marked.
 function muestra_expresiones(panel, lista) {

@@ -242,6 +242,10 @@ TEST(Informe, GivesTheSetsOfEachNonterminal) {
        registro("A", "b d ", "$ ") + registro("B", "b " + e, "d ") + registro("N", e, "d ")},
       {"nullable tail inherits", "4\nb\nA B N\nA->BN\nB->b\nN->\xEE|b\n",
        registro("A", "b ", "$ ") + registro("B", "b ", "b $ ") + registro("N", "b " + e, "$ ")},
+      {"one nonterminal before a different nullable run in each alternative",
+       "9\nb x y z\nS B X Y Z\nS->BXY|BXZ\nB->b\nX->x|\xEE\nY->y|\xEE\nZ->z|\xEE\n",
+       registro("S", "b ", "$ ") + registro("B", "b ", "x y z $ ") + registro("X", "x " + e, "y z $ ") +
+           registro("Y", "y " + e, "$ ") + registro("Z", "z " + e, "$ ")},
       {"own rule end inherits from itself", "2\na\nA\nA->aA|a\n", registro("A", "a ", "$ ")},
       {"two nonterminals inheriting from each other", "5\nc d\nS A B\nS->Ac|Bd\nA->B\nB->A|c\n",
        registro("S", "c ", "$ ") + registro("A", "c ", "c d ") + registro("B", "c ", "c d ")},

@@ -172,20 +172,28 @@ async function corre_ejemplo(pagina, panel, nombre) {
 }
 
 // Clicks the download button in the chosen encoding; the downloaded bytes
-// (empty when nothing came), with the downloaded file's name.
+// (empty when nothing came), with the downloaded file's name. Chromium
+// makes the file under its name before it writes it: the bytes are read
+// once it reports the download complete.
 async function descarga(pagina, codificacion) {
   if (await pagina.$eval('#automatas .descarga-boton', (b) => b.disabled)) return {nombre: '', bytes: Buffer.alloc(0)};
   const carpeta = fs.mkdtempSync(path.join(temporal, 'descarga-'));
   const cdp = await pagina.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta});
+  const hecha = new Promise((listo) => {
+    cdp.on('Browser.downloadProgress', (e) => {
+      if (e.state !== 'inProgress') listo(e.state);
+    });
+  });
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta, eventsEnabled: true});
   await pagina.click(`#automatas input[value=${codificacion}]`);
   await pagina.click('#automatas .descarga-boton');
-  for (let i = 0; i < 600; i++) {
-    const hechos = fs.readdirSync(carpeta).filter((f) => !f.endsWith('.crdownload'));
-    if (hechos.length > 0) return {nombre: hechos[0], bytes: fs.readFileSync(path.join(carpeta, hechos[0]))};
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  return {nombre: '', bytes: Buffer.alloc(0)};
+  let reloj;
+  const estado = await Promise.race([hecha, new Promise((listo) => { reloj = setTimeout(() => listo('no download'), 30000); })]);
+  clearTimeout(reloj);
+  await cdp.detach();
+  const nombres = fs.readdirSync(carpeta);
+  if (estado !== 'completed' || nombres.length !== 1) return {nombre: `${estado}: ${nombres.join(' ')}`, bytes: Buffer.alloc(0)};
+  return {nombre: nombres[0], bytes: fs.readFileSync(path.join(carpeta, nombres[0]))};
 }
 
 const primer_numero = (bytes) => Number(/^\s*(\d+)/.exec(bytes.toString('latin1'))?.[1] ?? NaN);
@@ -413,6 +421,26 @@ async function prueba_teclado(pagina) {
           (await pagina.$$eval('[role=tabpanel]', (ps) => ps.filter((p) => !p.hidden).map((p) => p.id))).join(' '));
 }
 
+// At phone width the automaton is wider than its frame; "Ajustar al
+// ancho" shrinks each drawing to its frame, and a second press gives it
+// its own size back.
+async function prueba_ajuste(pagina) {
+  await pagina.setViewport({width: 390, height: 900});
+  await corre_ejemplo(pagina, 'automatas', 'automata.DFA');
+  const medidas = () => pagina.$$eval('#automatas figure.dibujo', (fs) => fs.map((f) => {
+    const boton = f.querySelector('button.ajusta');
+    return `${boton.getAttribute('aria-pressed')} ${f.querySelector('svg').getBoundingClientRect().width <= f.clientWidth}`;
+  }).join(', '));
+  compara('drawings at phone width: wider than their frames', 'false false, false false', await medidas());
+  for (const boton of await pagina.$$('#automatas button.ajusta')) await boton.click();
+  compara('drawings at phone width, fitted', 'true true, true true', await medidas());
+  for (const boton of await pagina.$$('#automatas button.ajusta')) await boton.click();
+  compara('drawings at phone width, their own size again', 'false false, false false', await medidas());
+  // On a wide screen the minimal automaton fits: no button to fit it.
+  await pagina.setViewport({width: 1280, height: 900});
+  await pagina.waitForFunction(() => document.querySelectorAll('#automatas button.ajusta')[1].hidden);
+}
+
 // One screenshot per panel, wide and at phone width; at phone width no
 // panel is wider than the screen.
 async function prueba_capturas(pagina) {
@@ -450,6 +478,7 @@ try {
   await prueba_cancelar(pagina);
   await prueba_dos_seguidas(pagina);
   await prueba_teclado(pagina);
+  await prueba_ajuste(pagina);
   await prueba_capturas(pagina);
   compara('no request leaves the page\'s server', '', [...fuera].join('\n'));
 } finally {
