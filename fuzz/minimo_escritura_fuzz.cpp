@@ -48,6 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
     }
     a.estados.push_back(e);
   }
+  // Half of the inputs are repeated until the text passes the writer's
+  // 64 KiB pieces, so that lines are cut between pieces at every offset.
+  if (tamano > 0 && (datos[0] & 1) != 0 && !a.estados.empty()) {
+    const std::size_t estados = a.estados.size(), transiciones = a.trans.size();
+    for (std::size_t k = 1; a.estados.size() < 8000 && a.trans.size() < 8000; ++k) {
+      for (std::size_t i = 0; i < estados; ++i) {
+        minimo::estado e = a.estados[i];
+        e.primera += k * transiciones;
+        a.estados.push_back(e);
+      }
+      for (std::size_t j = 0; j < transiciones; ++j) {
+        const minimo::transicion t = a.trans[j];
+        a.trans.push_back(t);
+      }
+    }
+  }
   using texto::forma;
   for (forma f : {forma::CP437_CRLF, forma::UTF8_CRLF, forma::UTF8_LF})
     if (minimo::prueba::con_salvar(a, f) != minimo::prueba::con_printf(a, f)) __builtin_trap();
