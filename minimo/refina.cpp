@@ -170,8 +170,16 @@ void refinador::calcula_claves() {
     const std::int32_t hasta = t.ini + t.marcados + (t.marcados < tamano(t) ? 1 : 0);
     for (std::int32_t p = t.ini; p < hasta; ++p) estados_con_clave[j++] = static_cast<std::uint32_t>(estados[p]);
   }
+  constexpr std::size_t adelanto = 16;
   clave_t* k = claves.data();
   for (j = 0; j < con_clave; ++j) {
+    // The states are in block order, which is no order in memory: their
+    // targets are fetched ahead (where the rows differ in length, the rows'
+    // starts before that). Worth 4 % of the refinement on random2 at 10^7
+    // states, where the tables are far larger than the caches.
+    if (!uniforme && j + 2 * adelanto < con_clave) __builtin_prefetch(&desde[estados_con_clave[j + 2 * adelanto]]);
+    if (j + adelanto < con_clave)
+      __builtin_prefetch(destinos.data() + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto])));
     const auto s = static_cast<std::int32_t>(estados_con_clave[j]);
     const std::int32_t* d = destinos.data() + inicio(s);
     for (std::uint32_t i = 0, l = longitud(s); i < l; ++i) *k++ = static_cast<clave_t>(d[i]);
@@ -356,6 +364,7 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
     return numero;
   };
   // The runs of equal keys among orden[j0 .. j1), laid out from p0.
+  constexpr std::uint32_t adelanto = 16;
   const std::uint32_t* orden = pz.orden;
   auto grupos = [&](std::uint32_t j0, std::uint32_t j1, std::int32_t p0) {
     for (std::uint32_t j = j0; j < j1;) {
@@ -364,6 +373,8 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
       const std::int32_t q0 = p0 + static_cast<std::int32_t>(j - j0);
       const std::int32_t numero = pieza(q0, p0 + static_cast<std::int32_t>(e - j0));
       for (std::uint32_t i = j; i < e; ++i) {
+        // Worth 7 % of the refinement on random2 at 10^7 states.
+        if (i + adelanto < j1) __builtin_prefetch(&lugares[orden[i + adelanto] & ~bandera], 1);
         auto s = static_cast<std::int32_t>(orden[i] & ~bandera);
         const std::int32_t q = q0 + static_cast<std::int32_t>(i - j);
         estados[q] = s;

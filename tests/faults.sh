@@ -130,10 +130,23 @@ if [ -n "$limites" ]; then
   # middle of a small automaton pass with twice the file's size of space.
   { printf '5\r\n0\r\n0 0 2 a 1 b 2\r\n1 0 2 a 1 b 3\r\n'; head -c 60000000 /dev/zero | tr '\0' '\n'
     printf '2 0 2 a 1 b 2\r\n3 0 2 a 1 b 4\r\n4 1 2 a 1 b 2\r\n'; } >relleno.DFA
-  doble() { (ulimit -v $((2 * $(stat -c %s relleno.DFA) / 1024)); "$@"); }
+  doble() { (ulimit -v $((2 * $(stat -c %s "$2") / 1024)); "$@"); }  # as much space as twice its input
   espera "blank lines under twice the file's size" 0 /dev/null - -- doble "$minimizar" relleno.DFA r.DFA
   cmp -s r.DFA esperado.DFA || { echo "FAILED: padded file output"; fallidos=$((fallidos + 1)); }
   rm -f relleno.DFA
+  # Nothing is reserved ahead of what the file has shown: a dense start (a
+  # line of 8192 transitions, then 5000 short lines) followed by 60 MB of
+  # blank lines in short runs must not make the reader expect 60 MB as
+  # dense, and gives what the same lines without the blank lines give.
+  awk 'BEGIN { n = 15000; printf "%d\r\n0\r\n0 0 8192", n; for (i = 0; i < 8192; i++) printf " a 1"; printf "\r\n"
+               for (i = 1; i < 5000; i++) printf "%d 0 0\r\n", i
+               for (j = 0; j < 6000; j++) blanco = blanco "\n"
+               for (; i < n; i++) printf "%d %d 1 b %d\r\n%s", i, i % 2, (i * 7) % n, (blanco) }' >denso.DFA
+  tr -s '\n' <denso.DFA >compacto.DFA
+  "$minimizar" compacto.DFA compacto_min.DFA
+  espera "dense start, then blank lines, under twice the file's size" 0 /dev/null - -- doble "$minimizar" denso.DFA d.DFA
+  cmp -s d.DFA compacto_min.DFA || { echo "FAILED: dense start output"; fallidos=$((fallidos + 1)); }
+  rm -f denso.DFA
 fi
 
 # 6. The output file is replaced only once the new one is complete: after
@@ -198,6 +211,35 @@ for par in TERM:143 INT:130 HUP:129; do
   intacto "SIG$senal during the write" sitio/viejo.DFA a.DFA viejo.DFA
   rm -f sitio/* sitio/.??*  # a new file left behind spoils no later case
 done
+
+# A full disk, where the run may make one (as root): a small file system
+# in a mount namespace of its own, so nothing outside sees it. First about
+# 1 MiB free, less than the 1.7 MB result: the old output of another name
+# survives. Then less free than a second copy of the input: the input
+# written over itself survives too (a replacement needs room for both).
+cadena 100000 >mediana.DFA
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+  mkdir disco
+  if unshare -m bash -c 'mount -t tmpfs -o size=4m tmpfs disco || exit
+    head -c 3000000 /dev/zero >disco/relleno
+    cp a.DFA disco/viejo.DFA
+    "$0" mediana.DFA disco/viejo.DFA >lleno_viejo.txt 2>&1
+    echo $? >lleno_estado.txt
+    cp disco/viejo.DFA lleno_viejo.DFA
+    rm disco/viejo.DFA disco/relleno && head -c 2200000 /dev/zero >disco/relleno
+    cp mediana.DFA disco/mismo.DFA
+    "$0" disco/mismo.DFA disco/mismo.DFA >lleno_mismo.txt 2>&1
+    echo $? >>lleno_estado.txt
+    cp disco/mismo.DFA lleno_mismo.DFA
+    (cd disco && ls -A) >lleno_ls.txt' "$minimizar"; then
+    printf 'Error: Imposible escribir el fichero disco/viejo.DFA' >escribir.txt
+    printf 'Error: Imposible escribir el fichero disco/mismo.DFA' >escribir_mismo.txt
+    cuenta "$([ "$(tr '\n' ' ' <lleno_estado.txt)" = "254 254 " ] && cmp -s lleno_viejo.txt escribir.txt &&
+      cmp -s lleno_mismo.txt escribir_mismo.txt && echo 1)" "full disk: status and message"
+    cmp -s lleno_viejo.DFA a.DFA && cmp -s lleno_mismo.DFA mediana.DFA
+    cuenta "$([ $? = 0 ] && [ "$(tr '\n' ' ' <lleno_ls.txt)" = "mismo.DFA relleno " ] && echo 1)" "full disk: old files kept, nothing new"
+  fi
+fi
 
 # Success: permission bits of the old file, or those of the umask; a name
 # that is a symbolic link replaces the file it points to, the link stays.

@@ -134,6 +134,31 @@ TEST(LeerDFA, LongPlainFilesAndLongRunsOfLineEnds) {
   EXPECT_EQ(prueba::lee_por(t, camino::RAPIDO).estado, 253);
 }
 
+TEST(LeerDFA, PlainFilesFillTheRoomTheyAskForExactly) {
+  // The tables are sized from the text's lines and blanks before the
+  // parse: on files of plain lines, as the writer writes them, with blank
+  // lines between, without a last line end, or with lines of no
+  // transitions, there is no growth (a copy and up to twice the memory)
+  // and no room left over.
+  const std::string casos[] = {
+      "3\r\n0\r\n0 0 2 a 1 b 2\r\n1 1 2 a 2 b 0\r\n2 0 2 a 0 b 1\r\n",
+      "3\n0\n0 0 2 a 1 b 2\n\n\n1 1 2 a 2 b 0\n\n2 0 2 a 0 b 1\n\n\n",
+      "3\n0\n0 0 1 a 1\n1 1 3 a 2 b 0 c -1\n2 0 0",
+      "2\n0\n0 1 0\n\n1 0 0\n",  // shorter than the counting's 16 bytes at a time
+      "2\n1\n1 1 0\n0 0 27 a 1 b 1 c 1 d 1 e 1 f 1 g 1 h 1 i 1 j 1 k 1 l 1 m 1 n 1 o 1 p 1 q 1 r 1 s 1 t 1 u 1 v "
+      "1 w 1 x 1 y 1 z 1 \xA2 1\n",
+  };
+  for (const std::string& t : casos) {
+    SCOPED_TRACE(t);
+    g = {};
+    scan::entrada f(t);
+    leerDFA(f);
+    EXPECT_EQ(g.DFA.estados.size(), static_cast<std::size_t>(g.DFA.num_estados));
+    EXPECT_EQ(g.DFA.estados.capacity(), g.DFA.estados.size());
+    EXPECT_EQ(g.DFA.trans.capacity(), g.DFA.trans.size());
+  }
+}
+
 // The writer against formatted printing, in each form a writer can have.
 void escribe_como_printf(const automata& a) {
   using texto::forma;
