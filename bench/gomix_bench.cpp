@@ -236,29 +236,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::size_t millones = 100;
-  int repeticiones = 3;
-  std::string carpeta = "/tmp/gomix_bench";
-  std::string solo;  // one shape only, when given
   bool conserva = false;
-  std::string programa = medida::programa_del_build(argv[0], "gomix");
+  medida::opciones op{3, "/tmp/gomix_bench", medida::programa_del_build(argv[0], "gomix"), ""};
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--conserva") == 0) {
+    if (std::strcmp(argv[i], "--conserva") == 0)
       conserva = true;
-      continue;
-    }
-    if (i + 1 == argc) break;
-    if (std::strcmp(argv[i], "--simbolos") == 0)
-      millones = std::strtoul(argv[i + 1], nullptr, 10);
-    else if (std::strcmp(argv[i], "--repeticiones") == 0)
-      repeticiones = std::atoi(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--carpeta") == 0)
-      carpeta = argv[i + 1];
-    else if (std::strcmp(argv[i], "--programa") == 0)
-      programa = argv[i + 1];
-    else if (std::strcmp(argv[i], "--forma") == 0)
-      solo = argv[i + 1];
-    ++i;
+    else if (i + 1 < argc && std::strcmp(argv[i], "--simbolos") == 0)
+      millones = std::strtoul(argv[++i], nullptr, 10);
+    else
+      op.toma(i, argc, argv, "--forma");
   }
+  const auto& [repeticiones, carpeta, programa, solo] = op;
   if (millones < 1 || repeticiones < 1) return 2;
   mkdir(carpeta.c_str(), 0755);
 
