@@ -95,16 +95,16 @@ std::unique_ptr<regla> copia_buff(std::string& buf, [[maybe_unused]] std::uint32
 // The scans decide everything, and the end of the input is checked
 // wherever a symbol is due: a scan that meets it reads nothing, so without
 // the checks a rule would go on forever with a stale character.
+//
+// Of a run of blanks, bars or line ends only its first character ever
+// matters, so each run is scanned as that character, kept in basura, and
+// the rest, passed over: a run of any length costs nothing. Like the whole
+// run would be, the kept character is replaced by the next run, emptied
+// when a scan finds none, and left as it was when the input ends first.
 std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term,
                                             std::uint32_t& n_no_term, std::string& alfa) {
-  // The first character of the run a discarding scan consumed, which is all
-  // that matters of it: each run is scanned as its first character, kept,
-  // and the rest, passed over, so that a run of blanks, bars or line ends
-  // of any length costs nothing. Like the whole run, the kept character is
-  // replaced by the next run, emptied when a scan finds none, and left as
-  // it was when the input ends first.
-  std::string basura;
-  char c = 0;  // the character just read
+  std::string basura;  // the first character of the run a discarding scan consumed
+  char c = 0;          // the character just read
 
   g.primer_simbolo = sin_declarar();
   alfa.clear();
