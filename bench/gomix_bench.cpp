@@ -29,6 +29,8 @@
 //                 nullable and have large FIRST sets
 //   esperas       S->AB|BA|...: every alternative waits for A, found
 //                 nullable only at the end of a chain of 120 nonterminals
+//   blancos       S->aA|aA|... padded in its middle with a run of line
+//                 ends and one of blanks, each a third of the file
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -188,6 +190,18 @@ void genera(const std::string& forma, std::size_t n, const std::string& nombre) 
     e.t() += std::string("a\r\n") + x + "->" + nts[2] + "|a\r\n" + y + "->" + x + "\r\n";
     for (std::size_t i = 2; i + 1 < nts.size(); ++i) e.t() += std::string(1, nts[i]) + "->" + nts[i + 1] + "|a\r\n";
     e.t() += std::string(1, nts.back()) + "->\xEE\r\n";
+  } else if (forma == "blancos") {
+    // S->aA|aA|... as cortas, a sixth of its size, with a run of line ends
+    // (after a bar, so the rule goes on) and a run of blanks and tabs, each
+    // a third of the file, in its middle.
+    e.t() = "3\r\na\r\nS A\r\nS->aA";
+    for (std::size_t k = 0; k < n / 12; k += 3) e.t() += "|aA";
+    e.t() += '|';
+    for (std::size_t k = 0; k < n / 3; k += 2) e.t() += "\r\n";
+    for (std::size_t k = 0; k < n / 3; ++k) e.t() += k % 2 == 0 ? ' ' : '\t';
+    e.t() += "aA";
+    for (std::size_t k = 0; k < n / 12; k += 3) e.t() += "|aA";
+    e.t() += "\r\nA->a\r\n";
   } else {
     std::fprintf(stderr, "unknown shape %s\n", forma.c_str());
     std::exit(2);
@@ -222,34 +236,22 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::size_t millones = 100;
-  int repeticiones = 3;
-  std::string carpeta = "/tmp/gomix_bench";
-  std::string solo;  // one shape only, when given
   bool conserva = false;
-  std::string programa = medida::programa_del_build(argv[0], "gomix");
+  medida::opciones op{3, "/tmp/gomix_bench", medida::programa_del_build(argv[0], "gomix"), ""};
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--conserva") == 0) {
+    if (std::strcmp(argv[i], "--conserva") == 0)
       conserva = true;
-      continue;
-    }
-    if (i + 1 == argc) break;
-    if (std::strcmp(argv[i], "--simbolos") == 0)
-      millones = std::strtoul(argv[i + 1], nullptr, 10);
-    else if (std::strcmp(argv[i], "--repeticiones") == 0)
-      repeticiones = std::atoi(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--carpeta") == 0)
-      carpeta = argv[i + 1];
-    else if (std::strcmp(argv[i], "--programa") == 0)
-      programa = argv[i + 1];
-    else if (std::strcmp(argv[i], "--forma") == 0)
-      solo = argv[i + 1];
-    ++i;
+    else if (i + 1 < argc && std::strcmp(argv[i], "--simbolos") == 0)
+      millones = std::strtoul(argv[++i], nullptr, 10);
+    else
+      op.toma(i, argc, argv, "--forma");
   }
+  const auto& [repeticiones, carpeta, programa, solo] = op;
   if (millones < 1 || repeticiones < 1) return 2;
   mkdir(carpeta.c_str(), 0755);
 
-  const char* formas[] = {"largas",    "cortas",     "no_terminales", "reglas", "anulables",
-                          "izquierda", "terminales", "siguientes",    "esperas"};
+  const char* formas[] = {"largas",    "cortas",     "no_terminales", "reglas",  "anulables",
+                          "izquierda", "terminales", "siguientes",    "esperas", "blancos"};
   std::printf("about %zu million symbols per shape; medians of %d runs; times in seconds\n", millones, repeticiones);
   std::printf("%-14s %10s %10s %10s %7s %10s %7s\n", "shape", "input MB", "read", "whole job", "ratio", "peak MB",
               "x input");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace medida {
 
@@ -24,6 +25,24 @@ std::vector<char*> argv_de(const std::vector<std::string>& orden) {
 double mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+bool opciones::toma(int& i, int argc, char** argv, const char* caso) {
+  if (i + 1 >= argc) return false;
+  const char* nombre = argv[i];
+  const char* valor = argv[i + 1];
+  if (std::strcmp(nombre, "--repeticiones") == 0)
+    repeticiones = std::atoi(valor);
+  else if (std::strcmp(nombre, "--carpeta") == 0)
+    carpeta = valor;
+  else if (std::strcmp(nombre, "--programa") == 0)
+    programa = valor;
+  else if (std::strcmp(nombre, caso) == 0)
+    solo = valor;
+  else
+    return false;
+  ++i;
+  return true;
 }
 
 std::string programa_del_build(const char* yo, const char* nombre) {

@@ -12,6 +12,19 @@ namespace medida {
 // The median of the values (the mean of the middle two for an even count).
 double mediana(std::vector<double> v);
 
+// The options every benchmark takes: --repeticiones R, --carpeta DIR,
+// --programa PATH, and one that names a single case to run.
+struct opciones {
+  int repeticiones;      // runs to take the median of
+  std::string carpeta;   // where the files are written
+  std::string programa;  // the program whose peak memory is measured
+  std::string solo;      // one case only, when given
+
+  // Takes argv[i] and its value, moving i past the option, when it is one
+  // of them (`caso` the name of the single-case option); false otherwise.
+  bool toma(int& i, int argc, char** argv, const char* caso);
+};
+
 // The path of the program `nombre` of the build this benchmark (`yo`, its
 // argv[0]) belongs to: benchmarks are built one folder below the programs.
 std::string programa_del_build(const char* yo, const char* nombre);

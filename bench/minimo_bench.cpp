@@ -192,26 +192,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::uint32_t n = 1'000'000;
-  int repeticiones = 5;
-  std::string carpeta = "/tmp/minimo_bench";
-  std::string solo;  // one family only, when given
   bool solo_genera = false;
-  std::string programa = medida::programa_del_build(argv[0], "minimizar");
+  medida::opciones op{5, "/tmp/minimo_bench", medida::programa_del_build(argv[0], "minimizar"), ""};
   for (int i = 1; i < argc; ++i) {
-    const bool valor = i + 1 < argc;
     if (std::strcmp(argv[i], "--genera") == 0)
       solo_genera = true;
-    else if (valor && std::strcmp(argv[i], "--estados") == 0)
+    else if (i + 1 < argc && std::strcmp(argv[i], "--estados") == 0)
       n = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-    else if (valor && std::strcmp(argv[i], "--repeticiones") == 0)
-      repeticiones = std::atoi(argv[++i]);
-    else if (valor && std::strcmp(argv[i], "--carpeta") == 0)
-      carpeta = argv[++i];
-    else if (valor && std::strcmp(argv[i], "--programa") == 0)
-      programa = argv[++i];
-    else if (valor && std::strcmp(argv[i], "--familia") == 0)
-      solo = argv[++i];
+    else
+      op.toma(i, argc, argv, "--familia");
   }
+  const auto& [repeticiones, carpeta, programa, solo] = op;
   if (n < 1 || repeticiones < 1) return 2;
   mkdir(carpeta.c_str(), 0755);
 

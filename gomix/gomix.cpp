@@ -95,9 +95,15 @@ std::unique_ptr<regla> copia_buff(std::string& buf, [[maybe_unused]] std::uint32
 // The scans decide everything, and the end of the input is checked
 // wherever a symbol is due: a scan that meets it reads nothing, so without
 // the checks a rule would go on forever with a stale character.
+//
+// Of a run of blanks, bars or line ends only its first character ever
+// matters, so each run is scanned as that character, kept in basura, and
+// the rest, passed over: a run of any length costs nothing. Like the whole
+// run would be, the kept character is replaced by the next run, emptied
+// when a scan finds none, and left as it was when the input ends first.
 std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term,
                                             std::uint32_t& n_no_term, std::string& alfa) {
-  std::string basura;  // the run a discarding scan consumed; only its first character matters
+  std::string basura;  // the first character of the run a discarding scan consumed
   char c = 0;          // the character just read
 
   g.primer_simbolo = sin_declarar();
@@ -113,13 +119,13 @@ std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_
   // The terminal line: the count is tested before the newline, so a full
   // line leaves the rest of itself unread. The alphabet grows as symbols
   // come; the count is only believed once the file has shown them.
-  scan::fscanf<"%[ \t]">(fd, basura);
+  scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
   std::uint32_t i = 0;
   while (i < n_simb) {
-    int r = scan::fscanf<"%[\n]">(fd, basura);
+    int r = scan::fscanf<"%1[\n]%*[\n]">(fd, basura);
     if (r == 1) break;
     if (r < 0) basic::error(numero_simbolos);
-    scan::fscanf<"%c%[ \t]">(fd, c, basura);
+    scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura);
     declara(alfa, c);
     ++i;
   }
@@ -127,12 +133,12 @@ std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_
 
   // The nonterminal line: here the newline is tested first, so the line end
   // is consumed even when the count has just been reached.
-  scan::fscanf<"%[ \t]">(fd, basura);
+  scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
   while (true) {
-    int r = scan::fscanf<"%[\n]">(fd, basura);
+    int r = scan::fscanf<"%1[\n]%*[\n]">(fd, basura);
     if (r == 1 || i >= n_simb) break;
     if (r < 0) basic::error(numero_simbolos);
-    scan::fscanf<"%c%[ \t]">(fd, c, basura);
+    scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura);
     declara(alfa, c);
     ++i;
   }
@@ -145,26 +151,26 @@ std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_
 
   for (std::uint32_t linea = 0; linea < n_no_term; ++linea) {
     // The left side.
-    scan::fscanf<"%[ \t]%c">(fd, basura, c);
+    scan::fscanf<"%1[ \t]%*[ \t]%c">(fd, basura, c);
     if (fd.eof()) basic::error(fin_inesperado);
     const simbolo nt = sim_to_num(c);
     if (nt < 0 || static_cast<std::uint32_t>(nt) < n_term || static_cast<std::uint32_t>(nt) >= n_simb)
       basic::error(no_terminal_izquierda);
 
     // The arrow; whatever stands there instead is not reported.
-    scan::fscanf<"%[ \t]->">(fd, basura);
+    scan::fscanf<"%1[ \t]%*[ \t]->">(fd, basura);
 
     buf.clear();
     std::uint32_t nalt = 0;
     do {
-      scan::fscanf<"%[ \t]">(fd, basura);
+      scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
       do {
-        if (scan::fscanf<"%c%[ \t]">(fd, c, basura) < 0) basic::error(fin_inesperado);
+        if (scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura) < 0) basic::error(fin_inesperado);
         if (static_cast<unsigned char>(c) == epsilon) continue;
         const simbolo s = sim_to_num(c);
         if (s < 0 || static_cast<std::uint32_t>(s) >= n_simb) basic::error(simbolo_desconocido);
         buf.push_back(c);  // the character stands for its first declaration, s
-      } while (scan::fscanf<"%[|\n]">(fd, basura) == 0);
+      } while (scan::fscanf<"%1[|\n]%*[|\n]">(fd, basura) == 0);
       // The run of bars and newlines (or the end of the input) closes the
       // alternative; a bar first means another one follows.
       buf.push_back(fin_alternativa);

@@ -39,7 +39,8 @@
 //
 // Memory: the text of the file, and beside it the rules as they are read,
 // one byte per symbol and one per alternative (the buffer of a rule
-// becomes the rule); the text is given back once the grammar is read.
+// becomes the rule; of a run of blanks, bars or line ends only its first
+// character is kept); the text is given back once the grammar is read.
 // Then the waiting places of busca_anulables, at most one 32-bit place per
 // alternative of two symbols or more, and sets of at most 257 elements.
 //

@@ -220,7 +220,10 @@ void refinador::claves_de_posiciones() {
 }
 
 // One pass after the first: false when the previous pass changed nothing.
-bool refinador::pasada() {
+// Its steps are compiled into it (flatten): a chain takes one pass per
+// state, and the calls made the refinement of chain2 (10^6 states) a tenth
+// slower.
+[[gnu::flatten]] bool refinador::pasada() {
   if (trabajo.empty() && salidos.empty()) return false;
   // What marking would cost, against sorting every block of two or more
   // states whole, both in transitions looked at; following a predecessor

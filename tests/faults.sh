@@ -212,6 +212,35 @@ for par in TERM:143 INT:130 HUP:129; do
   rm -f sitio/* sitio/.??*  # a new file left behind spoils no later case
 done
 
+# A full disk, where the run may make one (as root): a small file system
+# in a mount namespace of its own, so nothing outside sees it. First about
+# 1 MiB free, less than the 1.7 MB result: the old output of another name
+# survives. Then less free than a second copy of the input: the input
+# written over itself survives too (a replacement needs room for both).
+cadena 100000 >mediana.DFA
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+  mkdir disco
+  if unshare -m bash -c 'mount -t tmpfs -o size=4m tmpfs disco || exit
+    head -c 3000000 /dev/zero >disco/relleno
+    cp a.DFA disco/viejo.DFA
+    "$0" mediana.DFA disco/viejo.DFA >lleno_viejo.txt 2>&1
+    echo $? >lleno_estado.txt
+    cp disco/viejo.DFA lleno_viejo.DFA
+    rm disco/viejo.DFA disco/relleno && head -c 2200000 /dev/zero >disco/relleno
+    cp mediana.DFA disco/mismo.DFA
+    "$0" disco/mismo.DFA disco/mismo.DFA >lleno_mismo.txt 2>&1
+    echo $? >>lleno_estado.txt
+    cp disco/mismo.DFA lleno_mismo.DFA
+    (cd disco && ls -A) >lleno_ls.txt' "$minimizar"; then
+    printf 'Error: Imposible escribir el fichero disco/viejo.DFA' >escribir.txt
+    printf 'Error: Imposible escribir el fichero disco/mismo.DFA' >escribir_mismo.txt
+    cuenta "$([ "$(tr '\n' ' ' <lleno_estado.txt)" = "254 254 " ] && cmp -s lleno_viejo.txt escribir.txt &&
+      cmp -s lleno_mismo.txt escribir_mismo.txt && echo 1)" "full disk: status and message"
+    cmp -s lleno_viejo.DFA a.DFA && cmp -s lleno_mismo.DFA mediana.DFA
+    cuenta "$([ $? = 0 ] && [ "$(tr '\n' ' ' <lleno_ls.txt)" = "mismo.DFA relleno " ] && echo 1)" "full disk: old files kept, nothing new"
+  fi
+fi
+
 # Success: permission bits of the old file, or those of the umask; a name
 # that is a symbolic link replaces the file it points to, the link stays.
 cp a.DFA sitio/permisos.DFA
