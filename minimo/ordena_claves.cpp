@@ -1,6 +1,7 @@
 #include "ordena_claves.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <limits>
@@ -21,11 +22,14 @@ void suelta(std::vector<T>& v) {
 // ones in the order they came: a radix sort, least significant digit
 // first, through a second buffer. A digit that is the same in every
 // number is skipped, which is common: keys that share their blocks share
-// their high bits. Few numbers are sorted whole instead, which is the same
-// order when the bits below bit0 already increase.
+// their high bits. Under 128 numbers are sorted whole instead, which is the
+// same order when the bits below bit0 already increase. (From 128 to 511
+// the radix sort is the faster: on random2 at 10^7 states, whose fourth
+// pass sorts blocks of about 300 keys, that pass took a fifth less time
+// than under std::sort.)
 void ordenador_claves::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits) {
   const std::size_t cuantos = v.size();
-  if (cuantos < 512 || bits <= bit0) {
+  if (cuantos < 128 || bits <= bit0) {
     std::sort(v.begin(), v.end());
     return;
   }
@@ -112,44 +116,66 @@ bool ordenador_claves::ordena_por_rangos(std::uint32_t* orden, std::uint32_t cua
 }
 
 // Sorts the key indices orden[0 .. cuantos) by their keys in k, of l
-// components below 2^bits each. Keys are compared as numbers where they
-// can be, which is several times faster than component by component: a
-// short key packed with its index, or else its first two components. The
-// indices come in increasing order, so equal keys keep that order. Keys of
-// block positions (`posiciones`) that take few values are counted instead.
+// components each. Keys are compared as numbers where they can be, which
+// is several times faster than component by component: a short key packed
+// with its index, or else its first two components. The indices come in
+// increasing order, so equal keys keep that order. Keys of block positions
+// (`posiciones`) that take few values are counted instead.
 void ordenador_claves::ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l,
-                              std::uint32_t bits, bool posiciones) {
+                              bool posiciones) {
   if (cuantos < 2) return;
   assert(std::is_sorted(orden, orden + cuantos) && "indices in the order of their states");
   if (posiciones && cuantos >= 512 && ordena_por_rangos(orden, cuantos, k, l)) return;
-  const auto bits_indice = static_cast<std::uint32_t>(std::bit_width(*std::max_element(orden, orden + cuantos)));
-  if (l > 2 || l * bits + bits_indice > 64) {
-    // The first two components as one number, the rest looked up on a tie.
-    pares_.resize(cuantos);
-    for (std::uint32_t i = 0; i < cuantos; ++i) {
-      const clave_t* c = k + std::size_t{orden[i]} * l;
-      pares_[i] = {std::uint64_t{c[0]} << 32 | c[1], orden[i]};
-    }
-    // A stable sort keeps equal keys in the order of their indices. Ties
-    // broken by the index under std::sort instead make the refinement of a
-    // chain over 26 symbols (10^6 states) a fifth slower.
-    std::stable_sort(pares_.begin(), pares_.end(), [&](const auto& x, const auto& y) {
-      if (x.first != y.first) return x.first < y.first;
-      return menor(k + std::size_t{x.second} * l + 2, k + std::size_t{y.second} * l + 2, l - 2);
-    });
-    for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = pares_[i].second;
-    return;
+  if (l <= 2 && ordena_empaquetadas(orden, cuantos, k, l)) return;
+  // The first two components as one number, the rest looked up on a tie.
+  pares_.resize(cuantos);
+  for (std::uint32_t i = 0; i < cuantos; ++i) {
+    const clave_t* c = k + std::size_t{orden[i]} * l;
+    pares_[i] = {std::uint64_t{c[0]} << 32 | c[1], orden[i]};
   }
+  // A stable sort keeps equal keys in the order of their indices. Ties
+  // broken by the index under std::sort instead make the refinement of a
+  // chain over 26 symbols (10^6 states) a fifth slower.
+  std::stable_sort(pares_.begin(), pares_.end(), [&](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return menor(k + std::size_t{x.second} * l + 2, k + std::size_t{y.second} * l + 2, l - 2);
+  });
+  for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = pares_[i].second;
+}
+
+// Sorts keys of one or two components as numbers: each component less its
+// least value among these keys, in the bits its spread needs, then the
+// index. The keys of one block point into the pieces of one earlier block,
+// so the spread is far narrower than the positions, and the radix sort has
+// fewer digits to go through. False, with nothing done, when that does not
+// fit in 64 bits.
+bool ordenador_claves::ordena_empaquetadas(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k,
+                                           std::uint32_t l) {
+  std::array<clave_t, 2> menor_valor{std::numeric_limits<clave_t>::max(), std::numeric_limits<clave_t>::max()};
+  std::array<clave_t, 2> mayor_valor{0, 0};
+  for (std::uint32_t i = 0; i < cuantos; ++i) {
+    const clave_t* c = k + std::size_t{orden[i]} * l;
+    for (std::uint32_t j = 0; j < l; ++j) {
+      menor_valor[j] = std::min(menor_valor[j], c[j]);
+      mayor_valor[j] = std::max(mayor_valor[j], c[j]);
+    }
+  }
+  const auto ancho0 = static_cast<std::uint32_t>(std::bit_width(mayor_valor[0] - menor_valor[0]));
+  const auto ancho1 = l == 2 ? static_cast<std::uint32_t>(std::bit_width(mayor_valor[1] - menor_valor[1])) : 0;
+  if (ancho0 + ancho1 == 0) return true;  // all keys equal: the indices are in order already
+  const auto bits_indice = static_cast<std::uint32_t>(std::bit_width(orden[cuantos - 1]));
+  if (ancho0 + ancho1 + bits_indice > 64) return false;
   empaquetadas_.resize(cuantos);
   for (std::uint32_t i = 0; i < cuantos; ++i) {
     const clave_t* c = k + std::size_t{orden[i]} * l;
-    std::uint64_t v = c[0];
-    if (l == 2) v = v << bits | c[1];
+    std::uint64_t v = c[0] - menor_valor[0];
+    if (l == 2) v = v << ancho1 | (c[1] - menor_valor[1]);
     empaquetadas_[i] = v << bits_indice | orden[i];
   }
-  ordena_numeros(empaquetadas_, bits_indice, l * bits + bits_indice);
+  ordena_numeros(empaquetadas_, bits_indice, ancho0 + ancho1 + bits_indice);
   const std::uint64_t mascara = (std::uint64_t{1} << bits_indice) - 1;
   for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = static_cast<std::uint32_t>(empaquetadas_[i] & mascara);
+  return true;
 }
 
 void ordenador_claves::libera_numeros() {

@@ -41,16 +41,16 @@ class ordenador_claves {
   explicit ordenador_claves(std::uint32_t tope) : tope_(tope) {}
 
   // Sorts the key indices orden[0 .. cuantos), given in increasing order,
-  // by their keys in k, of l components below 2^bits each. With
-  // `posiciones`, every component is below `tope`.
-  void ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l, std::uint32_t bits,
-              bool posiciones);
+  // by their keys in k, of l components each. With `posiciones`, every
+  // component is below `tope`.
+  void ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l, bool posiciones);
 
   // Gives the memory of every buffer back; of the radix sort's only.
   void libera();
   void libera_numeros();
 
  private:
+  bool ordena_empaquetadas(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l);
   bool ordena_por_rangos(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l);
   void ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits);
 

@@ -343,7 +343,7 @@ std::uint32_t refinador::ordena_marcados(std::uint32_t* orden, std::uint32_t mar
   std::uint32_t q = salen;
   for (std::uint32_t j = 0; j < marcas; ++j)
     if (!en_pasada || k[std::size_t{j} * l] != sale) orden[q++] = j;
-  ordenador.ordena(orden + salen, marcas - salen, k, l, en_pasada ? bits_posicion : 32, en_pasada);
+  ordenador.ordena(orden + salen, marcas - salen, k, l, en_pasada);
   return salen;
 }
 

@@ -129,9 +129,8 @@ struct listas_de_trabajo {
 struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   const automata& DFA;
   std::string_view alfa;
-  bool hay_final = false;       // some state accepts: the initial partition has two blocks
-  bool media_palabra = false;   // at most 16 symbols: the codes of pass 1 fit in 32 bits
-  std::uint32_t bits_posicion;  // bits of the greatest position
+  bool hay_final = false;      // some state accepts: the initial partition has two blocks
+  bool media_palabra = false;  // at most 16 symbols: the codes of pass 1 fit in 32 bits
 
   // Pass 1: for each group of 32 symbols, the states with a transition
   // among them, in state order, with their words.
@@ -148,10 +147,7 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   trabajo_refinamiento hecho;       // counted for the tests
 
   refinador(const automata& a, std::string_view alfabeto)
-      : DFA(a),
-        alfa(alfabeto),
-        bits_posicion(static_cast<std::uint32_t>(std::bit_width(static_cast<std::uint32_t>(a.num_estados)))),
-        ordenador(static_cast<std::uint32_t>(a.num_estados)) {
+      : DFA(a), alfa(alfabeto), ordenador(static_cast<std::uint32_t>(a.num_estados)) {
     n = static_cast<std::uint32_t>(a.num_estados);
   }
 

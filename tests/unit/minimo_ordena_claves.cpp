@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -20,13 +19,13 @@ namespace {
 struct forma {
   std::uint32_t cuantos;  // keys to sort
   std::uint32_t l;        // components per key
-  std::uint32_t valores;  // distinct values per component (0: any below 2^bits)
+  std::uint32_t valores;  // distinct values per component (0: any at all)
   bool posiciones;        // components are block positions below the bound
   bool huecos;            // the indices skip some keys
 };
 
 TEST(OrdenaClaves, GivesTheOrderOfAStableSort) {
-  const std::uint32_t cuantos[] = {0, 1, 2, 7, 511, 512, 3000, 70000};
+  const std::uint32_t cuantos[] = {0, 1, 2, 7, 127, 128, 511, 512, 3000, 70000};
   const std::uint32_t longitudes[] = {1, 2, 3, 5};
   const std::uint32_t valores[] = {1, 3, 40, 5000, 0};
   std::mt19937 azar(1234);
@@ -41,7 +40,6 @@ TEST(OrdenaClaves, GivesTheOrderOfAStableSort) {
                          (f.huecos ? ", with gaps" : ""));
             // Positions lie below the number of states, here the keys' count.
             const std::uint32_t tope = std::max<std::uint32_t>(2 * f.cuantos, 16);
-            const std::uint32_t bits = f.posiciones ? static_cast<std::uint32_t>(std::bit_width(tope)) : 32;
             const std::uint32_t total = f.huecos ? 2 * f.cuantos : f.cuantos;  // keys stored
             std::vector<clave_t> k(std::size_t{total} * f.l);
             std::vector<clave_t> elegidos;  // the values the components take
@@ -62,11 +60,11 @@ TEST(OrdenaClaves, GivesTheOrderOfAStableSort) {
               return menor(&k[std::size_t{x} * f.l], &k[std::size_t{y} * f.l], f.l);
             });
             ordenador_claves o(tope);
-            o.ordena(orden.data(), static_cast<std::uint32_t>(orden.size()), k.data(), f.l, bits, f.posiciones);
+            o.ordena(orden.data(), static_cast<std::uint32_t>(orden.size()), k.data(), f.l, f.posiciones);
             ASSERT_EQ(orden, esperado);
             // A second sort reuses the buffers the first one left.
             orden = original;
-            o.ordena(orden.data(), static_cast<std::uint32_t>(orden.size()), k.data(), f.l, bits, f.posiciones);
+            o.ordena(orden.data(), static_cast<std::uint32_t>(orden.size()), k.data(), f.l, f.posiciones);
             ASSERT_EQ(orden, esperado);
           }
 }
