@@ -136,6 +136,10 @@ void refinador::coloca_particion_inicial(const std::vector<std::uint8_t>& inicia
   }
   estados.assign(n, 0);
   bloques.assign(n, tramo{});
+  // The pieces of one pass are disjoint ranges: room for n of them at
+  // once, so that the list never grows by copying (only the pages a pass
+  // writes cost memory).
+  trabajo.reserve(std::size_t{2} * n);
   std::array<std::int32_t, 2> siguiente_sale = {0, cuenta[0]};
   std::array<std::int32_t, 2> siguiente_queda = {salen[0], cuenta[0] + salen[1]};
   for (std::uint32_t s = 0; s < n; ++s) {

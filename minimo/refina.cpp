@@ -412,6 +412,8 @@ particion_final refinador::numera() {
   libera(pos_bloque);
   ordenador.libera();
   libera(grandes);
+  libera(trabajo);
+  libera(salidos);
   // Where blocks begin (1) and end (2) in estados; elsewhere a position is
   // inside the block before it or, outside every block, a state that left.
   std::vector<std::uint8_t> borde(n + 1, 0);
