@@ -149,13 +149,14 @@ inline std::uint32_t valor_de_cifras(std::uint64_t w, unsigned cifras) {
 // A number of the plain shape at p: an optional minus and one to nine
 // digits, so that it always fits; false (p unchanged) for anything else,
 // a tenth digit included. Up to 8 digits are taken in one word when 8
-// bytes are there to read.
+// bytes are there to read, on machines that keep the first byte of a word
+// lowest (elsewhere the digits are taken one at a time).
 [[gnu::always_inline]] inline bool numero_llano(const unsigned char*& p, const unsigned char* fin, std::int32_t& v) {
   const unsigned char* q = p;
   const bool negativo = q != fin && *q == '-';
   q += negativo ? 1 : 0;
   std::uint32_t x = 0;
-  if (fin - q >= 8) {
+  if (std::endian::native == std::endian::little && fin - q >= 8) {
     std::uint64_t w;
     std::memcpy(&w, q, 8);
     const std::uint64_t menos = w - 0x3030303030303030ULL;
