@@ -48,7 +48,8 @@ constexpr std::array<par, 128> inverso = [] {
 
 // The position of the first byte 0x80 or above, or the size when there is
 // none. Eight bytes are tested at a time: most files are ASCII, and large
-// automata are read through here whole.
+// automata are read through here whole. The word only says whether some
+// byte of it is high, never which, so the byte order does not matter.
 std::size_t primer_alto(std::string_view bytes) {
   constexpr std::uint64_t altos_de_cada_byte = 0x8080808080808080u;
   std::size_t i = 0;

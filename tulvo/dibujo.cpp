@@ -44,7 +44,7 @@ void pon_expresion(std::string& dot, std::int64_t numero, std::int64_t& siguient
     const pendiente arriba = pila.back();
     pila.pop_back();
     const std::int64_t nombre = siguiente++;
-    const nodo& n = *arriba.p.operator->();
+    const nodo& n = *arriba.p;
     dot += "    ";
     pon_numero(dot, nombre);
     const bool hoja = n.izq == nullptr && n.der == nullptr;

@@ -381,45 +381,38 @@ void ver_arbol(enlace p, int i) {
 void informa() {
   basic::salida& s = consola();
   s.imprime("\n\n%30s\n\n", g.frase.c_str());
+  // clang-format off
   if (g.flag_error != 0)
-    s.imprime("\tError en la posici\xA2"
-              "n %d",
-              static_cast<int>(g.flag_error));
+    s.imprime("\tError en la posici\xA2" "n %d", static_cast<int>(g.flag_error));
   else
     ver_arbol(g.raiz, 2);
+  // clang-format on
   s.escribe("---------------------------------");
 }
 
 namespace {
 
 // The text of --help.
-constexpr std::string_view ayuda = "Modo de uso: tulvo <fichero.IN>\n"
-                                   "Analiza cada expresi\xA2"
-                                   "n regular del fichero y dibuja su \xA0"
-                                   "rbol sint\xA0"
-                                   "ctico\n"
-                                   "tumbado, o la posici\xA2"
-                                   "n de su primer error; tras cada una espera una tecla.\n"
-                                   "\n"
-                                   "Opciones (como \xA3"
-                                   "nico argumento):\n"
-                                   "  --help     muestra esta ayuda\n"
-                                   "  --version  muestra la versi\xA2"
-                                   "n\n"
-                                   "\n"
-                                   "Fichero: palabras separadas por blancos, de hasta 19 caracteres, con las\n"
-                                   "letras A-Z a-z y los operadores | * ( ) y & (la expresi\xA2"
-                                   "n vac\xA1"
-                                   "a).\n"
-                                   "\n"
-                                   "Texto: el fichero puede estar en UTF-8 o en c\xA2"
-                                   "digo 437. La consola recibe\n"
-                                   "UTF-8 en un terminal UTF-8 y c\xA2"
-                                   "digo 437 con CR LF en otro caso;\n"
-                                   "ANALISIS_CONSOLA=utf8 o ANALISIS_CONSOLA=cp437 fija una de las dos formas.\n"
-                                   "\n"
-                                   "Estado de salida: 0 si termina, 254 si el fichero no se puede abrir.\n"
-                                   "Manual: man tulvo\n";
+// clang-format off
+constexpr std::string_view ayuda =
+    "Modo de uso: tulvo <fichero.IN>\n"
+    "Analiza cada expresi\xA2" "n regular del fichero y dibuja su \xA0" "rbol sint\xA0" "ctico\n"
+    "tumbado, o la posici\xA2" "n de su primer error; tras cada una espera una tecla.\n"
+    "\n"
+    "Opciones (como \xA3" "nico argumento):\n"
+    "  --help     muestra esta ayuda\n"
+    "  --version  muestra la versi\xA2" "n\n"
+    "\n"
+    "Fichero: palabras separadas por blancos, de hasta 19 caracteres, con las\n"
+    "letras A-Z a-z y los operadores | * ( ) y & (la expresi\xA2" "n vac\xA1" "a).\n"
+    "\n"
+    "Texto: el fichero puede estar en UTF-8 o en c\xA2" "digo 437. La consola recibe\n"
+    "UTF-8 en un terminal UTF-8 y c\xA2" "digo 437 con CR LF en otro caso;\n"
+    "ANALISIS_CONSOLA=utf8 o ANALISIS_CONSOLA=cp437 fija una de las dos formas.\n"
+    "\n"
+    "Estado de salida: 0 si termina, 254 si el fichero no se puede abrir.\n"
+    "Manual: man tulvo\n";
+// clang-format on
 
 }  // namespace
 

@@ -53,7 +53,7 @@ struct nodo;
 
 // A subtree in four bytes: nothing, a leaf, or an inner node of g.nodos.
 // A leaf is only its character: leaves are not stored, so a tree costs one
-// node per operator. It reads like a pointer (p->info, p->izq, p ==
+// node per operator. It reads like a pointer (p->info, *p, p ==
 // nullptr); a leaf reads as a node without children, never to be written.
 struct enlace {
   std::uint32_t valor = 0;  // 0 nothing; 1-255 a leaf, its character; from 256 on node valor - 256
@@ -62,6 +62,7 @@ struct enlace {
   enlace(std::nullptr_t) {}  // nothing
   explicit enlace(std::uint32_t v) : valor(v) {}
   nodo* operator->() const;
+  nodo& operator*() const;
   bool operator==(const enlace&) const = default;
   bool operator==(std::nullptr_t) const { return valor == 0; }
 };
@@ -74,6 +75,8 @@ struct nodo {
   enlace izq;     // left child: alternative, first operand, closure operand
   enlace der;     // right child: rest of the alternation or concatenation
 };
+
+inline nodo& enlace::operator*() const { return *operator->(); }
 
 struct globales {
   sets::set_ptr first_t;        // PAREN_ABRIR, ID, EXP_VACIA: the kinds that begin a termino

@@ -24,6 +24,7 @@
 #include "dibuja.h"
 #include "gomix.h"
 #include "minimo.h"
+#include "scan.h"
 #include "texto.h"
 #include "tulvo.h"
 
@@ -152,9 +153,10 @@ EMSCRIPTEN_KEEPALIVE const char* analisis_a_utf8(const char* bytes, std::size_t 
 }
 
 // 1 when the programs' readers take these bytes as UTF-8 (and convert
-// them), 0 when they take them as code page 437 bytes as they stand.
+// them), 0 when they take them as code page 437 bytes as they stand. The
+// readers themselves decide: only the text before the first Ctrl-Z counts.
 EMSCRIPTEN_KEEPALIVE int analisis_es_utf8(const char* bytes, std::size_t largo) {
-  return texto::desde_utf8(std::string_view(bytes, largo)).has_value() ? 1 : 0;
+  return scan::entrada::de_fichero(std::string(bytes, largo)).utf8() ? 1 : 0;
 }
 
 // The code page 437 bytes the readers see in these bytes: converted from
