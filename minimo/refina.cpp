@@ -170,13 +170,14 @@ void refinador::calcula_claves() {
     const std::int32_t hasta = t.ini + t.marcados + (t.marcados < tamano(t) ? 1 : 0);
     for (std::int32_t p = t.ini; p < hasta; ++p) estados_con_clave[j++] = static_cast<std::uint32_t>(estados[p]);
   }
-  constexpr std::size_t adelanto = 16;
+  constexpr std::size_t adelanto = 64;
   clave_t* k = claves.data();
   for (j = 0; j < con_clave; ++j) {
     // The states are in block order, which is no order in memory: their
     // targets are fetched ahead (where the rows differ in length, the rows'
     // starts before that). Worth 4 % of the refinement on random2 at 10^7
-    // states, where the tables are far larger than the caches.
+    // states, where the tables are far larger than the caches; fetching 64
+    // states ahead rather than 16 made its passes after the first 7 % faster.
     if (!uniforme && j + 2 * adelanto < con_clave) __builtin_prefetch(&desde[estados_con_clave[j + 2 * adelanto]]);
     if (j + adelanto < con_clave)
       __builtin_prefetch(destinos.data() + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto])));
@@ -190,7 +191,7 @@ void refinador::calcula_claves() {
 // Turns the targets in claves into the first positions of their blocks,
 // and marks with `sale` first the keys of the states with a target that left.
 void refinador::claves_de_posiciones() {
-  constexpr std::size_t adelanto = 16;
+  constexpr std::size_t adelanto = 128;  // 64 made the passes of random2 at 10^7 states 3 % slower
   if (claves.size() >= n / 2) {
     // Most states get keys: one sweep in state order gives every state the
     // position of its block, half the memory to look in of the two steps.
@@ -202,7 +203,7 @@ void refinador::claves_de_posiciones() {
     const std::size_t total_claves = claves.size();
     for (std::size_t i = 0; i < total_claves; ++i) {
       // Worth 18 % of the refinement on chain2 and 20 % on random26 (10^6 states).
-      if (i + 4 * adelanto < total_claves) __builtin_prefetch(&pos_bloque[claves[i + 4 * adelanto]]);
+      if (i + adelanto < total_claves) __builtin_prefetch(&pos_bloque[claves[i + adelanto]]);
       claves[i] = pos_bloque[claves[i]];
     }
   } else {
@@ -367,7 +368,7 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
     return numero;
   };
   // The runs of equal keys among orden[j0 .. j1), laid out from p0.
-  constexpr std::uint32_t adelanto = 16;
+  constexpr std::uint32_t adelanto = 64;
   const std::uint32_t* orden = pz.orden;
   auto grupos = [&](std::uint32_t j0, std::uint32_t j1, std::int32_t p0) {
     for (std::uint32_t j = j0; j < j1;) {
@@ -376,7 +377,8 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
       const std::int32_t q0 = p0 + static_cast<std::int32_t>(j - j0);
       const std::int32_t numero = pieza(q0, p0 + static_cast<std::int32_t>(e - j0));
       for (std::uint32_t i = j; i < e; ++i) {
-        // Worth 7 % of the refinement on random2 at 10^7 states.
+        // Worth 7 % of the refinement on random2 at 10^7 states; 64 entries
+        // ahead rather than 16, 5 % of its passes after the first.
         if (i + adelanto < j1) __builtin_prefetch(&lugares[orden[i + adelanto] & ~bandera], 1);
         auto s = static_cast<std::int32_t>(orden[i] & ~bandera);
         const std::int32_t q = q0 + static_cast<std::int32_t>(i - j);
@@ -429,9 +431,11 @@ particion_final refinador::numera() {
   p.bloque.resize(n);
   p.representante.reserve(static_cast<std::size_t>(num_ids));
   bool dentro = false;
-  constexpr std::uint32_t adelanto = 16;  // the entries of later states are fetched while earlier ones are written
+  constexpr std::uint32_t adelanto = 64;  // the entries of later states are fetched while earlier ones are written
   for (std::uint32_t q = 0; q < n; ++q) {
-    // Worth 11 % of the refinement on random2 and 10 % on random26 (10^6 states).
+    // Worth 11 % of the refinement on random2 and 10 % on random26 (10^6
+    // states); 64 states ahead rather than 16 numbers random2 at 10^7
+    // states a sixth faster.
     if (q + adelanto < n) __builtin_prefetch(&p.bloque[estados[q + adelanto]], 1);
     if (borde[q] & 2) dentro = false;
     const std::int32_t s = estados[q];
