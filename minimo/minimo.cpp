@@ -58,11 +58,11 @@ void construir_DFA(const particion_final& p) {
   DFAmin.estados.resize(p.num_bloques);
   DFAmin.trans.reserve(DFA.trans.size());  // pages never written cost no memory
   // About 32 targets in flight: fewer blocks ahead when states have many.
-  // Up to 32 blocks ahead rather than 8 made the construction of random2
-  // (16 ahead) an eighth faster at 10^7 states and a quarter at 10^6.
+  // Up to 16 blocks ahead rather than 8 made the construction of random2
+  // an eighth faster at 10^7 states and a quarter at 10^6.
   const std::size_t num_bloques = p.num_bloques;
   const std::size_t adelanto =
-      std::clamp<std::size_t>(32 * std::max<std::size_t>(n, 1) / std::max<std::size_t>(DFA.trans.size(), 1), 1, 32);
+      std::clamp<std::size_t>(32 * std::max<std::size_t>(n, 1) / std::max<std::size_t>(DFA.trans.size(), 1), 1, 16);
   auto modelo = [&](std::size_t b) -> const estado& {
     assert(representante[b] >= 0 && "every numbered block holds a state");
     return DFA.estados[static_cast<std::size_t>(representante[b])];
