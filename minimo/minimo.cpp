@@ -134,15 +134,10 @@ int main(int argc, char** argv) {
   const char* nombre_entrada = argv[1];
   const char* nombre_salida = argv[2];
 
-  // Read the input whole; its text is released before the refinement. The
-  // output is written in the encoding the input was read in.
+  // Read the input; any text of it held is released before the
+  // refinement. The output is written in the encoding the input was read in.
   bool utf8 = false;
-  {
-    scan::entrada fichero;
-    if (!scan::entrada::abre(nombre_entrada, fichero)) basic::error_fichero(nombre_entrada);
-    utf8 = fichero.utf8();
-    leerDFA(fichero);
-  }
+  if (!leerDFA_fichero(nombre_entrada, utf8)) basic::error_fichero(nombre_entrada);
 
   // Refine and build the merged automaton before touching the output.
   minimiza();
