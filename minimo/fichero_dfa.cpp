@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "minimo.h"
+#include "paginas.h"
 
 namespace minimo {
 
@@ -349,6 +350,9 @@ void leerDFA(scan::entrada& fichero, camino via) {
   // exact scans, from its first byte.
   scan::entrada::cursor c = fichero.toma_cursor();
   if (via == camino::RAPIDO) haz_sitio(c.p, c.fin, DFA);
+  // The room is filled front to back by the lines below.
+  const basic::adelanta_paginas paginas_estados(DFA.estados, DFA.estados.capacity());
+  const basic::adelanta_paginas paginas_trans(DFA.trans, DFA.trans.capacity());
   while (c.p != c.fin) {
     if (via == camino::RAPIDO && linea_llana(c.p, c.fin, l)) continue;
     fichero.deja_cursor(c);
