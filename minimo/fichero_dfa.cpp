@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "minimo.h"
+#include "paginas.h"
 
 namespace minimo {
 
@@ -481,6 +482,9 @@ void leerDFA(scan::entrada& fichero, camino via) {
   // exact scans, from its first byte.
   scan::entrada::cursor c = fichero.toma_cursor();
   if (via == camino::RAPIDO) haz_sitio(c.p, c.fin, DFA);
+  // The room is filled front to back by the lines below.
+  const basic::adelanta_paginas paginas_estados(DFA.estados, DFA.estados.capacity());
+  const basic::adelanta_paginas paginas_trans(DFA.trans, DFA.trans.capacity());
   while (c.p != c.fin) {
     if (via == camino::RAPIDO && linea_llana<false>(c.p, c.fin, l)) continue;
     fichero.deja_cursor(c);

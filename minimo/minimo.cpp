@@ -6,6 +6,8 @@
 // it was, even when the input and output names are the same.
 #include "minimo.h"
 
+#include "paginas.h"
+
 #include <algorithm>
 #include <cassert>
 #include <memory>
@@ -55,8 +57,14 @@ void construir_DFA(const particion_final& p) {
   // some blocks ahead of its use: a representative's record, then its
   // transitions, then the blocks of their targets, so that the fetches
   // overlap instead of waiting in turn.
+  DFAmin.estados.reserve(p.num_bloques);
+  const basic::adelanta_paginas paginas_estados(DFAmin.estados, p.num_bloques);
   DFAmin.estados.resize(p.num_bloques);
   DFAmin.trans.reserve(DFA.trans.size());  // pages never written cost no memory
+  // As many transitions as the blocks' share of the states have, which is
+  // all of them when no state merged: the pages beyond are left alone.
+  const basic::adelanta_paginas paginas_trans(DFAmin.trans,
+                                              DFA.trans.size() / std::max<std::size_t>(n, 1) * p.num_bloques);
   // About 32 targets in flight: fewer blocks ahead when states have many.
   // Up to 16 blocks ahead rather than 8 made the construction of random2
   // an eighth faster at 10^7 states and a quarter at 10^6.
