@@ -79,15 +79,15 @@ namespace refinado {
 
 // Of the pieces recorded in trabajo from desde_pieza on, all of one split,
 // drops a largest one, or the only one when the block did not split.
-void listas_de_trabajo::deja_pequenas(std::size_t desde_pieza) {
+void listas_de_trabajo::deja_pequenas(std::size_t desde_pieza, const std::vector<tramo>& bloques) {
+  auto tamano = [&](std::size_t i) { return bloques[trabajo[i]].fin - bloques[trabajo[i]].ini; };
   std::size_t mayor = desde_pieza;
-  for (std::size_t i = desde_pieza; i < trabajo.size(); i += 2)
-    if (trabajo[i + 1] - trabajo[i] > trabajo[mayor + 1] - trabajo[mayor]) mayor = i;
+  for (std::size_t i = desde_pieza; i < trabajo.size(); ++i)
+    if (tamano(i) > tamano(mayor)) mayor = i;
   if (mayor == trabajo.size()) return;
-  en_trabajo -= static_cast<std::uint64_t>(trabajo[mayor + 1] - trabajo[mayor]);
-  trabajo[mayor] = trabajo[trabajo.size() - 2];
-  trabajo[mayor + 1] = trabajo[trabajo.size() - 1];
-  trabajo.resize(trabajo.size() - 2);
+  en_trabajo -= static_cast<std::uint64_t>(tamano(mayor));
+  trabajo[mayor] = trabajo.back();
+  trabajo.pop_back();
 }
 
 void tablas::prepara_predecesores() {
@@ -114,16 +114,16 @@ void refinador::marca_predecesores(bool solo_salidos) {
   // The predecessors first, flagged when their target has left.
   std::vector<std::uint32_t>& por_marcar = indices;
   por_marcar.clear();
-  auto anota = [&](const std::vector<std::int32_t>& rangos, std::uint32_t salio) {
-    for (std::size_t i = 0; i < rangos.size(); i += 2)
-      for (std::int32_t p = rangos[i]; p < rangos[i + 1]; ++p) {
-        std::int32_t t = estados[p];
-        for (std::uint32_t e = pred_desde[t]; e < pred_desde[t + 1]; ++e)
-          por_marcar.push_back(static_cast<std::uint32_t>(predecesores[e]) | salio);
-      }
+  auto anota = [&](std::int32_t p0, std::int32_t p1, std::uint32_t salio) {
+    for (std::int32_t p = p0; p < p1; ++p) {
+      std::int32_t t = estados[p];
+      for (std::uint32_t e = pred_desde[t]; e < pred_desde[t + 1]; ++e)
+        por_marcar.push_back(static_cast<std::uint32_t>(predecesores[e]) | salio);
+    }
   };
-  anota(salidos, bandera);
-  if (!solo_salidos) anota(trabajo, 0);
+  for (std::size_t i = 0; i < salidos.size(); i += 2) anota(salidos[i], salidos[i + 1], bandera);
+  if (!solo_salidos)
+    for (std::int32_t b : trabajo) anota(bloques[b].ini, bloques[b].fin, 0);
 
   constexpr std::size_t adelanto = 16;  // how far ahead the memory of later states is fetched
   const std::size_t total = por_marcar.size();
@@ -376,7 +376,7 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
     } else {
       numero = bloque_nuevo(p0, p1);
     }
-    if (pz.en_pasada) anota_pieza(p0, p1);
+    if (pz.en_pasada) anota_pieza(numero, p0, p1);
     return numero;
   };
   // The runs of equal keys among orden[j0 .. j1), laid out from p0.
@@ -408,10 +408,10 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
     const std::int32_t u0 = i0 + static_cast<std::int32_t>(pz.salen + pz.debajo);
     const std::int32_t u1 = f0 - static_cast<std::int32_t>(pz.encima);
     pon_tramo(b, u0, u1);
-    if (pz.en_pasada) anota_pieza(u0, u1);
+    if (pz.en_pasada) anota_pieza(b, u0, u1);
     grupos(pz.marcas - pz.encima, pz.marcas, u1);
   }
-  if (pz.en_pasada) deja_pequenas(desde_pieza);
+  if (pz.en_pasada) deja_pequenas(desde_pieza, bloques);
 }
 
 // Numbers the blocks in partition order and gives the block of every state.
