@@ -210,13 +210,13 @@ void refinador::claves_de_posiciones() {
     pos_bloque.resize(n);
     for (std::uint32_t s = 0; s < n; ++s) {
       std::int32_t b = lugares[s].bloque;
-      pos_bloque[s] = b < 0 ? sale : static_cast<clave_t>(bloques[b].ini);
+      pos_bloque[s] = b < 0 ? -1 : bloques[b].ini;
     }
     const std::size_t total_claves = claves.size();
     for (std::size_t i = 0; i < total_claves; ++i) {
       // Worth 18 % of the refinement on chain2 and 20 % on random26 (10^6 states).
       if (i + adelanto < total_claves) __builtin_prefetch(&pos_bloque[claves[i + adelanto]]);
-      claves[i] = pos_bloque[claves[i]];
+      claves[i] = static_cast<clave_t>(pos_bloque[claves[i]]);  // -1 is `sale`
     }
   } else {
     for (clave_t& c : claves) c = static_cast<clave_t>(lugares[c].bloque);
@@ -423,7 +423,6 @@ particion_final refinador::numera() {
   libera(predecesores);
   libera(indices);
   libera(claves);
-  libera(pos_bloque);
   ordenador.libera();
   libera(grandes);
   libera(trabajo);
@@ -439,10 +438,13 @@ particion_final refinador::numera() {
   }
   libera(lugares);
   libera(bloques);
+  // The result takes the memory of tables already written, which costs no
+  // fresh pages: the blocks' positions, when a pass made them, hold the
+  // block of each state, and estados the representatives, written behind
+  // where it is read (block k starts at position k or later).
   particion_final p;
+  p.bloque = std::move(pos_bloque);
   p.bloque.resize(n);
-  // The representatives are written over estados, behind where it is read:
-  // block k starts at position k or later. That takes no fresh memory.
   std::vector<std::int32_t>& representante = estados;
   std::uint32_t num_bloques = 0;
   bool dentro = false;

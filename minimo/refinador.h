@@ -151,10 +151,10 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   // Scratch of a pass, reused in turn (each routine names its role): the
   // predecessors to mark, the states that get keys, the order of a block's keys.
   std::vector<std::uint32_t> indices;
-  std::vector<clave_t> claves;      // the keys of a pass
-  std::vector<clave_t> pos_bloque;  // when most states get keys: the first position of each state's block, or `sale`
-  ordenador_claves ordenador;       // the key sorts and their buffers
-  trabajo_refinamiento hecho;       // counted for the tests
+  std::vector<clave_t> claves;           // the keys of a pass
+  std::vector<std::int32_t> pos_bloque;  // when most states get keys: the first position of each state's block, or -1
+  ordenador_claves ordenador;            // the key sorts and their buffers
+  trabajo_refinamiento hecho;            // counted for the tests
 
   refinador(const automata& a, std::string_view alfabeto)
       : DFA(a), alfa(alfabeto), ordenador(static_cast<std::uint32_t>(a.num_estados)) {
