@@ -238,16 +238,16 @@ bool salida::pasa(const char* p, std::size_t n) {
 // Asks the system to start writing to disk what a new file has received,
 // a few MiB at a time, so that the disk works while the rest is formatted
 // and the fsync that completes the file waits for little more than the
-// last part. It is only a request: the fsync still checks all of it, and
-// where the call does not exist the fsync does the whole work.
+// last part. It is only a request (a call of Linux): the fsync still
+// checks all of it, and elsewhere the fsync does the whole work.
 void salida::empieza_a_guardar() {
-#ifdef SYNC_FILE_RANGE_WRITE
   constexpr std::uint64_t tanda = std::uint64_t{4} << 20;
   if (temporal_.empty() || escritos_ - enviados_ < tanda) return;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   (void)sync_file_range(fd_, static_cast<off_t>(enviados_), static_cast<off_t>(escritos_ - enviados_),
                         SYNC_FILE_RANGE_WRITE);
-  enviados_ = escritos_;
 #endif
+  enviados_ = escritos_;
 }
 
 void salida::escribe_bytes(std::string_view bytes) {
