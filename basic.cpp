@@ -236,12 +236,15 @@ bool salida::pasa(const char* p, std::size_t n) {
 }
 
 // Asks the system to start writing to disk what a new file has received,
-// a few MiB at a time, so that the disk works while the rest is formatted
-// and the fsync that completes the file waits for little more than the
-// last part. It is only a request (a call of Linux): the fsync still
-// checks all of it, and elsewhere the fsync does the whole work.
+// so that the disk works while the rest is formatted and the fsync that
+// completes the file waits for little more than the last part. The first
+// MiB is sent at once, then as much as was sent before, up to 4 MiB at a
+// time: a small file gets its writes started early, a large one in few
+// calls. It is only a request (a call of Linux): the fsync still checks
+// all of it, and elsewhere the fsync does the whole work.
 void salida::empieza_a_guardar() {
-  constexpr std::uint64_t tanda = std::uint64_t{4} << 20;
+  constexpr std::uint64_t mib = std::uint64_t{1} << 20;
+  const std::uint64_t tanda = std::clamp(enviados_, mib, 4 * mib);
   if (temporal_.empty() || escritos_ - enviados_ < tanda) return;
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
   (void)sync_file_range(fd_, static_cast<off_t>(enviados_), static_cast<off_t>(escritos_ - enviados_),
