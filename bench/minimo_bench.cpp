@@ -144,17 +144,27 @@ void genera(const familia& f, std::uint32_t n, const std::string& base, bool pee
     if (fichero != nullptr) std::fclose(fichero);
 }
 
-// Reads the file as the program does; the seconds of leerDFA alone, on
-// the text already in memory.
-double lee(const std::string& entrada) {
+// Reads the file as the program does.
+void lee(const std::string& entrada) {
+  bool utf8 = false;
+  if (minimo::leerDFA_fichero(entrada.c_str(), utf8)) return;
+  std::fprintf(stderr, "cannot read %s\n", entrada.c_str());
+  std::exit(2);
+}
+
+// The seconds of leerDFA alone, on the file's whole text already in memory.
+double analiza(const std::string& entrada) {
   scan::entrada f;
   if (!scan::entrada::abre(entrada.c_str(), f)) {
     std::fprintf(stderr, "cannot read %s\n", entrada.c_str());
     std::exit(2);
   }
+  minimo::g = {};
   const auto t0 = reloj::now();
   minimo::leerDFA(f);
-  return std::chrono::duration<double>(reloj::now() - t0).count();
+  const double segundos = std::chrono::duration<double>(reloj::now() - t0).count();
+  minimo::g = {};
+  return segundos;
 }
 
 void escribe(const minimo::automata& a, const std::string& salida) {
@@ -213,7 +223,8 @@ int main(int argc, char** argv) {
       {"redundant2", 2, familia::REDUNDANTE, repeticiones}, {"padded2", 2, familia::AZAR, pocas, true}};
   if (!solo_genera) {
     std::printf("%u states; medians of the runs; times in seconds, rates in MB of .DFA text per second\n", n);
-    std::printf("parse: leerDFA alone on the text in memory; format: salvar_DFA alone, to a null device\n");
+    std::printf("read: the file to the automaton, as the program reads it; parse: leerDFA alone on the whole text in\n"
+                "memory; format: salvar_DFA alone, to a null device\n");
     std::printf("%-10s %9s %4s %7s %6s %6s %7s %7s %7s %6s %6s %7s %8s %6s\n", "family", "input MB", "runs", "read",
                 "MB/s", "parse", "refine", "build", "write", "MB/s", "format", "whole", "peak MB", "x in");
   }
@@ -236,9 +247,10 @@ int main(int argc, char** argv) {
     double megas_salida = 0;
     for (int r = 0; r < f.repeticiones; ++r) {
       // The whole job, as the program runs it, phase by phase.
+      analizado.push_back(analiza(entrada));
       minimo::g = {};
       auto t0 = reloj::now();
-      analizado.push_back(lee(entrada));
+      lee(entrada);
       auto t1 = reloj::now();
       minimo::particion_final p = minimo::refina(minimo::g.DFA, minimo::g.alfa);
       auto t2 = reloj::now();

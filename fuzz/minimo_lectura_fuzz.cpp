@@ -1,6 +1,8 @@
-// The reader's direct parse of plain lines against its exact scans on
-// arbitrary bytes: the same automaton, alphabet, message and status, or a
-// trap.
+// The reader's ways against its exact scans on arbitrary bytes: the direct
+// parse of plain lines on the whole text, and the reading by pieces on the
+// file's own bytes, in pieces of a few bytes that cut lines everywhere and
+// in one large piece. Wherever a way takes the input, the same automaton,
+// alphabet, message and status, or a trap.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,7 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   if (tamano > 64 * 1024) return -1;  // keeps each run short
   const std::string_view texto(reinterpret_cast<const char*>(datos), tamano);
   using minimo::camino;
-  if (!(minimo::prueba::lee_por(texto, camino::EXACTO) == minimo::prueba::lee_por(texto, camino::RAPIDO)))
-    __builtin_trap();
+  namespace prueba = minimo::prueba;
+  const prueba::leido exacto = prueba::lee_por(texto, camino::EXACTO);
+  if (!(exacto == prueba::lee_por(texto, camino::RAPIDO))) __builtin_trap();
+  // The sizes of the pieces and of the reads change with the input's size.
+  const std::size_t pieza = 1 + tamano % 23;
+  const std::size_t corte = 1 + tamano / 23 % 37;
+  for (const prueba::por_piezas& trozos :
+       {prueba::lee_a_trozos(texto, pieza, corte), prueba::lee_a_trozos(texto, 1 << 16, 1 << 16)})
+    if (trozos.tomado && !(trozos.r == exacto)) __builtin_trap();
   return 0;
 }

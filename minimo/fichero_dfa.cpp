@@ -13,6 +13,14 @@
 // scans, which start over at the beginning of that line. So both give the
 // same automaton, the same alphabet and the same errors on every input.
 //
+// A regular file is first read by pieces into one small buffer and each
+// piece parsed as it comes, on the file's own bytes: a file of plain lines
+// with LF or CR LF line ends, no byte 0x80 or above and no Ctrl-Z is the
+// same text after the text conventions, less its CRs. At the first thing
+// that is not of that shape the partial result is thrown away and the file
+// is read whole and parsed as below, from the start; so the whole text is
+// only ever held for unusual files.
+//
 // Memory follows the data. Nothing is reserved ahead of what the file has
 // shown (vectors grow as lines are read), the runs of line ends that the
 // scans discard are never stored, and the state numbers are kept aside only
@@ -25,9 +33,14 @@
 // digits at a time, into pieces of 64 KiB that it hands to the output
 // writer; in the writer's usual form it puts the CR LF line ends in itself
 // and the pieces go out as they are.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -36,6 +49,7 @@
 #include <vector>
 
 #include "minimo.h"
+#include "paginas.h"
 
 namespace minimo {
 
@@ -57,7 +71,7 @@ struct lectura {
     en_alfa[byte] = true;
     alfa.push_back(simb);
   }
-  void pon_estado(std::int32_t s, const estado& e) {  // one more state line
+  [[gnu::always_inline]] void pon_estado(std::int32_t s, const estado& e) {  // one more state line
     const std::size_t linea = DFA.estados.size();
     if (numeros.empty() && static_cast<std::size_t>(s) != linea) {
       numeros.reserve(linea + 1);
@@ -151,10 +165,21 @@ inline std::uint32_t valor_de_cifras(std::uint64_t w, unsigned cifras) {
 // a tenth digit included. Up to 8 digits are taken in one word when 8
 // bytes are there to read, on machines that keep the first byte of a word
 // lowest (elsewhere the digits are taken one at a time).
+// `corto` asks first for a number of one digit, where one is likely.
+template <bool corto = false>
 [[gnu::always_inline]] inline bool numero_llano(const unsigned char*& p, const unsigned char* fin, std::int32_t& v) {
   const unsigned char* q = p;
   const bool negativo = q != fin && *q == '-';
   q += negativo ? 1 : 0;
+  // One digit, as accepting flags and small counts have, is taken at once:
+  // the word's arithmetic below is a chain of steps that the next field
+  // waits for.
+  if (corto && fin - q >= 2 && static_cast<unsigned>(q[0] - '0') < 10 && static_cast<unsigned>(q[1] - '0') >= 10) {
+    const auto cifra = static_cast<std::int32_t>(q[0] - '0');
+    v = negativo ? -cifra : cifra;
+    p = q + 1;
+    return true;
+  }
   std::uint32_t x = 0;
   if (std::endian::native == std::endian::little && fin - q >= 8) {
     std::uint64_t w;
@@ -193,6 +218,39 @@ const unsigned char* salta_saltos(const unsigned char* p, const unsigned char* f
   while (p != fin && *p == '\n') ++p;
   return p;
 }
+
+// In a file's own bytes, before the text conventions: a run of line ends,
+// each LF or CR LF, skipped eight bytes at a time where it can. A CR that
+// is not before an LF stops it.
+const unsigned char* salta_saltos_crudos(const unsigned char* p, const unsigned char* fin) {
+  // Most often one line end and a line after it.
+  auto salto = [](unsigned char c) { return c == '\n' || c == '\r'; };
+  if (fin - p >= 3 && p[0] == '\r' && p[1] == '\n' && !salto(p[2])) return p + 2;
+  if (fin - p >= 2 && p[0] == '\n' && !salto(p[1])) return p + 1;
+  constexpr std::uint64_t ocho = 0x0A0A0A0A0A0A0A0AULL;
+  constexpr std::uint64_t cuatro_crlf = 0x0A0D0A0D0A0D0A0DULL;  // "\r\n" four times, first byte lowest
+  while (true) {
+    std::uint64_t w;
+    if (std::endian::native == std::endian::little && fin - p >= 8) {
+      std::memcpy(&w, p, 8);
+      if (w == ocho || w == cuatro_crlf) {
+        p += 8;
+        continue;
+      }
+    }
+    if (p != fin && *p == '\n') {
+      ++p;
+    } else if (fin - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+      p += 2;
+    } else {
+      return p;
+    }
+  }
+}
+
+// A symbol that a file's own bytes can hold as they are: below 0x80 (no
+// UTF-8 to decode), neither Ctrl-Z (the end of the text) nor CR (dropped).
+constexpr bool simbolo_crudo(unsigned char c) { return c < 0x80 && c != 0x1A && c != '\r'; }
 
 // Sixteen bytes side by side, as the compiler's vector extension has them
 // (one vector register on most processors).
@@ -248,21 +306,24 @@ void haz_sitio(const unsigned char* p, const unsigned char* fin, automata& DFA) 
 // more line ends or the end of the input. On that shape the exact scans
 // store exactly these values and stop exactly there. Anything else gives
 // false and leaves p, the tables and the alphabet as they were.
+template <bool crudo>
 bool linea_llana(const unsigned char*& p, const unsigned char* fin, lectura& l) {
   const unsigned char* q = p;
   std::int32_t s = 0;
   std::int32_t num_trans = 0;
   estado e;
   if (!numero_llano(q, fin, s) || q == fin || *q++ != ' ') return false;
-  if (!numero_llano(q, fin, e.final) || q == fin || *q++ != ' ') return false;
-  if (!numero_llano(q, fin, num_trans) || num_trans < 0) return false;
+  if (!numero_llano<true>(q, fin, e.final) || q == fin || *q++ != ' ') return false;
+  if (!numero_llano<true>(q, fin, num_trans) || num_trans < 0) return false;
   std::vector<transicion>& transiciones = l.DFA.trans;
   e.primera = transiciones.size();
   e.num_trans = static_cast<std::uint32_t>(num_trans);
   const std::size_t simbolos = l.alfa.size();
   for (std::int32_t j = 0; j < num_trans; ++j) {
-    // A blank, then any byte but a blank, a tab or a line end as the symbol.
+    // A blank, then any byte but a blank, a tab or a line end as the symbol
+    // (in a file's own bytes, nor a byte that the text conventions change).
     if (fin - q < 3 || q[0] != ' ' || q[1] == ' ' || q[1] == '\t' || q[1] == '\n') goto otra_forma;
+    if (crudo && !simbolo_crudo(q[1])) goto otra_forma;
     transicion t;
     t.simb = static_cast<char>(q[1]);
     q += q[2] == ' ' ? 3 : 2;
@@ -271,8 +332,14 @@ bool linea_llana(const unsigned char*& p, const unsigned char* fin, lectura& l) 
     transiciones.push_back(t);
   }
   if (q != fin) {
-    if (*q != '\n') goto otra_forma;
-    q = salta_saltos(q, fin);
+    if constexpr (crudo) {
+      const unsigned char* tras = salta_saltos_crudos(q, fin);
+      if (tras == q) goto otra_forma;
+      q = tras;
+    } else {
+      if (*q != '\n') goto otra_forma;
+      q = salta_saltos(q, fin);
+    }
   }
   l.pon_estado(s, e);
   p = q;
@@ -282,6 +349,72 @@ otra_forma:
   transiciones.resize(e.primera);
   l.deshaz_simbolos(simbolos);
   return false;
+}
+
+// The checks after the last state line: the count of states, and every
+// record moved to the index of its state number.
+void cierra(lectura& l) {
+  automata& DFA = l.DFA;
+  // A negative count of states can never match the lines read.
+  if (DFA.num_estados < 0 || DFA.estados.size() != static_cast<std::size_t>(DFA.num_estados)) error_formato();
+  if (!l.numeros.empty()) ordena_por_numero(l.numeros, DFA.estados);
+}
+
+// Where a header in a file's own bytes stands.
+enum class cabeza : std::uint8_t {
+  LEIDA,  // taken, with the line ends after it
+  FALTA,  // the bytes end before it does: more must come
+  OTRA    // not of the plain shape
+};
+
+// The header of the plain shape in a file's own bytes at p: a number, a
+// blank or a run of line ends, a number, then a run of line ends or the
+// end of the file (`al_final` says that `fin` is it). The exact scan of
+// the header stores the same two numbers and stops at the same byte.
+cabeza cabecera_cruda(const unsigned char*& p, const unsigned char* fin, bool al_final, automata& DFA) {
+  const unsigned char* q = p;
+  const cabeza corta = al_final ? cabeza::OTRA : cabeza::FALTA;
+  if (q == fin) return corta;
+  // A piece ends after a line end, so a number is never cut by its end.
+  if (!numero_llano(q, fin, DFA.num_estados)) return cabeza::OTRA;
+  if (q == fin) return corta;
+  const unsigned char* tras = *q == ' ' ? q + 1 : salta_saltos_crudos(q, fin);
+  if (tras == q) return cabeza::OTRA;
+  q = tras;
+  if (q == fin) return corta;
+  if (!numero_llano(q, fin, DFA.inicial)) return cabeza::OTRA;
+  if (q != fin) {
+    tras = salta_saltos_crudos(q, fin);
+    if (tras == q) return cabeza::OTRA;
+    q = tras;
+  }
+  p = q;
+  return cabeza::LEIDA;
+}
+
+// Just after the last LF in [p, fin), or p when there is none.
+const unsigned char* tras_el_ultimo_salto(const unsigned char* p, const unsigned char* fin) {
+  const unsigned char* q = fin;
+  while (q != p && q[-1] != '\n') --q;
+  return q;
+}
+
+// Room for the tables of a file read by pieces, once its first piece is
+// parsed: what that piece held, in proportion to the file's size, an
+// eighth more, and never more than a file of that size can hold (a line
+// takes at least six bytes, a transition three). The room is only a hint,
+// as that of haz_sitio is.
+void haz_sitio_previsto(automata& DFA, std::size_t hechos, std::size_t previsto) {
+  if (hechos == 0 || previsto <= hechos) return;
+  const double escala = 1.125 * static_cast<double>(previsto) / static_cast<double>(hechos);
+  auto cuantos = [&](std::size_t vistos, std::size_t tope) {
+    return std::min(static_cast<std::size_t>(static_cast<double>(vistos) * escala) + 64, tope);
+  };
+  try {
+    DFA.estados.reserve(cuantos(DFA.estados.size(), previsto / 6 + 1));
+    DFA.trans.reserve(cuantos(DFA.trans.size(), previsto / 3 + 1));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 // The pairs of digits 00 to 99, for the writer.
@@ -374,21 +507,114 @@ void leerDFA(scan::entrada& fichero, camino via) {
   // exact scans, from its first byte.
   scan::entrada::cursor c = fichero.toma_cursor();
   if (via == camino::RAPIDO) haz_sitio(c.p, c.fin, DFA);
+  // The room is filled front to back by the lines below.
+  const basic::adelanta_paginas paginas_estados(DFA.estados, DFA.estados.capacity());
+  const basic::adelanta_paginas paginas_trans(DFA.trans, DFA.trans.capacity());
   while (c.p != c.fin) {
-    if (via == camino::RAPIDO && linea_llana(c.p, c.fin, l)) continue;
+    if (via == camino::RAPIDO && linea_llana<false>(c.p, c.fin, l)) continue;
     fichero.deja_cursor(c);
     if (!linea_exacta(fichero, l) || fichero.eof()) break;
     c = fichero.toma_cursor();
   }
   // The text is no longer needed: release it before the tables settle.
   fichero = scan::entrada();
-
-  // A negative count of states can never match the lines read.
-  if (DFA.num_estados < 0 || DFA.estados.size() != static_cast<std::size_t>(DFA.num_estados)) error_formato();
-  if (!l.numeros.empty()) ordena_por_numero(l.numeros, DFA.estados);
+  cierra(l);
 }
 
 void leerDFA(scan::entrada& fichero) { leerDFA(fichero, camino::RAPIDO); }
+
+// The file's bytes come in pieces into one buffer, which is used again and
+// again, and the lines of each piece up to its last line end are parsed
+// while they are still in the cache; the rest of the piece, a line cut in
+// two, moves to the buffer's start and the next piece is read after it. A
+// line longer than the buffer doubles it.
+bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t pieza) {
+  automata& DFA = g.DFA;
+  DFA = {};
+  g.alfa.clear();
+  lectura l{DFA, g.alfa, {}, {}};
+  {
+    std::vector<unsigned char> texto(std::max<std::size_t>(pieza, 1));
+    std::size_t usados = 0;      // bytes in the buffer: the line carried over, then the new piece
+    std::size_t analizados = 0;  // bytes of the file parsed so far
+    bool con_cabecera = false;
+    bool al_final = false;
+    while (!al_final) {
+      if (usados == texto.size()) texto.resize(2 * texto.size());
+      const std::ptrdiff_t n = bytes(reinterpret_cast<char*>(texto.data() + usados), texto.size() - usados);
+      if (n < 0) return false;
+      al_final = n == 0;
+      usados += static_cast<std::size_t>(n);
+      const unsigned char* const inicio = texto.data();
+      const unsigned char* p = inicio;
+      const unsigned char* fin = al_final ? inicio + usados : tras_el_ultimo_salto(inicio, inicio + usados);
+      if (fin == inicio && !al_final) continue;
+      if (!con_cabecera) {
+        const cabeza c = cabecera_cruda(p, fin, al_final, DFA);
+        if (c == cabeza::OTRA) return false;
+        if (c == cabeza::FALTA) continue;
+        con_cabecera = true;
+      } else {
+        p = salta_saltos_crudos(p, fin);  // the line ends that the last piece ended in may go on here
+      }
+      while (p != fin)
+        if (!linea_llana<true>(p, fin, l)) return false;
+      const auto hechos = static_cast<std::size_t>(fin - inicio);
+      if (analizados == 0) haz_sitio_previsto(DFA, hechos, previsto);
+      analizados += hechos;
+      std::memmove(texto.data(), fin, usados - hechos);
+      usados -= hechos;
+    }
+  }
+  cierra(l);
+  return true;
+}
+
+namespace {
+
+// Closes a file descriptor when it goes.
+struct descriptor {
+  int n;
+  explicit descriptor(int numero) : n(numero) {}
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  ~descriptor() {
+    if (n >= 0) ::close(n);
+  }
+};
+
+// Reads a regular file by pieces: false when it is not one, cannot be
+// opened or read, or is not all of the plain shape.
+bool por_piezas(const char* nombre, std::size_t pieza) {
+  // A pipe, a FIFO or a device is never opened here: opening it twice
+  // could lose what it delivers.
+  struct stat info {};
+  if (::stat(nombre, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const descriptor fichero(::open(nombre, O_RDONLY | O_CLOEXEC));
+  if (fichero.n < 0 || ::fstat(fichero.n, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const fuente lee = [&fichero](char* p, std::size_t n) -> std::ptrdiff_t {
+    while (true) {
+      const ssize_t r = ::read(fichero.n, p, n);
+      if (r >= 0 || errno != EINTR) return r;
+    }
+  };
+  return leerDFA_por_piezas(lee, static_cast<std::size_t>(info.st_size), pieza);
+}
+
+}  // namespace
+
+bool leerDFA_fichero(const char* nombre, bool& utf8, std::size_t pieza) {
+  utf8 = false;
+  if (por_piezas(nombre, pieza)) return true;
+  // What was read by pieces goes before the file is read whole.
+  g.DFA = {};
+  g.alfa = {};
+  scan::entrada fichero;
+  if (!scan::entrada::abre(nombre, fichero)) return false;
+  utf8 = fichero.utf8();
+  leerDFA(fichero);
+  return true;
+}
 
 void salvar_DFA(const automata& a, basic::salida& fichero) {
   // Lines are formatted into one buffer and handed over in pieces of

@@ -6,6 +6,8 @@
 // it was, even when the input and output names are the same.
 #include "minimo.h"
 
+#include "paginas.h"
+
 #include <algorithm>
 #include <cassert>
 #include <memory>
@@ -55,8 +57,14 @@ void construir_DFA(const particion_final& p) {
   // some blocks ahead of its use: a representative's record, then its
   // transitions, then the blocks of their targets, so that the fetches
   // overlap instead of waiting in turn.
+  DFAmin.estados.reserve(p.num_bloques);
+  const basic::adelanta_paginas paginas_estados(DFAmin.estados, p.num_bloques);
   DFAmin.estados.resize(p.num_bloques);
   DFAmin.trans.reserve(DFA.trans.size());  // pages never written cost no memory
+  // As many transitions as the blocks' share of the states have, which is
+  // all of them when no state merged: the pages beyond are left alone.
+  const basic::adelanta_paginas paginas_trans(DFAmin.trans,
+                                              DFA.trans.size() / std::max<std::size_t>(n, 1) * p.num_bloques);
   // About 32 targets in flight: fewer blocks ahead when states have many.
   // Up to 16 blocks ahead rather than 8 made the construction of random2
   // an eighth faster at 10^7 states and a quarter at 10^6.
@@ -134,15 +142,10 @@ int main(int argc, char** argv) {
   const char* nombre_entrada = argv[1];
   const char* nombre_salida = argv[2];
 
-  // Read the input whole; its text is released before the refinement. The
-  // output is written in the encoding the input was read in.
+  // Read the input; any text of it held is released before the
+  // refinement. The output is written in the encoding the input was read in.
   bool utf8 = false;
-  {
-    scan::entrada fichero;
-    if (!scan::entrada::abre(nombre_entrada, fichero)) basic::error_fichero(nombre_entrada);
-    utf8 = fichero.utf8();
-    leerDFA(fichero);
-  }
+  if (!leerDFA_fichero(nombre_entrada, utf8)) basic::error_fichero(nombre_entrada);
 
   // Refine and build the merged automaton before touching the output.
   minimiza();

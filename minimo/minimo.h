@@ -13,7 +13,9 @@
 // estado_equiv = the block of a state, fichero = file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,6 +79,29 @@ void leerDFA(scan::entrada& fichero);
 // scans every line. Both give the same result on every input.
 enum class camino : std::uint8_t { RAPIDO, EXACTO };
 void leerDFA(scan::entrada& fichero, camino via);
+
+// A source of a file's bytes: stores up to n of them at p and returns how
+// many, 0 at the end of the file, or -1 when they cannot be read.
+using fuente = std::function<std::ptrdiff_t(char* p, std::size_t n)>;
+
+// Reads g.DFA and g.alfa from a file's own bytes, piece by piece, when the
+// whole file is of the plain shape: every line "s f k" and k times " c t",
+// one blank between fields (one or none before a target), numbers of at
+// most nine digits, line ends LF or CR LF, no byte 0x80 or above and no
+// Ctrl-Z. That is exactly the automaton, alphabet and outcome of leerDFA on
+// the text of those bytes. Returns false as soon as the file turns out not
+// to be of that shape or cannot be read, leaving g partly filled: the file
+// must then be read whole. `previsto`, the file's size when known (0
+// otherwise), gives the room for the tables; `pieza` is the buffer's size.
+bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t pieza);
+inline constexpr std::size_t pieza_de_lectura = std::size_t{1} << 18;
+
+// Reads the named file into g.DFA and g.alfa as leerDFA reads the text
+// scan::entrada::abre makes of it: by pieces when it is a regular file of
+// the plain shape, whole otherwise. False when the file cannot be opened or
+// read; `utf8` tells whether it was read as UTF-8. `pieza` is the size of
+// the pieces.
+bool leerDFA_fichero(const char* nombre, bool& utf8, std::size_t pieza = pieza_de_lectura);
 
 // Writes an automaton in the .DFA format.
 void salvar_DFA(const automata& a, basic::salida& fichero);

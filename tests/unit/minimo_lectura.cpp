@@ -8,9 +8,13 @@
 // The number of generated files can be set with MINIMO_LECTURA_CASOS.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -115,6 +119,126 @@ TEST(LeerDFA, DirectParseMatchesTheExactScans) {
   // The files must exercise both outcomes a good deal.
   EXPECT_GT(aceptados, casos / 2);
   EXPECT_LT(aceptados, casos * 3);
+}
+
+// The text with every LF made CR LF, as files written elsewhere have it.
+std::string con_crlf(const std::string& t) {
+  std::string r;
+  for (char c : t) {
+    if (c == '\n') r += '\r';
+    r += c;
+  }
+  return r;
+}
+
+TEST(LeerDFA, ReadingByPiecesMatchesTheExactScans) {
+  // The same files, with LF and with CR LF line ends, given to the reader
+  // by pieces in pieces of a few bytes, so that lines, numbers and runs of
+  // line ends are cut everywhere: wherever it takes a file, it gives what
+  // the exact scans give.
+  std::mt19937 azar(20261225);
+  const long casos = numero_de_casos();
+  long fallos = 0, tomados = 0;
+  for (long i = 0; i < casos && fallos < 5; ++i) {
+    const std::string original = genera(azar);
+    for (int variante = 0; variante < 4; ++variante) {
+      const std::string texto = variante == 0 ? original : muta(original, azar);
+      for (const std::string& t : {texto, con_crlf(texto)}) {
+        const prueba::leido exacto = prueba::lee_por(t, camino::EXACTO);
+        const prueba::por_piezas trozos = prueba::lee_a_trozos(t, 1 + azar() % 24, 1 + azar() % 40);
+        if (!trozos.tomado) continue;
+        ++tomados;
+        if (trozos.r == exacto) continue;
+        ++fallos;
+        ADD_FAILURE() << "input (" << t.size() << " bytes):\n"
+                      << t << "\nexact: " << exacto.estado << " " << exacto.consola << exacto.volcado
+                      << "\nby pieces: " << trozos.r.estado << " " << trozos.r.consola << trozos.r.volcado;
+      }
+    }
+  }
+  // Plain files, taken by pieces, must be a good part of them.
+  EXPECT_GT(tomados, casos / 2);
+}
+
+TEST(LeerDFA, ReadingByPiecesCarriesLinesOver) {
+  // Many plain lines with CR LF or LF ends, a state out of order, runs of
+  // thousands of line ends of both kinds, no line end at the end: taken by
+  // pieces of every size, the lines cut at every place.
+  std::string t = "3000\r\n0\r\n";
+  for (int s = 2999; s >= 0; --s) {
+    t += std::to_string(s) + " " + std::to_string(s % 3) + " 2 a " + std::to_string((s * 7) % 3000) + " b" +
+         std::to_string(s);
+    t += s % 1000 == 0 ? std::string(5000, '\n') + con_crlf(std::string(3001, '\n')) : s % 2 ? "\n" : "\r\n";
+  }
+  t.resize(t.size() - 2);
+  const prueba::leido exacto = prueba::lee_por(t, camino::EXACTO);
+  EXPECT_EQ(exacto.estado, 0);
+  for (std::size_t pieza : {1, 2, 3, 16, 100, 4096, 1 << 20}) {
+    SCOPED_TRACE(pieza);
+    const prueba::por_piezas trozos = prueba::lee_a_trozos(t, pieza, pieza + 5);
+    EXPECT_TRUE(trozos.tomado);
+    EXPECT_EQ(trozos.r, exacto);
+  }
+  // Something unusual far into the file, after many pieces, is declined:
+  // the file is then read whole.
+  for (const char* rareza : {"\xA2", "\x1A", "\r", "\t", "+"}) {
+    std::string otro = t;
+    otro.insert(otro.size() - 40, rareza);
+    SCOPED_TRACE(otro.substr(otro.size() - 50));
+    EXPECT_FALSE(prueba::lee_a_trozos(otro, 100, 100).tomado);
+  }
+}
+
+TEST(LeerDFA, FilesAreReadByPiecesOrWhole) {
+  // A regular file is read by pieces while it is plain and whole from the
+  // start once it is not; either way it means what its whole text means,
+  // and it is read as UTF-8 exactly when that text is.
+  namespace fs = std::filesystem;
+  const fs::path carpeta = fs::temp_directory_path() / ("minimo_lectura_" + std::to_string(::getpid()));
+  fs::create_directories(carpeta);
+  std::string plano = "40\r\n0\r\n";
+  for (int s = 0; s < 40; ++s) plano += std::to_string(s) + " 1 2 a " + std::to_string(39 - s) + " b 0\r\n";
+  auto tras = [&](std::size_t desde, const std::string& esto, const std::string& por) {
+    std::string r = plano;
+    return r.replace(r.find(esto, desde), esto.size(), por);
+  };
+  const std::string casos[] = {
+      plano,
+      plano.substr(0, plano.size() - 2),
+      plano.substr(0, plano.size() / 2),                // cut short: an error
+      plano + "\x1A junk after the end",                // Ctrl-Z late
+      plano.substr(0, 600) + "\r" + plano.substr(600),  // a CR in the middle of a line
+      tras(600, " b ", " \xC3\xA1 "),                   // a UTF-8 symbol late
+      tras(600, " b ", " \xA0 "),                       // a code page 437 symbol
+      "\xEF\xBB\xBF" + plano,                           // a byte-order mark
+      "",
+  };
+  int n = 0;
+  for (const std::string& t : casos) {
+    SCOPED_TRACE(t);
+    const fs::path nombre = carpeta / ("f" + std::to_string(n++) + ".DFA");
+    {
+      std::ofstream f(nombre, std::ios::binary);
+      f << t;
+    }
+    const bool utf8_esperado = scan::entrada::de_fichero(t).utf8();
+    const prueba::leido entero = prueba::lee_con([&] {
+      scan::entrada f = scan::entrada::de_fichero(t);
+      leerDFA(f, camino::EXACTO);
+    });
+    for (std::size_t pieza : {7, 64, 1 << 18}) {
+      bool utf8 = !utf8_esperado;
+      bool abierto = true;  // stays so when the read ends the run
+      const prueba::leido r = prueba::lee_con([&] { abierto = leerDFA_fichero(nombre.c_str(), utf8, pieza); });
+      EXPECT_TRUE(abierto);
+      EXPECT_EQ(utf8, utf8_esperado);
+      EXPECT_EQ(r, entero);
+    }
+  }
+  bool utf8 = false;
+  EXPECT_FALSE(leerDFA_fichero((carpeta / "none.DFA").c_str(), utf8));
+  EXPECT_FALSE(leerDFA_fichero(carpeta.c_str(), utf8));  // a folder
+  fs::remove_all(carpeta);
 }
 
 TEST(LeerDFA, LongPlainFilesAndLongRunsOfLineEnds) {

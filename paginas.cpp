@@ -1,0 +1,56 @@
+#include "paginas.h"
+
+#include <cstdint>
+#include <system_error>
+
+#if !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
+
+namespace basic {
+
+namespace {
+
+#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
+constexpr bool se_puede = true;
+#else
+constexpr bool se_puede = false;
+#endif
+
+// Below this a table's faults cost about what starting a thread does.
+constexpr std::size_t minimo = std::size_t{4} << 20;
+constexpr std::uintptr_t pagina = 4096;
+constexpr std::uintptr_t trozo = std::uintptr_t{1} << 20;  // the pages of one call
+
+void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>& basta) {
+  while (hasta > desde && !basta.load(std::memory_order_relaxed)) {
+    const std::uintptr_t inicio = hasta - desde > trozo ? hasta - trozo : desde;
+#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
+    // Fails on a kernel without it, or where the pages cannot be had: the
+    // caller's own writes then fault them in as usual.
+    if (madvise(reinterpret_cast<void*>(inicio), hasta - inicio, MADV_POPULATE_WRITE) != 0) return;
+#endif
+    hasta = inicio;
+  }
+}
+
+}  // namespace
+
+adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
+  if (!se_puede || bytes < minimo) return;
+  const auto p = reinterpret_cast<std::uintptr_t>(inicio);
+  const std::uintptr_t desde = (p + pagina - 1) & ~(pagina - 1);
+  const std::uintptr_t hasta = (p + bytes) & ~(pagina - 1);
+  try {
+    hilo_ = std::thread(rellena, desde, hasta, std::cref(basta_));
+  } catch (const std::system_error&) {
+    // No thread to be had: the pages fault in as the table is filled.
+  }
+}
+
+adelanta_paginas::~adelanta_paginas() {
+  basta_.store(true, std::memory_order_relaxed);
+  if (hilo_.joinable()) hilo_.join();
+}
+
+}  // namespace basic

@@ -1,0 +1,40 @@
+#pragma once
+
+// Faulting in a fresh table's pages beside the code that fills it.
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace basic {
+
+// Faults in the pages of a table that is about to be filled, on a second
+// thread, from the table's end backwards, while the caller fills it from the
+// front. The first touch of each fresh 4 KiB page is a fault that costs the
+// kernel a few microseconds; on random 10^7 x 2 such faults were over a
+// third of minimizar's whole job. Taken on another core they overlap with
+// the filling; on one core the work is the same as before, done in bulk.
+// Only the page tables change: the bytes are not touched, so the thread
+// does not race with the caller's writes. Where the system cannot do this,
+// or for a table too small to pay for a thread, it does nothing. The object
+// stops and waits for its thread when it is destroyed: keep it no longer
+// than the table.
+class adelanta_paginas {
+ public:
+  adelanta_paginas() = default;
+  adelanta_paginas(const void* inicio, std::size_t bytes);
+  // The first `elementos` entries of v's room (its capacity).
+  template <class T>
+  adelanta_paginas(const std::vector<T>& v, std::size_t elementos)
+      : adelanta_paginas(v.data(), (elementos < v.capacity() ? elementos : v.capacity()) * sizeof(T)) {}
+  adelanta_paginas(const adelanta_paginas&) = delete;
+  adelanta_paginas& operator=(const adelanta_paginas&) = delete;
+  ~adelanta_paginas();
+
+ private:
+  std::atomic<bool> basta_{false};
+  std::thread hilo_;
+};
+
+}  // namespace basic
