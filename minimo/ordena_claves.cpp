@@ -143,36 +143,66 @@ void ordenador_claves::ordena(std::uint32_t* orden, std::uint32_t cuantos, const
   for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = pares_[i].second;
 }
 
+// Puts orden[0 .. cuantos) in the order of numero(i), numbers of `bits`
+// bits, keeping equal ones in the order they came: counted into place,
+// through a buffer of one index per key (the radix sort moves the number
+// with the index, twice the memory).
+template <class F>
+void ordenador_claves::ordena_contando(std::uint32_t* orden, std::uint32_t cuantos, std::uint32_t bits,
+                                       const F& numero) {
+  cuentas_.assign((std::size_t{1} << bits) + 1, 0);
+  for (std::uint32_t i = 0; i < cuantos; ++i) ++cuentas_[numero(i) + 1];
+  for (std::size_t b = 1; b < cuentas_.size(); ++b) cuentas_[b] += cuentas_[b - 1];
+  cubeta_de_.resize(cuantos);
+  for (std::uint32_t i = 0; i < cuantos; ++i) cubeta_de_[cuentas_[numero(i)]++] = orden[i];
+  std::copy(cubeta_de_.begin(), cubeta_de_.begin() + cuantos, orden);
+}
+
 // Sorts keys of one or two components as numbers: each component less its
-// least value among these keys, in the bits its spread needs, then the
-// index. The keys of one block point into the pieces of one earlier block,
-// so the spread is far narrower than the positions, and the radix sort has
-// fewer digits to go through. False, with nothing done, when that does not
-// fit in 64 bits.
+// least value among these keys, without the low bits they all share, in
+// the bits its spread needs, then the index. The keys of one block point
+// into the pieces of one earlier block, so the spread is far narrower than
+// the positions, and the radix sort has fewer digits to go through; the
+// words of the first pass differ only in the bits of a few symbols. Taking
+// off the least value and the shared bits keeps the order of the keys.
+// False, with nothing done, when that does not fit in 64 bits.
 bool ordenador_claves::ordena_empaquetadas(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k,
                                            std::uint32_t l) {
   std::array<clave_t, 2> menor_valor{std::numeric_limits<clave_t>::max(), std::numeric_limits<clave_t>::max()};
   std::array<clave_t, 2> mayor_valor{0, 0};
+  std::array<clave_t, 2> distinto{0, 0};  // the bits in which some key differs from the first
+  const clave_t* primera = k + std::size_t{orden[0]} * l;
   for (std::uint32_t i = 0; i < cuantos; ++i) {
     const clave_t* c = k + std::size_t{orden[i]} * l;
     for (std::uint32_t j = 0; j < l; ++j) {
       menor_valor[j] = std::min(menor_valor[j], c[j]);
       mayor_valor[j] = std::max(mayor_valor[j], c[j]);
+      distinto[j] |= c[j] ^ primera[j];
     }
   }
-  const auto ancho0 = static_cast<std::uint32_t>(std::bit_width(mayor_valor[0] - menor_valor[0]));
-  const auto ancho1 = l == 2 ? static_cast<std::uint32_t>(std::bit_width(mayor_valor[1] - menor_valor[1])) : 0;
-  if (ancho0 + ancho1 == 0) return true;  // all keys equal: the indices are in order already
-  const auto bits_indice = static_cast<std::uint32_t>(std::bit_width(orden[cuantos - 1]));
-  if (ancho0 + ancho1 + bits_indice > 64) return false;
-  empaquetadas_.resize(cuantos);
-  for (std::uint32_t i = 0; i < cuantos; ++i) {
-    const clave_t* c = k + std::size_t{orden[i]} * l;
-    std::uint64_t v = c[0] - menor_valor[0];
-    if (l == 2) v = v << ancho1 | (c[1] - menor_valor[1]);
-    empaquetadas_[i] = v << bits_indice | orden[i];
+  std::array<std::uint32_t, 2> bajos{0, 0}, ancho{0, 0};  // the shared low bits, and the bits left
+  for (std::uint32_t j = 0; j < l; ++j) {
+    if (distinto[j] == 0) continue;
+    bajos[j] = static_cast<std::uint32_t>(std::countr_zero(distinto[j]));
+    ancho[j] = static_cast<std::uint32_t>(std::bit_width((mayor_valor[j] - menor_valor[j]) >> bajos[j]));
   }
-  ordena_numeros(empaquetadas_, bits_indice, ancho0 + ancho1 + bits_indice);
+  const std::uint32_t bits_clave = ancho[0] + ancho[1];
+  if (bits_clave == 0) return true;  // all keys equal: the indices are in order already
+  auto numero = [&](std::uint32_t i) {
+    const clave_t* c = k + std::size_t{orden[i]} * l;
+    std::uint64_t v = (c[0] - menor_valor[0]) >> bajos[0];
+    if (l == 2) v = v << ancho[1] | ((c[1] - menor_valor[1]) >> bajos[1]);
+    return v;
+  };
+  if (cuantos >= 128 && bits_clave <= 11) {
+    ordena_contando(orden, cuantos, bits_clave, numero);
+    return true;
+  }
+  const auto bits_indice = static_cast<std::uint32_t>(std::bit_width(orden[cuantos - 1]));
+  if (bits_clave + bits_indice > 64) return false;
+  empaquetadas_.resize(cuantos);
+  for (std::uint32_t i = 0; i < cuantos; ++i) empaquetadas_[i] = numero(i) << bits_indice | orden[i];
+  ordena_numeros(empaquetadas_, bits_indice, bits_clave + bits_indice);
   const std::uint64_t mascara = (std::uint64_t{1} << bits_indice) - 1;
   for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = static_cast<std::uint32_t>(empaquetadas_[i] & mascara);
   return true;
@@ -181,6 +211,7 @@ bool ordenador_claves::ordena_empaquetadas(std::uint32_t* orden, std::uint32_t c
 void ordenador_claves::libera_numeros() {
   suelta(empaquetadas_);
   suelta(temporal_);
+  suelta(cubeta_de_);
 }
 
 void ordenador_claves::libera() {

@@ -45,7 +45,7 @@ class ordenador_claves {
   // component is below `tope`.
   void ordena(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l, bool posiciones);
 
-  // Gives the memory of every buffer back; of the radix sort's only.
+  // Gives the memory of every buffer back; of those sized by the number of keys only.
   void libera();
   void libera_numeros();
 
@@ -53,6 +53,8 @@ class ordenador_claves {
   bool ordena_empaquetadas(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l);
   bool ordena_por_rangos(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l);
   void ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits);
+  template <class F>
+  void ordena_contando(std::uint32_t* orden, std::uint32_t cuantos, std::uint32_t bits, const F& numero);
 
   std::uint32_t tope_;                       // components of position keys are below it
   std::vector<std::uint64_t> empaquetadas_;  // short keys packed with their index

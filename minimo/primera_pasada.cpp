@@ -23,12 +23,17 @@ void refinador::prepara() {
   media_palabra = m <= simbolos_por_palabra / 2;
 
   for (std::uint32_t s = 0; s < n && !hay_final; ++s) hay_final = DFA.estados[s].final != 0;
-  std::vector<std::uint8_t> inicial(n);  // block of each state in the initial partition
+  inicial.resize(n);
   for (std::uint32_t s = 0; s < n; ++s) inicial[s] = hay_final && DFA.estados[s].final == 0 ? 1 : 0;
 
   cuenta_transiciones(indice, num_palabras);
-  copia_transiciones(indice, inicial);
-  coloca_particion_inicial(inicial);
+  // Every state with a transition on every symbol, of one word: pass 1
+  // makes each state's word from its targets as it goes, and the words
+  // are not stored.
+  palabras_al_vuelo = num_palabras == 1 && uniforme && paso == m;
+  if (leidas == nullptr || !palabras_al_vuelo) copia_transiciones(indice);
+  coloca_particion_inicial();
+  if (!palabras_al_vuelo) libera(inicial);
 }
 
 // The index of each byte among the m distinct symbols of alfa, -1 if
@@ -43,24 +48,31 @@ std::array<std::int32_t, 256> refinador::indexa_alfabeto(std::size_t& m) const {
   return indice;
 }
 
-// Counts the first-match transitions of each state into `desde` (then its
-// running sums), and the states with some among each group of symbols
-// into `por_palabra`; a state with a target out of range leaves in pass 1.
+// Counts the first-match transitions of each state, and the states with
+// some among each group of symbols into `por_palabra`; a state with a
+// target out of range leaves in pass 1. While every state so far has as
+// many as the first, `desde` is not written: most automata are complete,
+// and their rows start at s * paso.
 void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras) {
-  desde.assign(n + 1, 0);
   lugares.assign(n, lugar{});
   por_palabra.assign(num_palabras + 1, 0);
   std::array<std::uint32_t, 256> visto{};  // s + 1 once state s has shown the byte
   std::uint64_t total = 0;
+  uniforme = true;
+  bool como_leidas = true;  // every row so far is the state's transitions as read, back to back
   for (std::uint32_t s = 0; s < n; ++s) {
     std::uint64_t grupos = 0;  // bit g: a transition among the symbols of word g
+    std::uint32_t propias = 0;
+    std::int32_t anterior = -1;  // the index of the symbol before
+    como_leidas = como_leidas && DFA.estados[s].primera == total;
     for (const transicion& t : DFA.de(static_cast<std::int32_t>(s))) {
       auto byte = static_cast<unsigned char>(t.simb);
+      como_leidas = como_leidas && indice[byte] > anterior && t.destino != -1;
+      anterior = indice[byte];
       if (visto[byte] == s + 1 || indice[byte] < 0) continue;
       visto[byte] = s + 1;
       if (t.destino == -1) continue;
-      ++desde[s + 1];
-      ++total;
+      ++propias;
       grupos |= std::uint64_t{1} << (static_cast<std::size_t>(indice[byte]) / simbolos_por_palabra);
       if (en_rango(t.destino))
         ++en_rango_total;
@@ -68,27 +80,35 @@ void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice,
         lugares[s].bloque = -1;  // leaves in pass 1
     }
     for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += (grupos >> w) & 1;
-  }
-  if (total >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  uniforme = true;
-  paso = desde[1];
-  for (std::uint32_t s = 0; s < n; ++s) {
-    uniforme = uniforme && desde[s + 1] == paso;
-    desde[s + 1] += desde[s];
+    if (s == 0) paso = propias;
+    if (uniforme && propias != paso) {  // the first row of another length: from now on rows are counted
+      uniforme = false;
+      desde.resize(std::size_t{n} + 1);
+      for (std::uint32_t r = 0; r <= s; ++r) desde[r] = r * paso;
+    }
+    total += propias;
+    if (total >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    if (!uniforme) desde[s + 1] = static_cast<std::uint32_t>(total);
   }
   for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += por_palabra[w];
-  destinos.assign(total, 0);
+  num_destinos = static_cast<std::uint32_t>(total);
+  // Rows that are the transitions as read, in alphabet order, are read
+  // where they are: no copy, and no fresh memory for one.
+  if (como_leidas)
+    leidas = DFA.trans.data();
+  else
+    destinos.assign(total, 0);
 }
 
 // Copies each state's first-match targets into `destinos` in alphabet
 // order, and makes its words of pass 1: two bits per symbol, the first
 // symbol highest, the initial block of the target; 3 where there is no
 // transition, so that it sorts after both blocks.
-void refinador::copia_transiciones(const std::array<std::int32_t, 256>& indice,
-                                   const std::vector<std::uint8_t>& inicial) {
+void refinador::copia_transiciones(const std::array<std::int32_t, 256>& indice) {
   const std::size_t num_palabras = por_palabra.size() - 1;
-  con_palabra.assign(por_palabra[num_palabras], 0);
-  palabras.assign(por_palabra[num_palabras], 0);
+  const std::size_t con_palabras = palabras_al_vuelo ? 0 : por_palabra[num_palabras];
+  con_palabra.assign(con_palabras, 0);
+  palabras.assign(con_palabras, 0);
   std::vector<std::uint32_t> siguiente(por_palabra.begin(), por_palabra.end() - 1);
   std::array<std::pair<std::int32_t, std::int32_t>, 256> propias;  // (symbol, target) of one state
   std::array<std::uint32_t, 256> visto{};                          // s + 1 once state s has shown the byte
@@ -104,6 +124,11 @@ void refinador::copia_transiciones(const std::array<std::int32_t, 256>& indice,
       for (; i > 0 && propias[i - 1].first > indice[byte]; --i) propias[i] = propias[i - 1];
       propias[i] = {indice[byte], t.destino};
     }
+    if (leidas == nullptr) {
+      const std::uint32_t fila = inicio(static_cast<std::int32_t>(s));
+      for (std::size_t i = 0; i < k; ++i) destinos[fila + i] = propias[i].second;
+    }
+    if (palabras_al_vuelo) continue;
     std::size_t w_actual = num_palabras;
     std::uint64_t palabra = 0;
     for (std::size_t i = 0; i <= k; ++i) {
@@ -117,25 +142,42 @@ void refinador::copia_transiciones(const std::array<std::int32_t, 256>& indice,
         w_actual = w;
         palabra = ~std::uint64_t{0};
       }
-      auto [a, t] = propias[i];
-      destinos[desde[s] + i] = t;
-      std::size_t desplazamiento = 2 * (simbolos_por_palabra - 1 - static_cast<std::size_t>(a) % simbolos_por_palabra);
-      std::uint64_t codigo = en_rango(t) ? inicial[t] : 0;  // out of range: the state leaves anyway
-      palabra &= ~(std::uint64_t{3 - codigo} << desplazamiento);
+      palabra &= ~codigo_de(propias[i].first, propias[i].second);
     }
   }
 }
 
+// The bits a transition on symbol a to t clears in a word of pass 1 that
+// starts as all ones: two bits per symbol, the first symbol highest, 3
+// less the initial block of the target.
+std::uint64_t refinador::codigo_de(std::int32_t a, std::int32_t t) const {
+  const std::size_t desplazamiento =
+      2 * (simbolos_por_palabra - 1 - static_cast<std::size_t>(a) % simbolos_por_palabra);
+  const std::uint64_t codigo = en_rango(t) ? inicial[t] : 0;  // out of range: the state leaves anyway
+  return std::uint64_t{3 - codigo} << desplazamiento;
+}
+
+// The word of pass 1 of state s when every state has a transition on each
+// of the (at most 32) symbols, from its targets.
+std::uint64_t refinador::palabra_de(std::int32_t s) const {
+  std::uint64_t palabra = ~std::uint64_t{0};
+  const std::uint32_t fila = inicio(s);
+  for (std::uint32_t a = 0; a < paso; ++a) palabra &= ~codigo_de(static_cast<std::int32_t>(a), destino(fila + a));
+  return palabra;
+}
+
 // Initial partition: accepting states, then the others; within each
 // block's range, the states that leave in pass 1 come first, as a gap.
-void refinador::coloca_particion_inicial(const std::vector<std::uint8_t>& inicial) {
+void refinador::coloca_particion_inicial() {
   std::array<std::int32_t, 2> cuenta{}, salen{};
   for (std::uint32_t s = 0; s < n; ++s) {
     ++cuenta[inicial[s]];
     if (lugares[s].bloque < 0) ++salen[inicial[s]];
   }
   estados.assign(n, 0);
-  bloques.assign(n, tramo{});
+  // Room for a block per state, the most there can be, so that the list
+  // never moves; only the pages of the blocks made cost memory.
+  bloques.reserve(n);
   // The pieces of one pass are disjoint ranges: room for n of them at
   // once, so that the list never grows by copying (only the pages a pass
   // writes cost memory).
@@ -164,6 +206,9 @@ void refinador::primera_pasada() {
   const std::uint32_t l = media ? 1 : 2;
   // The keys of the marked states are kept by position: a marked state
   // does not move again within a group.
+  // Their room is that of the later passes' keys too, which take at most
+  // one component per transition, so those reuse its pages.
+  claves.reserve(std::max<std::size_t>(std::size_t{n} * l, num_destinos));
   claves.assign(std::size_t{n} * l, 0);
   indices.assign(n, 0);  // the order of a block's keys
   ++hecho.pasadas;
@@ -171,12 +216,13 @@ void refinador::primera_pasada() {
     hecho.con_clave += por_palabra[w + 1] - por_palabra[w];
     hecho.componentes += std::uint64_t{por_palabra[w + 1] - por_palabra[w]} * l;
     for (std::uint32_t e = por_palabra[w]; e < por_palabra[w + 1]; ++e) {
-      std::int32_t s = con_palabra[e];
+      const std::int32_t s = palabras_al_vuelo ? static_cast<std::int32_t>(e) : con_palabra[e];
       std::int32_t b = lugares[s].bloque;
       if (b < 0) continue;
       std::int32_t q = marca(s, bloques[b], b);
-      claves[std::size_t{static_cast<std::uint32_t>(q)} * l] = static_cast<clave_t>(palabras[e] >> 32);
-      if (!media) claves[std::size_t{static_cast<std::uint32_t>(q)} * l + 1] = static_cast<clave_t>(palabras[e]);
+      const std::uint64_t palabra = palabras_al_vuelo ? palabra_de(s) : palabras[e];
+      claves[std::size_t{static_cast<std::uint32_t>(q)} * l] = static_cast<clave_t>(palabra >> 32);
+      if (!media) claves[std::size_t{static_cast<std::uint32_t>(q)} * l + 1] = static_cast<clave_t>(palabra);
     }
     // The others have no transition among these symbols: the greatest key.
     for (std::int32_t b : tocados) {
@@ -197,9 +243,14 @@ void refinador::primera_pasada() {
     tocados.clear();
   }
   libera(por_palabra);
-  libera(claves);
+  libera(inicial);
   ordenador.libera_numeros();  // sized for the initial blocks; later sorts are smaller
   anota_primera_pasada();
+  // The keys' pages are kept for pass 2 only when it is likely to key many
+  // states: most of them in blocks that can split, and a quarter in pieces
+  // whose predecessors get keys. Otherwise (a chain, or an automaton that
+  // pass 1 left nearly minimal) they would stay resident to no use.
+  if (2 * en_grandes < n || 4 * en_trabajo < n) libera(claves);
 }
 
 // Records for pass 2 the states that left in pass 1, and the pieces of each

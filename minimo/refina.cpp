@@ -93,15 +93,16 @@ void listas_de_trabajo::deja_pequenas(std::size_t desde_pieza) {
 void tablas::prepara_predecesores() {
   if (!pred_desde.empty()) return;
   pred_desde.assign(n + 1, 0);
-  for (std::int32_t t : destinos)
-    if (en_rango(t)) ++pred_desde[t + 1];
+  for (std::uint32_t e = 0; e < num_destinos; ++e)
+    if (en_rango(destino(e))) ++pred_desde[destino(e) + 1];
   for (std::uint32_t s = 0; s < n; ++s) pred_desde[s + 1] += pred_desde[s];
   predecesores.assign(en_rango_total, 0);
   // Each start serves as the cursor of its list, which leaves it at the
   // start of the next list; one shift puts them back.
   for (std::uint32_t s = 0; s < n; ++s)
-    for (std::uint32_t e = desde[s]; e < desde[s + 1]; ++e)
-      if (en_rango(destinos[e])) predecesores[pred_desde[destinos[e]]++] = static_cast<std::int32_t>(s);
+    for (std::uint32_t e = inicio(static_cast<std::int32_t>(s)), f = e + longitud(static_cast<std::int32_t>(s)); e < f;
+         ++e)
+      if (en_rango(destino(e))) predecesores[pred_desde[destino(e)]++] = static_cast<std::int32_t>(s);
   for (std::uint32_t t = n; t > 0; --t) pred_desde[t] = pred_desde[t - 1];
   pred_desde[0] = 0;
 }
@@ -170,9 +171,21 @@ void refinador::calcula_claves() {
     const std::int32_t hasta = t.ini + t.marcados + (t.marcados < tamano(t) ? 1 : 0);
     for (std::int32_t p = t.ini; p < hasta; ++p) estados_con_clave[j++] = static_cast<std::uint32_t>(estados[p]);
   }
+  if (leidas != nullptr)
+    reune_destinos(con_clave, leidas);
+  else
+    reune_destinos(con_clave, destinos.data());
+  claves_de_posiciones();
+}
+
+// The targets of the states estados_con_clave[0 .. con_clave) into claves,
+// from rows of targets or of transitions.
+template <class Fila>
+void refinador::reune_destinos(std::size_t con_clave, const Fila* filas) {
+  const std::vector<std::uint32_t>& estados_con_clave = indices;
   constexpr std::size_t adelanto = 64;
   clave_t* k = claves.data();
-  for (j = 0; j < con_clave; ++j) {
+  for (std::size_t j = 0; j < con_clave; ++j) {
     // The states are in block order, which is no order in memory: their
     // targets are fetched ahead (where the rows differ in length, the rows'
     // starts before that). Worth 4 % of the refinement on random2 at 10^7
@@ -180,12 +193,11 @@ void refinador::calcula_claves() {
     // states ahead rather than 16 made its passes after the first 7 % faster.
     if (!uniforme && j + 2 * adelanto < con_clave) __builtin_prefetch(&desde[estados_con_clave[j + 2 * adelanto]]);
     if (j + adelanto < con_clave)
-      __builtin_prefetch(destinos.data() + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto])));
+      __builtin_prefetch(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto])));
     const auto s = static_cast<std::int32_t>(estados_con_clave[j]);
-    const std::int32_t* d = destinos.data() + inicio(s);
-    for (std::uint32_t i = 0, l = longitud(s); i < l; ++i) *k++ = static_cast<clave_t>(d[i]);
+    const Fila* d = filas + inicio(s);
+    for (std::uint32_t i = 0, l = longitud(s); i < l; ++i) *k++ = static_cast<clave_t>(destino_de(d[i]));
   }
-  claves_de_posiciones();
 }
 
 // Turns the targets in claves into the first positions of their blocks,
@@ -230,7 +242,7 @@ void refinador::claves_de_posiciones() {
   // states whole, both in transitions looked at; following a predecessor
   // to mark it costs about four times as much as reading a key.
   constexpr std::uint64_t peso_marca = 4;
-  const bool enteros = peso_marca * en_trabajo * en_rango_total >= en_grandes * destinos.size();
+  const bool enteros = peso_marca * en_trabajo * en_rango_total >= en_grandes * num_destinos;
   if (enteros) marca_bloques_enteros();
   if (!enteros || en_salidos > 0) {
     prepara_predecesores();
@@ -429,7 +441,10 @@ particion_final refinador::numera() {
   libera(bloques);
   particion_final p;
   p.bloque.resize(n);
-  p.representante.reserve(static_cast<std::size_t>(num_ids));
+  // The representatives are written over estados, behind where it is read:
+  // block k starts at position k or later. That takes no fresh memory.
+  std::vector<std::int32_t>& representante = estados;
+  std::uint32_t num_bloques = 0;
   bool dentro = false;
   constexpr std::uint32_t adelanto = 64;  // the entries of later states are fetched while earlier ones are written
   for (std::uint32_t q = 0; q < n; ++q) {
@@ -441,12 +456,16 @@ particion_final refinador::numera() {
     const std::int32_t s = estados[q];
     if (borde[q] & 1) {
       dentro = true;
-      ++p.num_bloques;
-      p.representante.push_back(s);
+      representante[num_bloques++] = s;
+    } else if (dentro) {
+      representante[num_bloques - 1] = std::min(representante[num_bloques - 1], s);
     }
-    if (dentro) p.representante.back() = std::min(p.representante.back(), s);
-    p.bloque[s] = dentro ? static_cast<std::int32_t>(p.num_bloques - 1) : -1;
+    p.bloque[s] = dentro ? static_cast<std::int32_t>(num_bloques - 1) : -1;
   }
+  representante.resize(num_bloques);
+  if (num_bloques < n / 2) representante.shrink_to_fit();  // far fewer blocks than states: not kept resident
+  p.num_bloques = num_bloques;
+  p.representante = std::move(representante);
   return p;
 }
 

@@ -47,16 +47,21 @@ struct tramo {
 // The first-match transitions other than "no transition", by state in
 // alphabet order, and the same transitions (those in range) backwards.
 struct tablas {
-  std::uint32_t n = 0;                     // states
-  std::vector<std::uint32_t> desde;        // n + 1: the targets of s are destinos[desde[s] .. desde[s + 1])
-  std::vector<std::int32_t> destinos;      // as read, so possibly out of range
-  bool uniforme = false;                   // every state has `paso` of them: they start at s * paso
-  std::uint32_t paso = 0;                  // that number of targets
-  std::uint32_t en_rango_total = 0;        // transitions with a target in range
+  std::uint32_t n = 0;                 // states
+  std::vector<std::uint32_t> desde;    // n + 1 unless uniforme: the targets of s are destinos[desde[s] .. desde[s + 1])
+  std::vector<std::int32_t> destinos;  // as read, so possibly out of range; empty when leidas is set
+  const transicion* leidas = nullptr;  // when the rows are the transitions as read: their targets are these
+  std::uint32_t num_destinos = 0;      // the targets in the rows
+  bool uniforme = false;               // every state has `paso` of them: they start at s * paso
+  std::uint32_t paso = 0;              // that number of targets
+  std::uint32_t en_rango_total = 0;    // transitions with a target in range
   std::vector<std::uint32_t> pred_desde;   // n + 1, built when first needed: likewise into predecesores
   std::vector<std::int32_t> predecesores;  // the sources of the transitions into each state
 
   bool en_rango(std::int32_t t) const { return t >= 0 && static_cast<std::uint32_t>(t) < n; }
+  std::int32_t destino(std::uint32_t e) const { return leidas != nullptr ? leidas[e].destino : destinos[e]; }
+  static std::int32_t destino_de(std::int32_t t) { return t; }
+  static std::int32_t destino_de(const transicion& t) { return t.destino; }
   std::uint32_t inicio(std::int32_t s) const { return uniforme ? static_cast<std::uint32_t>(s) * paso : desde[s]; }
   std::uint32_t longitud(std::int32_t s) const { return uniforme ? paso : desde[s + 1] - desde[s]; }
   void prepara_predecesores();
@@ -67,7 +72,7 @@ struct tablas {
 struct particion_en_rangos {
   std::vector<std::int32_t> estados;  // every state; each block a range of it, in partition order
   std::vector<lugar> lugares;         // of each state
-  std::vector<tramo> bloques;         // of each block number given out
+  std::vector<tramo> bloques;         // of each block number given out, in room for n
   std::int32_t num_ids = 0;           // block numbers given out so far
   std::vector<std::int32_t> grandes;  // every block of two or more states, and some smaller ones
   std::uint64_t en_grandes = 0;       // states in blocks of two or more
@@ -100,7 +105,8 @@ struct particion_en_rangos {
   // told by the caller.
   std::int32_t bloque_nuevo(std::int32_t p0, std::int32_t p1) {
     std::int32_t b = num_ids++;
-    assert(static_cast<std::size_t>(b) < estados.size() && "every block number stands for a state");
+    assert(bloques.size() < bloques.capacity() && "every block number stands for a state");
+    bloques.emplace_back();  // within the room reserved: references to blocks stay valid
     pon_tramo(b, p0, p1);
     if (p1 - p0 >= 2) grandes.push_back(b);
     return b;
@@ -137,6 +143,8 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   std::vector<std::uint32_t> por_palabra;  // the group's entries start at por_palabra[group]
   std::vector<std::int32_t> con_palabra;   // their states
   std::vector<std::uint64_t> palabras;     // their words
+  bool palabras_al_vuelo = false;          // one group, every state with every symbol: no table, words made in pass 1
+  std::vector<std::uint8_t> inicial;       // block of each state in the initial partition
 
   // Scratch of a pass, reused in turn (each routine names its role): the
   // predecessors to mark, the states that get keys, the order of a block's keys.
@@ -154,14 +162,18 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   void prepara();
   std::array<std::int32_t, 256> indexa_alfabeto(std::size_t& m) const;
   void cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras);
-  void copia_transiciones(const std::array<std::int32_t, 256>& indice, const std::vector<std::uint8_t>& inicial);
-  void coloca_particion_inicial(const std::vector<std::uint8_t>& inicial);
+  void copia_transiciones(const std::array<std::int32_t, 256>& indice);
+  void coloca_particion_inicial();
+  std::uint64_t codigo_de(std::int32_t a, std::int32_t t) const;
+  std::uint64_t palabra_de(std::int32_t s) const;
   void primera_pasada();
   void anota_primera_pasada();
   bool pasada();
   void marca_bloques_enteros();
   void marca_predecesores(bool solo_salidos);
   void calcula_claves();
+  template <class Fila>
+  void reune_destinos(std::size_t con_clave, const Fila* filas);
   void claves_de_posiciones();
   bool divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool en_pasada);
   std::uint32_t ordena_marcados(std::uint32_t* orden, std::uint32_t marcas, const clave_t* k, std::uint32_t l,

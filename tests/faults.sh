@@ -123,7 +123,7 @@ if [ -n "$limites" ]; then
   awk 'BEGIN { n = 1500000; print n; print 0;
                for (i = 0; i < n; i++) printf "%d %d 2 a %d b %d\n", i, i % 2, (i * 7 + 1) % n, (i * 13 + 5) % n }' >grande.DFA
   printf 'Imposible alojar memoria.' >memoria.txt
-  justo() { (ulimit -v 120000; "$@"); }
+  justo() { (ulimit -v 100000; "$@"); }
   espera "memory limit, minimizar" 255 memoria.txt - -- justo "$minimizar" grande.DFA z.DFA
   [ ! -e z.DFA ] || { echo "FAILED: z.DFA created under the memory limit"; fallidos=$((fallidos + 1)); }
   # Blank lines cost no more than their own bytes: 60 MB of them in the

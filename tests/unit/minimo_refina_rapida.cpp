@@ -272,6 +272,45 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnVeryLargeAutomata) {
   }
 }
 
+// Every state's transitions put in alphabet order, as a file usually
+// lists them; the refinement then reads the rows where they are instead of
+// copying them. `desorden` states keep a row out of that order, which
+// sends the whole automaton back to the copy.
+automata filas_en_orden(automata a, std::string_view alfa, std::int32_t desorden = 0) {
+  auto indice = [&](char c) { return alfa.find(c); };
+  for (std::int32_t s = 0; s < a.num_estados; ++s) {
+    const estado& e = a.estados[static_cast<std::size_t>(s)];
+    auto fila = a.trans.begin() + static_cast<std::ptrdiff_t>(e.primera);
+    std::stable_sort(fila, fila + e.num_trans,
+                     [&](const transicion& x, const transicion& y) { return indice(x.simb) < indice(y.simb); });
+    if (s < desorden && e.num_trans >= 2) std::reverse(fila, fila + e.num_trans);
+  }
+  return a;
+}
+
+// Rows in alphabet order: complete ones (the words of pass 1 made from the
+// rows, over up to 32 symbols), rows of different lengths, and a row out
+// of order or with a repeated symbol, which go through the copy.
+TEST(RefinaRapida, MatchesTheSimplePassesOnRowsInAlphabetOrder) {
+  azar z(1618);
+  const std::string veintiseis = "abcdefghijklmnopqrstuvwxyz", cuarenta = veintiseis + "ABCDEFGHIJKLMN";
+  const automata_de_tabla casos[] = {
+      {"complete over ab", filas_en_orden(aleatorio(z, 150000, "ab", 0, 0, 50), "ab"), "ab"},
+      {"complete over ab, one row reversed", filas_en_orden(aleatorio(z, 20000, "ab", 0, 0, 50), "ab", 1), "ab"},
+      {"complete over 26 symbols", filas_en_orden(aleatorio(z, 20000, veintiseis, 0, 0, 50), veintiseis), veintiseis},
+      {"complete over 40 symbols", filas_en_orden(aleatorio(z, 3000, cuarenta, 0, 0, 50), cuarenta), cuarenta},
+      {"partial over abc", filas_en_orden(aleatorio(z, 150000, "abc", 20, 0, 30), "abc"), "abc"},
+      {"partial over abc with bad targets", filas_en_orden(aleatorio(z, 20000, "abc", 20, 1, 30), "abc"), "abc"},
+      {"copies over ab", filas_en_orden(copias(z, 3000, 50, "ab"), "ab"), "ab"},
+      {"copies over abc", filas_en_orden(copias(z, 50, 400, "abc"), "abc"), "abc"},
+      {"counter", filas_en_orden(contador(z, 20000), "ab"), "ab"},
+  };
+  for (const automata_de_tabla& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(coinciden(c.a, c.alfa));
+  }
+}
+
 // The refinement's work, counted rather than timed: keys computed, states
 // given keys and transitions followed backwards stay within a small
 // constant times m * n * log2 n for m symbols. Losing the bound (a
