@@ -50,11 +50,10 @@ std::array<std::int32_t, 256> refinador::indexa_alfabeto(std::size_t& m) const {
 
 // Counts the first-match transitions of each state, and the states with
 // some among each group of symbols into `por_palabra`; a state with a
-// target out of range leaves in pass 1. While every state so far has as
+// target out of range leaves in pass 1 (bit 1 of its `inicial`). While every state so far has as
 // many as the first, `desde` is not written: most automata are complete,
 // and their rows start at s * paso.
 void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras) {
-  lugares.assign(n, lugar{});
   por_palabra.assign(num_palabras + 1, 0);
   std::array<std::uint32_t, 256> visto{};  // s + 1 once state s has shown the byte
   std::uint64_t total = 0;
@@ -77,7 +76,7 @@ void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice,
       if (en_rango(t.destino))
         ++en_rango_total;
       else
-        lugares[s].bloque = -1;  // leaves in pass 1
+        inicial[s] |= 2;  // leaves in pass 1
     }
     for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += (grupos >> w) & 1;
     if (s == 0) paso = propias;
@@ -153,7 +152,7 @@ void refinador::copia_transiciones(const std::array<std::int32_t, 256>& indice) 
 std::uint64_t refinador::codigo_de(std::int32_t a, std::int32_t t) const {
   const std::size_t desplazamiento =
       2 * (simbolos_por_palabra - 1 - static_cast<std::size_t>(a) % simbolos_por_palabra);
-  const std::uint64_t codigo = en_rango(t) ? inicial[t] : 0;  // out of range: the state leaves anyway
+  const std::uint64_t codigo = en_rango(t) ? inicial[t] & 1 : 0;  // out of range: the state leaves anyway
   return std::uint64_t{3 - codigo} << desplazamiento;
 }
 
@@ -168,34 +167,36 @@ std::uint64_t refinador::palabra_de(std::int32_t s) const {
 
 // Initial partition: accepting states, then the others; within each
 // block's range, the states that leave in pass 1 come first, as a gap.
+// Every state's place is written once, in state order.
 void refinador::coloca_particion_inicial() {
   std::array<std::int32_t, 2> cuenta{}, salen{};
   for (std::uint32_t s = 0; s < n; ++s) {
-    ++cuenta[inicial[s]];
-    if (lugares[s].bloque < 0) ++salen[inicial[s]];
+    ++cuenta[inicial[s] & 1];
+    salen[inicial[s] & 1] += inicial[s] >> 1;
   }
   estados.assign(n, 0);
   // Room for a block per state, the most there can be, so that the list
   // never moves; only the pages of the blocks made cost memory.
   bloques.reserve(n);
-  // The pieces of one pass are disjoint ranges: room for n of them at
-  // once, so that the list never grows by copying (only the pages a pass
-  // writes cost memory).
+  // The pieces of one pass are disjoint: room for n of them at once, so
+  // that the list never grows by copying (only the pages a pass writes
+  // cost memory).
   trabajo.reserve(n);
-  std::array<std::int32_t, 2> siguiente_sale = {0, cuenta[0]};
-  std::array<std::int32_t, 2> siguiente_queda = {salen[0], cuenta[0] + salen[1]};
-  for (std::uint32_t s = 0; s < n; ++s) {
-    std::uint8_t c = inicial[s];
-    coloca(static_cast<std::int32_t>(s), lugares[s].bloque < 0 ? siguiente_sale[c]++ : siguiente_queda[c]++);
-  }
+  std::array<std::int32_t, 2> numero{-1, -1};  // of each initial block that keeps a state
   std::int32_t comienzo = 0;
   for (std::size_t c = 0; c < 2; ++c) {
-    if (cuenta[c] > salen[c]) {
-      const std::int32_t p0 = comienzo + salen[c], p1 = comienzo + cuenta[c];
-      const std::int32_t b = bloque_nuevo(p0, p1);
-      for (std::int32_t p = p0; p < p1; ++p) lugares[estados[p]].bloque = b;
-    }
+    if (cuenta[c] > salen[c]) numero[c] = bloque_nuevo(comienzo + salen[c], comienzo + cuenta[c]);
     comienzo += cuenta[c];
+  }
+  std::array<std::int32_t, 2> siguiente_sale = {0, cuenta[0]};
+  std::array<std::int32_t, 2> siguiente_queda = {salen[0], cuenta[0] + salen[1]};
+  lugares.reserve(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const std::uint8_t c = inicial[s] & 1;
+    const bool sale_ya = (inicial[s] & 2) != 0;
+    const std::int32_t p = sale_ya ? siguiente_sale[c]++ : siguiente_queda[c]++;
+    estados[p] = static_cast<std::int32_t>(s);
+    lugares.push_back({sale_ya ? -1 : numero[c], p});
   }
 }
 
