@@ -31,8 +31,9 @@ void refinador::prepara() {
   // makes each state's word from its targets as it goes, and the words
   // are not stored.
   palabras_al_vuelo = num_palabras == 1 && uniforme && paso == m;
+  pasada_contando = palabras_al_vuelo && media_palabra;
   if (leidas == nullptr || !palabras_al_vuelo) copia_transiciones(indice);
-  coloca_particion_inicial();
+  if (!pasada_contando) coloca_particion_inicial();
   if (!palabras_al_vuelo) libera(inicial);
 }
 
@@ -202,6 +203,10 @@ void refinador::coloca_particion_inicial() {
 
 // Pass 1, 32 symbols at a time against the initial partition.
 void refinador::primera_pasada() {
+  if (pasada_contando) {
+    primera_pasada_contando();
+    return;
+  }
   const std::size_t num_palabras = por_palabra.size() - 1;
   const bool media = media_palabra;
   const std::uint32_t l = media ? 1 : 2;
@@ -243,6 +248,11 @@ void refinador::primera_pasada() {
     }
     tocados.clear();
   }
+  termina_primera_pasada();
+}
+
+// What pass 1 leaves for pass 2, and the memory it gives back.
+void refinador::termina_primera_pasada() {
   libera(por_palabra);
   libera(inicial);
   ordenador.libera_numeros();  // sized for the initial blocks; later sorts are smaller
@@ -252,6 +262,74 @@ void refinador::primera_pasada() {
   // whose predecessors get keys. Otherwise (a chain, or an automaton that
   // pass 1 left nearly minimal) they would stay resident to no use.
   if (2 * en_grandes < n || 4 * en_trabajo < n) libera(claves);
+}
+
+// The initial partition and pass 1 at once, when every state has each of
+// at most 16 symbols: a state's key is then one bit per symbol (the
+// initial block of its target, the first symbol highest), so the pieces
+// of each initial block are its 2^m key values in order, and the states
+// are counted into them in state order. That is the order pass 1 gives
+// them (its sort keeps equal keys in the order of their states), and
+// each state's place is written once, in state order.
+void refinador::primera_pasada_contando() {
+  const std::size_t valores = std::size_t{1} << paso;     // key values in each initial block
+  std::vector<std::uint32_t> cuenta(2 * valores + 2, 0);  // by initial block and key; then those that leave
+  auto clave_de = [&](std::uint32_t s) {
+    std::uint32_t x = 0;
+    const std::uint32_t fila = inicio(static_cast<std::int32_t>(s));
+    for (std::uint32_t a = 0; a < paso; ++a) {
+      const std::int32_t t = destino(fila + a);
+      x = x << 1 | (en_rango(t) ? inicial[t] & 1U : 0U);
+    }
+    return x;
+  };
+  llena_indices_con_claves(clave_de, cuenta, valores);
+  ++hecho.pasadas;
+  hecho.con_clave += n;
+  hecho.componentes += n;
+  // The ranges: of each initial block, those that leave first, then its
+  // pieces in key order, each a block.
+  estados.assign(n, 0);
+  bloques.reserve(n);
+  trabajo.reserve(n);
+  std::vector<std::int32_t> numero(2 * valores, -1);
+  std::uint32_t comienzo = 0;
+  for (std::size_t c = 0; c < 2; ++c) {
+    const std::uint32_t salen = std::exchange(cuenta[2 * valores + c], comienzo);
+    comienzo += salen;
+    for (std::size_t x = c * valores; x < (c + 1) * valores; ++x) {
+      const std::uint32_t p0 = comienzo, p1 = comienzo + cuenta[x];
+      cuenta[x] = p0;
+      comienzo = p1;
+      if (p1 > p0) numero[x] = bloque_nuevo(static_cast<std::int32_t>(p0), static_cast<std::int32_t>(p1));
+    }
+  }
+  lugares.reserve(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const std::size_t c = inicial[s] & 1;
+    const bool sale_ya = (inicial[s] & 2) != 0;
+    const std::size_t x = sale_ya ? 2 * valores + c : c * valores + indices[s];
+    const auto p = static_cast<std::int32_t>(cuenta[x]++);
+    estados[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(s);
+    lugares.push_back({sale_ya ? -1 : numero[x], p});
+  }
+  termina_primera_pasada();
+}
+
+// Counts the states by initial block and key (those that leave apart, by
+// initial block), and keeps each state's key in indices.
+template <class F>
+void refinador::llena_indices_con_claves(const F& clave_de, std::vector<std::uint32_t>& cuenta, std::size_t valores) {
+  indices.assign(n, 0);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const std::size_t c = inicial[s] & 1;
+    if ((inicial[s] & 2) != 0) {
+      ++cuenta[2 * valores + c];
+      continue;
+    }
+    indices[s] = clave_de(s);
+    ++cuenta[c * valores + indices[s]];
+  }
 }
 
 // Records for pass 2 the states that left in pass 1, and the pieces of each
