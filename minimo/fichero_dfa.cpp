@@ -29,10 +29,13 @@
 // the table indexed by state number, so a file that announces two thousand
 // million states costs no more than its own bytes.
 //
-// The writer formats every number itself, straight into place and two
-// digits at a time, into pieces of 64 KiB that it hands to the output
-// writer; in the writer's usual form it puts the CR LF line ends in itself
-// and the pieces go out as they are.
+// The writer formats every number itself, straight into place: a number
+// under 10^8 all eight digits at once, a larger one two digits at a time,
+// and the state number of each line by counting up its digits. It hands
+// pieces of 256 KiB to the output writer, which writes them to a file as
+// whole blocks straight from the formatter's buffer; in the writer's usual
+// form it puts the CR LF line ends in itself and the pieces go out as they
+// are.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
