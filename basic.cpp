@@ -1,5 +1,6 @@
 #include "basic.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +17,15 @@ namespace basic {
 
 namespace {
 
-// Bytes kept before they are handed to the stream. The buffer is reserved
-// once, so writing never allocates on a stream writer: the message of an
-// exhausted allocation can always be written.
-constexpr std::size_t bloque = 1 << 16;
+// Bytes kept before they are handed to the destination, which then takes
+// them in writes of whole blocks that start where a block of the file
+// starts. The buffer is reserved once, so writing never allocates on a
+// stream or file writer: the message of an exhausted allocation can always
+// be written. A file takes larger blocks than the console: the system
+// handles a large aligned write of a file in a few large pages of its cache
+// instead of many small ones, which is most of a file write's cost.
+constexpr std::size_t bloque_consola = std::size_t{1} << 16;
+constexpr std::size_t bloque_fichero = std::size_t{1} << 18;
 
 salida* actual = nullptr;  // the console writer in force, null for stdout
 
@@ -122,7 +128,7 @@ void nota_de_error(std::string_view cp437) noexcept {
 
 }  // namespace
 
-salida::salida(std::FILE* consola) : f_(consola) { pendiente_.reserve(bloque); }
+salida::salida(std::FILE* consola) : f_(consola), bloque_(bloque_consola) { pendiente_.reserve(bloque_); }
 
 salida::salida() = default;
 
@@ -132,7 +138,8 @@ salida::~salida() {
 
 std::unique_ptr<salida> salida::abre(const char* nombre) {
   auto s = std::make_unique<salida>();
-  s->pendiente_.reserve(bloque);
+  s->bloque_ = bloque_fichero;
+  s->pendiente_.reserve(s->bloque_);
   s->propio_ = true;
   // What the name stands for now: a regular file (replaced), nothing yet
   // (created), or something else, written directly as it is.
@@ -145,8 +152,8 @@ std::unique_ptr<salida> salida::abre(const char* nombre) {
       (stat(destino.c_str(), &final_) != 0 || final_.st_dev != antes.st_dev || final_.st_ino != antes.st_ino))
     destino.clear();  // a name of /proc or /dev that reads as a path
   if (destino.empty()) {
-    s->f_ = std::fopen(nombre, "wb");
-    if (s->f_ == nullptr) return nullptr;
+    s->fd_ = open(nombre, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (s->fd_ < 0) return nullptr;
     return s;
   }
   // A file the user may not write is not replaced either.
@@ -171,9 +178,8 @@ std::unique_ptr<salida> salida::abre(const char* nombre) {
   // an ordinary new file.
   if (existe && (antes.st_uid != geteuid() || antes.st_gid != getegid()) && fchown(fd, antes.st_uid, antes.st_gid) != 0)
     (void)fchown(fd, static_cast<uid_t>(-1), antes.st_gid);
-  s->f_ = fchmod(fd, existe ? antes.st_mode & 07777 : permisos_nuevos()) == 0 ? fdopen(fd, "wb") : nullptr;
-  if (s->f_ == nullptr) {
-    close(fd);
+  s->fd_ = fd;
+  if (fchmod(fd, existe ? antes.st_mode & 07777 : permisos_nuevos()) != 0) {
     s->abandona();
     s->fallo_ = true;
   }
@@ -189,9 +195,9 @@ void salida::falla() {
 }
 
 bool salida::pon_en_sitio() {
-  bool ok = fsync(fileno(f_)) == 0;
-  if (std::fclose(f_) != 0) ok = false;
-  f_ = nullptr;
+  bool ok = fsync(fd_) == 0;
+  if (close(fd_) != 0) ok = false;
+  fd_ = -1;
   senales_retenidas retenidas;
   if (ok && std::rename(temporal_.c_str(), destino_.c_str()) != 0) ok = false;
   if (!ok) unlink(temporal_.c_str());
@@ -201,8 +207,8 @@ bool salida::pon_en_sitio() {
 }
 
 void salida::abandona() {
-  if (f_ != nullptr) std::fclose(f_);
-  f_ = nullptr;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
   if (temporal_.empty()) return;
   {
     senales_retenidas retenidas;
@@ -212,20 +218,73 @@ void salida::abandona() {
   temporal_.clear();
 }
 
+bool salida::pasa(const char* p, std::size_t n) {
+  if (f_ != nullptr) {
+    escritos_ += n;
+    return std::fwrite(p, 1, n, f_) == n;
+  }
+  while (n > 0) {
+    const ssize_t escrito = ::write(fd_, p, n);
+    if (escrito < 0 && errno == EINTR) continue;
+    if (escrito <= 0) return false;  // a full disk, a size limit, a device error
+    p += escrito;
+    n -= static_cast<std::size_t>(escrito);
+    escritos_ += static_cast<std::size_t>(escrito);
+  }
+  empieza_a_guardar();
+  return true;
+}
+
+// Asks the system to start writing to disk what a new file has received,
+// so that the disk works while the rest is formatted and the fsync that
+// completes the file waits for little more than the last part. The first
+// MiB is sent at once, then as much as was sent before, up to 4 MiB at a
+// time: a small file gets its writes started early, a large one in few
+// calls. It is only a request (a call of Linux): the fsync still checks
+// all of it, and elsewhere the fsync does the whole work.
+void salida::empieza_a_guardar() {
+  constexpr std::uint64_t mib = std::uint64_t{1} << 20;
+  const std::uint64_t tanda = std::clamp(enviados_, mib, 4 * mib);
+  if (temporal_.empty() || escritos_ - enviados_ < tanda) return;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  (void)sync_file_range(fd_, static_cast<off_t>(enviados_), static_cast<off_t>(escritos_ - enviados_),
+                        SYNC_FILE_RANGE_WRITE);
+#endif
+  enviados_ = escritos_;
+}
+
 void salida::escribe_bytes(std::string_view bytes) {
   if (fallo_) return;  // a failed output takes nothing more
-  if (f_ == nullptr && !propio_) {
-    pendiente_.append(bytes);
+  if (f_ == nullptr && fd_ < 0) {
+    pendiente_.append(bytes);  // a memory writer keeps everything
     return;
   }
-  if (pendiente_.size() + bytes.size() > bloque) {
-    vacia();
-    if (bytes.size() > bloque) {
-      if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) falla();
+  while (!bytes.empty()) {
+    // The bytes that reach the end of the current block of the file.
+    const std::size_t hueco = bloque_ - (escritos_ + pendiente_.size()) % bloque_;
+    if (pendiente_.empty() && bytes.size() >= hueco) {
+      // Nothing waits before them: the whole blocks go out from where they
+      // are, with no copy.
+      const std::size_t n = hueco + (bytes.size() - hueco) / bloque_ * bloque_;
+      if (!pasa(bytes.data(), n)) {
+        falla();
+        return;
+      }
+      bytes.remove_prefix(n);
+      continue;
+    }
+    if (pendiente_.empty() && bytes.size() >= bloque_consola) {
+      // A large piece that ends short of the block's end goes out as it is
+      // too, usually the last one; the buffer then takes what comes after
+      // it up to the block's end.
+      if (!pasa(bytes.data(), bytes.size())) falla();
       return;
     }
+    const std::size_t n = std::min(hueco, bytes.size());
+    pendiente_.append(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+    if (n == hueco && !vacia()) return;
   }
-  pendiente_.append(bytes);
 }
 
 void salida::escribe_crudo(std::string_view bytes) { escribe_bytes(bytes); }
@@ -292,26 +351,26 @@ void salida::imprime(const char* formato, ...) {
 }
 
 bool salida::vacia() {
-  if (f_ == nullptr) return !fallo_;
+  if (f_ == nullptr && fd_ < 0) return !fallo_;
   if (!pendiente_.empty()) {
-    const bool escrito = std::fwrite(pendiente_.data(), 1, pendiente_.size(), f_) == pendiente_.size();
+    const bool escrito = pasa(pendiente_.data(), pendiente_.size());
     pendiente_.clear();
     if (!escrito) falla();
   }
-  if (!fallo_ && (std::fflush(f_) != 0 || std::ferror(f_))) falla();
+  if (f_ != nullptr && !fallo_ && (std::fflush(f_) != 0 || std::ferror(f_))) falla();
   return !fallo_;
 }
 
 bool salida::cierra() {
   if (!propio_) return vacia();
   bool ok = vacia();
-  if (!ok || f_ == nullptr) {
+  if (!ok || fd_ < 0) {
     abandona();
   } else if (!temporal_.empty()) {
     ok = pon_en_sitio();
   } else {
-    ok = std::fclose(f_) == 0;
-    f_ = nullptr;
+    ok = close(fd_) == 0;
+    fd_ = -1;
   }
   propio_ = false;
   if (!ok) fallo_ = true;

@@ -13,6 +13,7 @@
 // estado = exit status, ejecuta = run, pulsa = press (a key), fichero = file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,7 +56,7 @@ class salida {
       std::string_view bytes);  // bytes as they are, whatever the form: for formats with their own conventions
   [[gnu::format(printf, 2, 3)]] void imprime(const char* formato, ...);
 
-  bool vacia();   // hands buffered bytes to the stream; false if a write failed
+  bool vacia();   // hands buffered bytes to the destination; false if a write failed
   bool cierra();  // flushes and closes; a file from abre takes its place now; false if anything failed
   bool fallo() const { return fallo_; }  // a write has failed so far
 
@@ -69,15 +70,21 @@ class salida {
 
  private:
   void escribe_bytes(std::string_view bytes);
+  bool pasa(const char* p, std::size_t n);  // hands bytes to the destination; false if they did not all go
+  void empieza_a_guardar();                 // starts the disk writes of a new file's latest bytes
   void escribe_utf8(std::string_view cp437);
   void falla();         // records a failed write; on the console, ends the run
   bool pon_en_sitio();  // the new file, complete, takes the output's name
   void abandona();      // closes and removes an unfinished new file
 
-  std::FILE* f_ = nullptr;                             // destination stream, null for a memory writer
-  bool propio_ = false;                                // f_ was opened by abre and is closed by cierra
-  bool fallo_ = false;                                 // some write or flush failed
-  std::string pendiente_;                              // bytes not yet handed to f_ (all of them in memory)
+  std::FILE* f_ = nullptr;      // the console's stream, which it never closes
+  int fd_ = -1;                 // the file opened by abre, closed by cierra
+  bool propio_ = false;         // opened by abre: a file, not the console or memory
+  std::size_t bloque_ = 0;      // bytes of each write but the last
+  std::uint64_t escritos_ = 0;  // bytes handed to the destination so far
+  std::uint64_t enviados_ = 0;  // bytes of the new file whose disk write was started
+  bool fallo_ = false;          // some write or flush failed
+  std::string pendiente_;       // bytes not yet handed to the destination (all of them in memory)
   ::texto::forma forma_ = ::texto::forma::CP437_CRLF;  // encoding and line ends written
   std::string temporal_;                               // the new file beside the output; empty when written directly
   std::string destino_;                                // the name temporal_ takes once complete

@@ -455,14 +455,39 @@ inline void cifras_hacia_atras(char* q, std::uint64_t x) {
   }
 }
 
-// Appends the decimal digits of v, straight into place.
-char* pon_numero(char* p, std::int64_t v) {
+// The eight decimal digits of x < 10^8, leading zeros included, as the
+// bytes of a word in memory order on a machine that keeps the first byte
+// of a word lowest: the first digit in the lowest byte. The halves of four
+// digits, then their pairs, then the digits, each step in all its lanes at
+// once; every product stays within its lane.
+inline std::uint64_t ocho_cifras(std::uint32_t x) {
+  const std::uint64_t cuatro = (x / 10000) | (std::uint64_t{x % 10000} << 32);
+  const std::uint64_t centenas = ((cuatro * 10486) >> 20) & 0x0000007F0000007FULL;  // each lane over 100
+  const std::uint64_t dos = centenas | ((cuatro - 100 * centenas) << 16);
+  const std::uint64_t decenas = ((dos * 103) >> 10) & 0x000F000F000F000FULL;  // each lane over 10
+  return (decenas | ((dos - 10 * decenas) << 8)) + 0x3030303030303030ULL;
+}
+
+// Appends the decimal digits of v, straight into place; up to 8 bytes
+// past the number may be written over.
+[[gnu::always_inline]] inline char* pon_numero(char* p, std::int64_t v) {
   std::uint64_t x = static_cast<std::uint64_t>(v);
   if (v < 0) {
     *p++ = '-';
     x = 0 - x;
   }
+  if (x < 10) {
+    *p = static_cast<char>('0' + x);
+    return p + 1;
+  }
   unsigned n = 0;
+  if (std::endian::native == std::endian::little && x < 100000000) {
+    // All eight digits at once, shifted past the leading zeros.
+    n = num_cifras(static_cast<std::uint32_t>(x));
+    const std::uint64_t cifras = ocho_cifras(static_cast<std::uint32_t>(x)) >> (8 * (8 - n));
+    std::memcpy(p, &cifras, sizeof cifras);
+    return p + n;
+  }
   if (x <= UINT32_MAX) {
     n = num_cifras(static_cast<std::uint32_t>(x));
   } else {
@@ -610,27 +635,34 @@ bool leerDFA_fichero(const char* nombre, bool& utf8, std::size_t pieza) {
 }
 
 void salvar_DFA(const automata& a, basic::salida& fichero) {
-  // Lines are formatted into one buffer and handed over in large pieces.
-  // A line takes at most 3 numbers of 11 characters and 2 blanks, then for
-  // each transition 3 characters and a number; a line longer than the
-  // buffer is handed over in the middle. When the writer's form is code
-  // page 437 with CR LF, which it is for every input but UTF-8, the line
-  // ends are written here and the pieces go out as they are, so the writer
-  // need not look for line ends in them; a symbol that is a line end still
-  // leaves as CR LF.
-  constexpr std::size_t tramo = std::size_t{1} << 16;
+  // Lines are formatted into one buffer and handed over in pieces of
+  // exactly `tramo` bytes, which a file writer takes as whole blocks of its
+  // own, straight from this buffer; what was formatted past the piece
+  // moves to the buffer's start. A line takes at most 3 numbers of 11
+  // characters and 2 blanks, then for each transition 3 characters and a
+  // number; a line longer than the buffer is handed over in the middle.
+  // When the writer's form is code page 437 with CR LF, which it is for
+  // every input but UTF-8, the line ends are written here and the pieces go
+  // out as they are, so the writer need not look for line ends in them; a
+  // symbol that is a line end still leaves as CR LF.
+  constexpr std::size_t tramo = std::size_t{1} << 18;
   constexpr std::size_t holgura = 64;  // room for one header or transition
   std::string texto(tramo + holgura, '\0');
   char* const inicio = texto.data();
   char* p = inicio;
   const bool crudo = fichero.forma() == ::texto::forma::CP437_CRLF;
-  auto entrega = [&] {
-    const std::string_view pieza(inicio, static_cast<std::size_t>(p - inicio));
+  auto pasa = [&](std::size_t n) {
+    const std::string_view pieza(inicio, n);
     if (crudo)
       fichero.escribe_crudo(pieza);
     else
       fichero.escribe(pieza);
-    p = inicio;
+  };
+  auto entrega = [&] {  // one whole piece, once the buffer holds it
+    pasa(tramo);
+    const std::size_t resto = static_cast<std::size_t>(p - inicio) - tramo;
+    std::memmove(inicio, inicio + tramo, resto);
+    p = inicio + resto;
   };
   auto fin_de_linea = [&] {
     if (crudo) *p++ = '\r';
@@ -663,7 +695,7 @@ void salvar_DFA(const automata& a, basic::salida& fichero) {
     fin_de_linea();
     if (p - inicio >= static_cast<std::ptrdiff_t>(tramo)) entrega();
   }
-  entrega();
+  pasa(static_cast<std::size_t>(p - inicio));
 }
 
 }  // namespace minimo

@@ -1,10 +1,12 @@
 // The writer's text by plain formatted printing, for comparing with what
-// salvar_DFA writes: the same lines with '\n' for each line end, handed in
-// one piece to a writer of the form asked for, so that the form's line
-// ends and encoding come from the writer's ordinary `escribe`.
+// salvar_DFA writes, to memory or to a file: the same lines with '\n' for
+// each line end, handed in one piece to a writer of the form asked for, so
+// that the form's line ends and encoding come from the writer's ordinary
+// `escribe`.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "basic.h"
@@ -36,6 +38,24 @@ inline std::string con_salvar(const automata& a, texto::forma forma) {
   memoria.cambia_forma(forma);
   salvar_DFA(a, memoria);
   return memoria.texto();
+}
+
+// What salvar_DFA writes to the file `nombre`, through a writer of the
+// form asked for as a program opens it, read back; "(failed)" when the
+// writer failed.
+inline std::string con_salvar_en(const automata& a, texto::forma forma, const std::string& nombre) {
+  std::unique_ptr<basic::salida> fichero = basic::salida::abre(nombre.c_str());
+  if (fichero == nullptr) return "(failed)";
+  fichero->cambia_forma(forma);
+  salvar_DFA(a, *fichero);
+  if (!fichero->cierra()) return "(failed)";
+  std::string leido;
+  std::FILE* f = std::fopen(nombre.c_str(), "rb");
+  if (f == nullptr) return "(failed)";
+  char trozo[1 << 16];
+  for (std::size_t n; (n = std::fread(trozo, 1, sizeof trozo, f)) > 0;) leido.append(trozo, n);
+  std::fclose(f);
+  return leido;
 }
 
 }  // namespace minimo::prueba

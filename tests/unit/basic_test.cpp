@@ -89,6 +89,53 @@ TEST(Salida, LongTextsAndManySmallWritesReachTheFile) {
   EXPECT_EQ(leido.back(), 'z');
 }
 
+TEST(Salida, PiecesOfEverySizeReachTheFileInOrder) {
+  // A file is written in blocks, large pieces straight from where they are
+  // and small ones through the buffer: sizes around every block a writer
+  // may use, and flushes (0) that leave the next write off the blocks.
+  struct caso {
+    const char* nombre;
+    std::vector<std::size_t> piezas;
+  };
+  std::vector<std::size_t> pequenas;
+  for (std::size_t i = 0; i < 6000; ++i) pequenas.push_back(1 + i * 37 % 251);
+  const caso casos[] = {
+      {"small pieces over many blocks", pequenas},
+      {"whole blocks", {1 << 16, 1 << 16, 1 << 18, 1 << 18, 1 << 20}},
+      {"a byte past a block, then small", {(1 << 18) + 1, 3, (1 << 18) - 5, 5, 1}},
+      {"large pieces off the blocks", {65535, 65536, 65537, 300000, (1 << 20) + 3, 70000, 2}},
+      {"flushes in the middle", {100, 0, 1 << 18, 65537, 0, 9, 0, 0, (1 << 18) + 77, 12}},
+  };
+  const std::string nombre = testing::TempDir() + "salida_piezas.txt";
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::string esperado;
+    std::unique_ptr<basic::salida> s = basic::salida::abre(nombre.c_str());
+    ASSERT_NE(s, nullptr);
+    for (std::size_t n : c.piezas) {
+      if (n == 0) {
+        ASSERT_TRUE(s->vacia());
+        continue;
+      }
+      std::string pieza(n, '\0');
+      for (std::size_t i = 0; i < n; ++i) {  // each byte tells its place in the file
+        const std::size_t k = esperado.size() + i;
+        pieza[i] = static_cast<char>(k * 7 + k / 251);
+      }
+      esperado += pieza;
+      s->escribe_crudo(pieza);
+    }
+    EXPECT_TRUE(s->cierra());
+    std::FILE* f = std::fopen(nombre.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string leido(esperado.size() + 1, '\0');
+    leido.resize(std::fread(leido.data(), 1, leido.size(), f));
+    std::fclose(f);
+    EXPECT_TRUE(leido == esperado) << leido.size() << " bytes for " << esperado.size();
+  }
+  std::remove(nombre.c_str());
+}
+
 TEST(Salida, AFailedWriteIsReported) {
   std::unique_ptr<basic::salida> s = basic::salida::abre("/dev/full");
   if (s == nullptr) GTEST_SKIP() << "no /dev/full here";

@@ -283,12 +283,19 @@ TEST(LeerDFA, PlainFilesFillTheRoomTheyAskForExactly) {
   }
 }
 
-// The writer against formatted printing, in each form a writer can have.
+// The writer against formatted printing, in each form a writer can have,
+// and to a file in each form a file is written in.
 void escribe_como_printf(const automata& a) {
   using texto::forma;
   for (forma f : {forma::CP437_CRLF, forma::UTF8_CRLF, forma::UTF8_LF}) {
     SCOPED_TRACE(static_cast<int>(f));
-    EXPECT_TRUE(prueba::con_salvar(a, f) == prueba::con_printf(a, f));
+    const std::string esperado = prueba::con_printf(a, f);
+    EXPECT_TRUE(prueba::con_salvar(a, f) == esperado);
+    if (f != forma::UTF8_LF) {
+      const std::string nombre = testing::TempDir() + "salvar_dfa.DFA";
+      EXPECT_TRUE(prueba::con_salvar_en(a, f, nombre) == esperado);
+      std::remove(nombre.c_str());
+    }
   }
 }
 
