@@ -181,7 +181,7 @@ void refinador::coloca_particion_inicial() {
   // The pieces of one pass are disjoint ranges: room for n of them at
   // once, so that the list never grows by copying (only the pages a pass
   // writes cost memory).
-  trabajo.reserve(std::size_t{2} * n);
+  trabajo.reserve(n);
   std::array<std::int32_t, 2> siguiente_sale = {0, cuenta[0]};
   std::array<std::int32_t, 2> siguiente_queda = {salen[0], cuenta[0] + salen[1]};
   for (std::uint32_t s = 0; s < n; ++s) {
@@ -267,11 +267,12 @@ void refinador::anota_primera_pasada() {
     std::size_t desde_pieza = trabajo.size();
     while (static_cast<std::uint32_t>(p) < n && lugares[estados[p]].bloque >= 0 &&
            (hay_final && DFA.estados[estados[p]].final != 0) == acepta) {
-      std::int32_t f = bloques[lugares[estados[p]].bloque].fin;
-      anota_pieza(p, f);
+      const std::int32_t b = lugares[estados[p]].bloque;
+      const std::int32_t f = bloques[b].fin;
+      anota_pieza(b, p, f);
       p = f;
     }
-    deja_pequenas(desde_pieza);
+    deja_pequenas(desde_pieza, bloques);
   }
 }
 

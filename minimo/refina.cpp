@@ -79,15 +79,15 @@ namespace refinado {
 
 // Of the pieces recorded in trabajo from desde_pieza on, all of one split,
 // drops a largest one, or the only one when the block did not split.
-void listas_de_trabajo::deja_pequenas(std::size_t desde_pieza) {
+void listas_de_trabajo::deja_pequenas(std::size_t desde_pieza, const std::vector<tramo>& bloques) {
+  auto tamano = [&](std::size_t i) { return bloques[trabajo[i]].fin - bloques[trabajo[i]].ini; };
   std::size_t mayor = desde_pieza;
-  for (std::size_t i = desde_pieza; i < trabajo.size(); i += 2)
-    if (trabajo[i + 1] - trabajo[i] > trabajo[mayor + 1] - trabajo[mayor]) mayor = i;
+  for (std::size_t i = desde_pieza; i < trabajo.size(); ++i)
+    if (tamano(i) > tamano(mayor)) mayor = i;
   if (mayor == trabajo.size()) return;
-  en_trabajo -= static_cast<std::uint64_t>(trabajo[mayor + 1] - trabajo[mayor]);
-  trabajo[mayor] = trabajo[trabajo.size() - 2];
-  trabajo[mayor + 1] = trabajo[trabajo.size() - 1];
-  trabajo.resize(trabajo.size() - 2);
+  en_trabajo -= static_cast<std::uint64_t>(tamano(mayor));
+  trabajo[mayor] = trabajo.back();
+  trabajo.pop_back();
 }
 
 void tablas::prepara_predecesores() {
@@ -114,16 +114,16 @@ void refinador::marca_predecesores(bool solo_salidos) {
   // The predecessors first, flagged when their target has left.
   std::vector<std::uint32_t>& por_marcar = indices;
   por_marcar.clear();
-  auto anota = [&](const std::vector<std::int32_t>& rangos, std::uint32_t salio) {
-    for (std::size_t i = 0; i < rangos.size(); i += 2)
-      for (std::int32_t p = rangos[i]; p < rangos[i + 1]; ++p) {
-        std::int32_t t = estados[p];
-        for (std::uint32_t e = pred_desde[t]; e < pred_desde[t + 1]; ++e)
-          por_marcar.push_back(static_cast<std::uint32_t>(predecesores[e]) | salio);
-      }
+  auto anota = [&](std::int32_t p0, std::int32_t p1, std::uint32_t salio) {
+    for (std::int32_t p = p0; p < p1; ++p) {
+      std::int32_t t = estados[p];
+      for (std::uint32_t e = pred_desde[t]; e < pred_desde[t + 1]; ++e)
+        por_marcar.push_back(static_cast<std::uint32_t>(predecesores[e]) | salio);
+    }
   };
-  anota(salidos, bandera);
-  if (!solo_salidos) anota(trabajo, 0);
+  for (std::size_t i = 0; i < salidos.size(); i += 2) anota(salidos[i], salidos[i + 1], bandera);
+  if (!solo_salidos)
+    for (std::int32_t b : trabajo) anota(bloques[b].ini, bloques[b].fin, 0);
 
   constexpr std::size_t adelanto = 16;  // how far ahead the memory of later states is fetched
   const std::size_t total = por_marcar.size();
@@ -210,13 +210,13 @@ void refinador::claves_de_posiciones() {
     pos_bloque.resize(n);
     for (std::uint32_t s = 0; s < n; ++s) {
       std::int32_t b = lugares[s].bloque;
-      pos_bloque[s] = b < 0 ? sale : static_cast<clave_t>(bloques[b].ini);
+      pos_bloque[s] = b < 0 ? -1 : bloques[b].ini;
     }
     const std::size_t total_claves = claves.size();
     for (std::size_t i = 0; i < total_claves; ++i) {
       // Worth 18 % of the refinement on chain2 and 20 % on random26 (10^6 states).
       if (i + adelanto < total_claves) __builtin_prefetch(&pos_bloque[claves[i + adelanto]]);
-      claves[i] = pos_bloque[claves[i]];
+      claves[i] = static_cast<clave_t>(pos_bloque[claves[i]]);  // -1 is `sale`
     }
   } else {
     for (clave_t& c : claves) c = static_cast<clave_t>(lugares[c].bloque);
@@ -376,7 +376,7 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
     } else {
       numero = bloque_nuevo(p0, p1);
     }
-    if (pz.en_pasada) anota_pieza(p0, p1);
+    if (pz.en_pasada) anota_pieza(numero, p0, p1);
     return numero;
   };
   // The runs of equal keys among orden[j0 .. j1), laid out from p0.
@@ -408,10 +408,10 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
     const std::int32_t u0 = i0 + static_cast<std::int32_t>(pz.salen + pz.debajo);
     const std::int32_t u1 = f0 - static_cast<std::int32_t>(pz.encima);
     pon_tramo(b, u0, u1);
-    if (pz.en_pasada) anota_pieza(u0, u1);
+    if (pz.en_pasada) anota_pieza(b, u0, u1);
     grupos(pz.marcas - pz.encima, pz.marcas, u1);
   }
-  if (pz.en_pasada) deja_pequenas(desde_pieza);
+  if (pz.en_pasada) deja_pequenas(desde_pieza, bloques);
 }
 
 // Numbers the blocks in partition order and gives the block of every state.
@@ -423,7 +423,6 @@ particion_final refinador::numera() {
   libera(predecesores);
   libera(indices);
   libera(claves);
-  libera(pos_bloque);
   ordenador.libera();
   libera(grandes);
   libera(trabajo);
@@ -439,10 +438,13 @@ particion_final refinador::numera() {
   }
   libera(lugares);
   libera(bloques);
+  // The result takes the memory of tables already written, which costs no
+  // fresh pages: the blocks' positions, when a pass made them, hold the
+  // block of each state, and estados the representatives, written behind
+  // where it is read (block k starts at position k or later).
   particion_final p;
+  p.bloque = std::move(pos_bloque);
   p.bloque.resize(n);
-  // The representatives are written over estados, behind where it is read:
-  // block k starts at position k or later. That takes no fresh memory.
   std::vector<std::int32_t>& representante = estados;
   std::uint32_t num_bloques = 0;
   bool dentro = false;

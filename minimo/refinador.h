@@ -116,20 +116,22 @@ struct particion_en_rangos {
 // What the next pass looks at: the pieces whose predecessors need keys
 // and the states that just left, as ranges [from, to) of positions.
 struct listas_de_trabajo {
-  std::vector<std::int32_t> trabajo;  // the pieces of the blocks that split, but a largest one of each
+  std::vector<std::int32_t> trabajo;  // the pieces (block numbers) of the blocks that split, but a largest one of each
   std::vector<std::int32_t> salidos;  // the states that just left
   std::uint64_t en_trabajo = 0;       // states in those pieces
   std::uint64_t en_salidos = 0;       // states that just left
 
-  void anota_pieza(std::int32_t p0, std::int32_t p1) {
-    trabajo.insert(trabajo.end(), {p0, p1});
+  // Piece b, of the positions [p0, p1): a block of the partition until
+  // the next pass reads it, so its number tells its range.
+  void anota_pieza(std::int32_t b, std::int32_t p0, std::int32_t p1) {
+    trabajo.push_back(b);
     en_trabajo += static_cast<std::uint64_t>(p1 - p0);
   }
   void anota_salidos(std::int32_t p0, std::int32_t p1) {
     salidos.insert(salidos.end(), {p0, p1});
     en_salidos += static_cast<std::uint64_t>(p1 - p0);
   }
-  void deja_pequenas(std::size_t desde_pieza);
+  void deja_pequenas(std::size_t desde_pieza, const std::vector<tramo>& bloques);
 };
 
 struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
@@ -149,10 +151,10 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   // Scratch of a pass, reused in turn (each routine names its role): the
   // predecessors to mark, the states that get keys, the order of a block's keys.
   std::vector<std::uint32_t> indices;
-  std::vector<clave_t> claves;      // the keys of a pass
-  std::vector<clave_t> pos_bloque;  // when most states get keys: the first position of each state's block, or `sale`
-  ordenador_claves ordenador;       // the key sorts and their buffers
-  trabajo_refinamiento hecho;       // counted for the tests
+  std::vector<clave_t> claves;           // the keys of a pass
+  std::vector<std::int32_t> pos_bloque;  // when most states get keys: the first position of each state's block, or -1
+  ordenador_claves ordenador;            // the key sorts and their buffers
+  trabajo_refinamiento hecho;            // counted for the tests
 
   refinador(const automata& a, std::string_view alfabeto)
       : DFA(a), alfa(alfabeto), ordenador(static_cast<std::uint32_t>(a.num_estados)) {
