@@ -29,10 +29,13 @@
 // the table indexed by state number, so a file that announces two thousand
 // million states costs no more than its own bytes.
 //
-// The writer formats every number itself, straight into place and two
-// digits at a time, into pieces of 64 KiB that it hands to the output
-// writer; in the writer's usual form it puts the CR LF line ends in itself
-// and the pieces go out as they are.
+// The writer formats every number itself, straight into place: a number
+// under 10^8 all eight digits at once, a larger one two digits at a time,
+// and the state number of each line by counting up its digits. It hands
+// pieces of 256 KiB to the output writer, which writes them to a file as
+// whole blocks straight from the formatter's buffer; in the writer's usual
+// form it puts the CR LF line ends in itself and the pieces go out as they
+// are.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -399,20 +402,27 @@ const unsigned char* tras_el_ultimo_salto(const unsigned char* p, const unsigned
   return q;
 }
 
-// Room for the tables of a file read by pieces, once its first piece is
-// parsed: what that piece held, in proportion to the file's size, an
-// eighth more, and never more than a file of that size can hold (a line
-// takes at least six bytes, a transition three). The room is only a hint,
-// as that of haz_sitio is.
+// Room for the tables of a file read by pieces, once its first lines are
+// parsed (`hechos` bytes of `previsto`). States: as many as the header
+// announces, which is what a valid file has, but never more than twice
+// the share of the lines so far, nor than a file of that size can hold (a
+// line takes at least six bytes). Transitions: as many per state as so
+// far, a sixteenth more, and never more than the file can hold (three
+// bytes each). Room beyond what is used costs address space, not memory;
+// the room is only a hint, as that of haz_sitio is.
 void haz_sitio_previsto(automata& DFA, std::size_t hechos, std::size_t previsto) {
-  if (hechos == 0 || previsto <= hechos) return;
-  const double escala = 1.125 * static_cast<double>(previsto) / static_cast<double>(hechos);
-  auto cuantos = [&](std::size_t vistos, std::size_t tope) {
-    return std::min(static_cast<std::size_t>(static_cast<double>(vistos) * escala) + 64, tope);
-  };
+  const std::size_t lineas = DFA.estados.size();
+  if (lineas == 0 || previsto <= hechos) return;
+  const double escala = static_cast<double>(previsto) / static_cast<double>(hechos);
+  const auto anunciados = static_cast<std::size_t>(std::max(DFA.num_estados, 0));
+  const auto a_escala = static_cast<std::size_t>(2 * escala * static_cast<double>(lineas)) + 64;
+  const std::size_t estados = std::min({anunciados, a_escala, previsto / 6 + 1});
+  const double por_estado = static_cast<double>(DFA.trans.size()) / static_cast<double>(lineas);
+  const std::size_t trans =
+      std::min(static_cast<std::size_t>(1.0625 * por_estado * static_cast<double>(estados)) + 64, previsto / 3 + 1);
   try {
-    DFA.estados.reserve(cuantos(DFA.estados.size(), previsto / 6 + 1));
-    DFA.trans.reserve(cuantos(DFA.trans.size(), previsto / 3 + 1));
+    DFA.estados.reserve(estados);
+    DFA.trans.reserve(trans);
   } catch (const std::bad_alloc&) {
   }
 }
@@ -538,6 +548,7 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
     std::size_t usados = 0;      // bytes in the buffer: the line carried over, then the new piece
     std::size_t analizados = 0;  // bytes of the file parsed so far
     bool con_cabecera = false;
+    bool con_sitio = false;  // the tables were given their room
     bool al_final = false;
     while (!al_final) {
       if (usados == texto.size()) texto.resize(2 * texto.size());
@@ -560,8 +571,11 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
       while (p != fin)
         if (!linea_llana<true>(p, fin, l)) return false;
       const auto hechos = static_cast<std::size_t>(fin - inicio);
-      if (analizados == 0) haz_sitio_previsto(DFA, hechos, previsto);
       analizados += hechos;
+      if (!con_sitio && !DFA.estados.empty()) {
+        haz_sitio_previsto(DFA, analizados, previsto);
+        con_sitio = true;
+      }
       std::memmove(texto.data(), fin, usados - hechos);
       usados -= hechos;
     }
@@ -605,7 +619,14 @@ bool por_piezas(const char* nombre, std::size_t pieza) {
 
 bool leerDFA_fichero(const char* nombre, bool& utf8, std::size_t pieza) {
   utf8 = false;
-  if (por_piezas(nombre, pieza)) return true;
+  bool leido = false;
+  try {
+    leido = por_piezas(nombre, pieza);
+  } catch (const std::bad_alloc&) {
+    // The tables' room may have been had differently by pieces: the whole
+    // file, read as before, then has the memory that it had before.
+  }
+  if (leido) return true;
   // What was read by pieces goes before the file is read whole.
   g.DFA = {};
   g.alfa = {};
@@ -650,13 +671,29 @@ void salvar_DFA(const automata& a, basic::salida& fichero) {
     if (crudo) *p++ = '\r';
     *p++ = '\n';
   };
+  // The state number goes up by one a line: it is kept as its digits,
+  // first digit first, and counted up in place instead of being converted
+  // each time.
+  char cuenta[24] = {'0'};  // room for any 64-bit number
+  std::size_t cifras_cuenta = 1;
+  auto cuenta_uno = [&] {
+    std::size_t k = cifras_cuenta;
+    while (k > 0 && cuenta[k - 1] == '9') cuenta[--k] = '0';
+    if (k > 0) {
+      ++cuenta[k - 1];
+    } else {  // 9...9 becomes 10...0
+      cuenta[0] = '1';
+      cuenta[cifras_cuenta++] = '0';
+    }
+  };
   p = pon_numero(p, a.num_estados);
   fin_de_linea();
   p = pon_numero(p, a.inicial);
   fin_de_linea();
-  for (std::size_t i = 0; i < a.estados.size(); ++i) {
+  for (std::size_t i = 0; i < a.estados.size(); ++i, cuenta_uno()) {
     const estado& e = a.estados[i];
-    p = pon_numero(p, static_cast<std::int64_t>(i));
+    std::memcpy(p, cuenta, sizeof cuenta);
+    p += cifras_cuenta;
     *p++ = ' ';
     p = pon_numero(p, e.final);
     *p++ = ' ';
