@@ -176,9 +176,7 @@ void refinador::coloca_particion_inicial() {
     salen[inicial[s] & 1] += inicial[s] >> 1;
   }
   estados.assign(n, 0);
-  // Room for a block per state, the most there can be, so that the list
-  // never moves; only the pages of the blocks made cost memory.
-  bloques.reserve(n);
+  reserva_bloques(n);
   // The pieces of one pass are disjoint: room for n of them at once, so
   // that the list never grows by copying (only the pages a pass writes
   // cost memory).
@@ -203,10 +201,15 @@ void refinador::coloca_particion_inicial() {
 
 // Pass 1, 32 symbols at a time against the initial partition.
 void refinador::primera_pasada() {
+  pasada_actual = 1;
+  hermanos_validos = true;
   if (pasada_contando) {
     primera_pasada_contando();
     return;
   }
+  // Pieces split again by a later word have their places in that split
+  // only, not among all pieces of their initial block.
+  hermanos_validos = por_palabra.size() <= 2;
   const std::size_t num_palabras = por_palabra.size() - 1;
   const bool media = media_palabra;
   const std::uint32_t l = media ? 1 : 2;
@@ -290,18 +293,21 @@ void refinador::primera_pasada_contando() {
   // The ranges: of each initial block, those that leave first, then its
   // pieces in key order, each a block.
   estados.assign(n, 0);
-  bloques.reserve(n);
+  reserva_bloques(n);
   trabajo.reserve(n);
   std::vector<std::int32_t> numero(2 * valores, -1);
   std::uint32_t comienzo = 0;
   for (std::size_t c = 0; c < 2; ++c) {
     const std::uint32_t salen = std::exchange(cuenta[2 * valores + c], comienzo);
     comienzo += salen;
+    std::uint32_t piezas = 0;
     for (std::size_t x = c * valores; x < (c + 1) * valores; ++x) {
       const std::uint32_t p0 = comienzo, p1 = comienzo + cuenta[x];
       cuenta[x] = p0;
       comienzo = p1;
-      if (p1 > p0) numero[x] = bloque_nuevo(static_cast<std::int32_t>(p0), static_cast<std::int32_t>(p1));
+      if (p1 == p0) continue;
+      numero[x] = bloque_nuevo(static_cast<std::int32_t>(p0), static_cast<std::int32_t>(p1));
+      es_pieza(numero[x], piezas++);
     }
   }
   lugares.reserve(n);

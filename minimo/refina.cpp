@@ -238,11 +238,18 @@ void refinador::claves_de_posiciones() {
 // slower.
 [[gnu::flatten]] bool refinador::pasada() {
   if (trabajo.empty() && salidos.empty()) return false;
+  ++pasada_actual;
+  const std::uint32_t piezas_antes = std::exchange(piezas_max, 0);
+  const bool validos = std::exchange(hermanos_validos, true);
   // What marking would cost, against sorting every block of two or more
   // states whole, both in transitions looked at; following a predecessor
   // to mark it costs about four times as much as reading a key.
   constexpr std::uint64_t peso_marca = 4;
   const bool enteros = peso_marca * en_trabajo * en_rango_total >= en_grandes * num_destinos;
+  if (enteros && en_salidos == 0 && validos && cubetas_por_bloque(piezas_antes) > 0) {
+    pasada_por_cuenta(piezas_antes);
+    return true;
+  }
   if (enteros) marca_bloques_enteros();
   if (!enteros || en_salidos > 0) {
     prepara_predecesores();
@@ -262,6 +269,121 @@ void refinador::claves_de_posiciones() {
   }
   tocados.clear();
   return true;
+}
+
+// A pass that sorts every block whole, when the pieces of the pass before
+// were few: a state's key is then the place of each target's block among
+// the pieces of its split (all targets of a block on one symbol lie in the
+// pieces of one block of the partition before), so each block's keys are
+// numbers below piezas^paso, and the states are counted into their pieces
+// in state order. That reads the rows and writes the places front to back,
+// where sorting by position would follow both all over the tables. The
+// pieces are those divide would make, in the same order. 0 when that does
+// not fit: rows of different lengths, too many key values, or blocks to
+// sort that hold less than half the states (the sweeps go over them all).
+std::uint64_t refinador::cubetas_por_bloque(std::uint32_t piezas) const {
+  constexpr std::uint64_t tope = std::uint64_t{1} << 22;
+  if (!uniforme || paso == 0 || piezas > 255 || 2 * en_grandes < n) return 0;
+  std::uint64_t cubetas = 1;
+  for (std::uint32_t a = 0; a < paso; ++a) {
+    cubetas *= piezas;
+    if (cubetas * grandes.size() > std::min<std::uint64_t>(tope, n)) return 0;
+  }
+  return cubetas;
+}
+
+[[gnu::noinline]] void refinador::pasada_por_cuenta(std::uint32_t piezas) {
+  marca_bloques_enteros();
+  trabajo.clear();
+  salidos.clear();
+  en_trabajo = en_salidos = 0;
+  const auto cubetas = static_cast<std::uint32_t>(cubetas_por_bloque(piezas));
+  std::uint64_t con_clave = 0;
+  for (std::size_t i = 0; i < tocados.size(); ++i) {
+    tramo& t = bloques[tocados[i]];
+    con_clave += static_cast<std::uint64_t>(tamano(t));
+    t.marcados = static_cast<std::int32_t>(i + 1);  // for this pass, which block of tocados it is
+  }
+  ++hecho.pasadas;
+  hecho.con_clave += con_clave;
+  hecho.componentes += con_clave * paso;
+  std::vector<std::uint32_t> cuenta(tocados.size() * cubetas, 0);
+  cuenta_por_cubetas(piezas, cubetas, cuenta);
+  std::vector<std::int32_t> numero(cuenta.size(), -1);
+  reparte_cubetas(cubetas, cuenta, numero);
+  // Every state into its piece, in state order.
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const std::uint32_t x = indices[s];
+    if (x == sin_cubeta) continue;
+    const auto p = static_cast<std::int32_t>(cuenta[x]++);
+    estados[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(s);
+    lugares[s] = {numero[x], p};
+  }
+  tocados.clear();
+}
+
+// The key of every state of the blocks in tocados, in state order, into
+// indices (sin_cubeta for the others), counted in cuenta.
+void refinador::cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta) {
+  if (indices.size() < n) indices.resize(n);
+  constexpr std::uint32_t adelanto = 16;  // the targets' places are fetched for later states
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (s + adelanto < n) {
+      const std::uint32_t fila = inicio(static_cast<std::int32_t>(s + adelanto));
+      for (std::uint32_t a = 0; a < paso; ++a)
+        if (en_rango(destino(fila + a))) __builtin_prefetch(&lugares[static_cast<std::size_t>(destino(fila + a))]);
+    }
+    const std::int32_t b = lugares[s].bloque;
+    if (b < 0 || bloques[b].marcados == 0) {
+      indices[s] = sin_cubeta;
+      continue;
+    }
+    std::uint32_t x = 0;
+    const std::uint32_t fila = inicio(static_cast<std::int32_t>(s));
+    for (std::uint32_t a = 0; a < paso; ++a) {
+      const std::int32_t t = destino(fila + a);
+      assert(en_rango(t) && lugares[static_cast<std::size_t>(t)].bloque >= 0 && "no target has left");
+      x = x * piezas + lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
+    }
+    x += static_cast<std::uint32_t>(bloques[b].marcados - 1) * cubetas;
+    indices[s] = x;
+    ++cuenta[x];
+  }
+}
+
+// The pieces of each block of tocados, from the counts of its key values:
+// its first piece keeps the block's number, and every piece but a largest
+// one is recorded for the next pass; a block with one key value stays as
+// it is. The counts become the pieces' first positions.
+void refinador::reparte_cubetas(std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta,
+                                std::vector<std::int32_t>& numero) {
+  for (std::size_t i = 0; i < tocados.size(); ++i) {
+    const std::int32_t b = tocados[i];
+    const std::int32_t i0 = bloques[b].ini, f0 = bloques[b].fin;
+    const std::size_t base = i * cubetas;
+    std::uint32_t valores = 0;
+    for (std::size_t x = base; x < base + cubetas; ++x) valores += cuenta[x] > 0 ? 1 : 0;
+    bloques[b].marcados = 0;
+    if (valores > 1 && f0 - i0 >= 2) en_grandes -= static_cast<std::uint64_t>(f0 - i0);
+    const std::size_t desde_pieza = trabajo.size();
+    std::int32_t p = i0;
+    std::uint32_t orden_pieza = 0;
+    for (std::size_t x = base; x < base + cubetas; ++x) {
+      if (cuenta[x] == 0) continue;
+      const std::int32_t p0 = p, p1 = p + static_cast<std::int32_t>(cuenta[x]);
+      cuenta[x] = static_cast<std::uint32_t>(p0);
+      p = p1;
+      numero[x] = b;
+      if (valores == 1) continue;
+      if (orden_pieza == 0)
+        pon_tramo(b, p0, p1);
+      else
+        numero[x] = bloque_nuevo(p0, p1);
+      es_pieza(numero[x], orden_pieza++);
+      anota_pieza(numero[x], p0, p1);
+    }
+    if (valores > 1) deja_pequenas(desde_pieza, bloques);
+  }
 }
 
 // Marks every state of every block that can still split, dropping from
@@ -368,6 +490,7 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
   const std::int32_t f0 = bloques[b].fin;
   const std::size_t desde_pieza = trabajo.size();
   bool b_usado = pz.hay_comun;
+  std::uint32_t orden_pieza = 0;
   auto pieza = [&](std::int32_t p0, std::int32_t p1) {
     std::int32_t numero = b;
     if (!b_usado) {
@@ -376,6 +499,7 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
     } else {
       numero = bloque_nuevo(p0, p1);
     }
+    es_pieza(numero, orden_pieza++);
     if (pz.en_pasada) anota_pieza(numero, p0, p1);
     return numero;
   };
@@ -408,6 +532,7 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
     const std::int32_t u0 = i0 + static_cast<std::int32_t>(pz.salen + pz.debajo);
     const std::int32_t u1 = f0 - static_cast<std::int32_t>(pz.encima);
     pon_tramo(b, u0, u1);
+    es_pieza(b, orden_pieza++);
     if (pz.en_pasada) anota_pieza(b, u0, u1);
     grupos(pz.marcas - pz.encima, pz.marcas, u1);
   }

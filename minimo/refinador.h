@@ -77,6 +77,31 @@ struct particion_en_rangos {
   std::vector<std::int32_t> grandes;  // every block of two or more states, and some smaller ones
   std::uint64_t en_grandes = 0;       // states in blocks of two or more
   std::vector<std::int32_t> tocados;  // blocks with marked states, in marking order
+  // Of each block number: the pass that last laid it out as a piece, and
+  // its place among the pieces of that split (at most 255).
+  std::vector<std::uint32_t> sello;
+  std::vector<std::uint8_t> hermano;
+  std::uint32_t pasada_actual = 0;  // the pass running, 1 for the first
+  std::uint32_t piezas_max = 0;     // the most pieces of one split in this pass
+  bool hermanos_validos = false;    // the pieces of the pass before have their places
+
+  // Room for a block per state, the most there can be, so that the lists
+  // never move; only the pages of the blocks made cost memory.
+  void reserva_bloques(std::size_t n) {
+    bloques.reserve(n);
+    sello.reserve(n);
+    hermano.reserve(n);
+  }
+
+  // Block b is the r-th piece, in partition order, of a split of this pass.
+  void es_pieza(std::int32_t b, std::uint32_t r) {
+    sello[b] = pasada_actual;
+    hermano[b] = static_cast<std::uint8_t>(r < 255 ? r : 255);
+    if (r + 1 > piezas_max) piezas_max = r + 1;
+  }
+  // The place of block b among the pieces of its split in the pass before;
+  // 0 when that pass did not split it.
+  std::uint32_t lugar_de_pieza(std::int32_t b) const { return sello[b] + 1 == pasada_actual ? hermano[b] : 0; }
 
   std::int32_t tamano(const tramo& b) const { return b.fin - b.ini; }
 
@@ -107,6 +132,8 @@ struct particion_en_rangos {
     std::int32_t b = num_ids++;
     assert(bloques.size() < bloques.capacity() && "every block number stands for a state");
     bloques.emplace_back();  // within the room reserved: references to blocks stay valid
+    sello.push_back(0);
+    hermano.push_back(0);
     pon_tramo(b, p0, p1);
     if (p1 - p0 >= 2) grandes.push_back(b);
     return b;
@@ -177,6 +204,11 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   void anota_primera_pasada();
   bool pasada();
   void marca_bloques_enteros();
+  static constexpr std::uint32_t sin_cubeta = std::numeric_limits<std::uint32_t>::max();
+  std::uint64_t cubetas_por_bloque(std::uint32_t piezas) const;
+  void pasada_por_cuenta(std::uint32_t piezas);
+  void cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta);
+  void reparte_cubetas(std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta, std::vector<std::int32_t>& numero);
   void marca_predecesores(bool solo_salidos);
   void calcula_claves();
   template <class Fila>
