@@ -29,10 +29,13 @@
 // the table indexed by state number, so a file that announces two thousand
 // million states costs no more than its own bytes.
 //
-// The writer formats every number itself, straight into place and two
-// digits at a time, into pieces of 64 KiB that it hands to the output
-// writer; in the writer's usual form it puts the CR LF line ends in itself
-// and the pieces go out as they are.
+// The writer formats every number itself, straight into place: a number
+// under 10^8 all eight digits at once, a larger one two digits at a time,
+// and the state number of each line by counting up its digits. It hands
+// pieces of 256 KiB to the output writer, which writes them to a file as
+// whole blocks straight from the formatter's buffer; in the writer's usual
+// form it puts the CR LF line ends in itself and the pieces go out as they
+// are.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -668,13 +671,29 @@ void salvar_DFA(const automata& a, basic::salida& fichero) {
     if (crudo) *p++ = '\r';
     *p++ = '\n';
   };
+  // The state number goes up by one a line: it is kept as its digits,
+  // first digit first, and counted up in place instead of being converted
+  // each time.
+  char cuenta[24] = {'0'};  // room for any 64-bit number
+  std::size_t cifras_cuenta = 1;
+  auto cuenta_uno = [&] {
+    std::size_t k = cifras_cuenta;
+    while (k > 0 && cuenta[k - 1] == '9') cuenta[--k] = '0';
+    if (k > 0) {
+      ++cuenta[k - 1];
+    } else {  // 9...9 becomes 10...0
+      cuenta[0] = '1';
+      cuenta[cifras_cuenta++] = '0';
+    }
+  };
   p = pon_numero(p, a.num_estados);
   fin_de_linea();
   p = pon_numero(p, a.inicial);
   fin_de_linea();
-  for (std::size_t i = 0; i < a.estados.size(); ++i) {
+  for (std::size_t i = 0; i < a.estados.size(); ++i, cuenta_uno()) {
     const estado& e = a.estados[i];
-    p = pon_numero(p, static_cast<std::int64_t>(i));
+    std::memcpy(p, cuenta, sizeof cuenta);
+    p += cifras_cuenta;
     *p++ = ' ';
     p = pon_numero(p, e.final);
     *p++ = ' ';

@@ -31,8 +31,9 @@ void refinador::prepara() {
   // makes each state's word from its targets as it goes, and the words
   // are not stored.
   palabras_al_vuelo = num_palabras == 1 && uniforme && paso == m;
+  pasada_contando = palabras_al_vuelo && media_palabra;
   if (leidas == nullptr || !palabras_al_vuelo) copia_transiciones(indice);
-  coloca_particion_inicial();
+  if (!pasada_contando) coloca_particion_inicial();
   if (!palabras_al_vuelo) libera(inicial);
 }
 
@@ -50,11 +51,10 @@ std::array<std::int32_t, 256> refinador::indexa_alfabeto(std::size_t& m) const {
 
 // Counts the first-match transitions of each state, and the states with
 // some among each group of symbols into `por_palabra`; a state with a
-// target out of range leaves in pass 1. While every state so far has as
+// target out of range leaves in pass 1 (bit 1 of its `inicial`). While every state so far has as
 // many as the first, `desde` is not written: most automata are complete,
 // and their rows start at s * paso.
 void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras) {
-  lugares.assign(n, lugar{});
   por_palabra.assign(num_palabras + 1, 0);
   std::array<std::uint32_t, 256> visto{};  // s + 1 once state s has shown the byte
   std::uint64_t total = 0;
@@ -77,7 +77,7 @@ void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice,
       if (en_rango(t.destino))
         ++en_rango_total;
       else
-        lugares[s].bloque = -1;  // leaves in pass 1
+        inicial[s] |= 2;  // leaves in pass 1
     }
     for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += (grupos >> w) & 1;
     if (s == 0) paso = propias;
@@ -153,7 +153,7 @@ void refinador::copia_transiciones(const std::array<std::int32_t, 256>& indice) 
 std::uint64_t refinador::codigo_de(std::int32_t a, std::int32_t t) const {
   const std::size_t desplazamiento =
       2 * (simbolos_por_palabra - 1 - static_cast<std::size_t>(a) % simbolos_por_palabra);
-  const std::uint64_t codigo = en_rango(t) ? inicial[t] : 0;  // out of range: the state leaves anyway
+  const std::uint64_t codigo = en_rango(t) ? inicial[t] & 1 : 0;  // out of range: the state leaves anyway
   return std::uint64_t{3 - codigo} << desplazamiento;
 }
 
@@ -168,39 +168,45 @@ std::uint64_t refinador::palabra_de(std::int32_t s) const {
 
 // Initial partition: accepting states, then the others; within each
 // block's range, the states that leave in pass 1 come first, as a gap.
+// Every state's place is written once, in state order.
 void refinador::coloca_particion_inicial() {
   std::array<std::int32_t, 2> cuenta{}, salen{};
   for (std::uint32_t s = 0; s < n; ++s) {
-    ++cuenta[inicial[s]];
-    if (lugares[s].bloque < 0) ++salen[inicial[s]];
+    ++cuenta[inicial[s] & 1];
+    salen[inicial[s] & 1] += inicial[s] >> 1;
   }
   estados.assign(n, 0);
   // Room for a block per state, the most there can be, so that the list
   // never moves; only the pages of the blocks made cost memory.
   bloques.reserve(n);
-  // The pieces of one pass are disjoint ranges: room for n of them at
-  // once, so that the list never grows by copying (only the pages a pass
-  // writes cost memory).
+  // The pieces of one pass are disjoint: room for n of them at once, so
+  // that the list never grows by copying (only the pages a pass writes
+  // cost memory).
   trabajo.reserve(n);
-  std::array<std::int32_t, 2> siguiente_sale = {0, cuenta[0]};
-  std::array<std::int32_t, 2> siguiente_queda = {salen[0], cuenta[0] + salen[1]};
-  for (std::uint32_t s = 0; s < n; ++s) {
-    std::uint8_t c = inicial[s];
-    coloca(static_cast<std::int32_t>(s), lugares[s].bloque < 0 ? siguiente_sale[c]++ : siguiente_queda[c]++);
-  }
+  std::array<std::int32_t, 2> numero{-1, -1};  // of each initial block that keeps a state
   std::int32_t comienzo = 0;
   for (std::size_t c = 0; c < 2; ++c) {
-    if (cuenta[c] > salen[c]) {
-      const std::int32_t p0 = comienzo + salen[c], p1 = comienzo + cuenta[c];
-      const std::int32_t b = bloque_nuevo(p0, p1);
-      for (std::int32_t p = p0; p < p1; ++p) lugares[estados[p]].bloque = b;
-    }
+    if (cuenta[c] > salen[c]) numero[c] = bloque_nuevo(comienzo + salen[c], comienzo + cuenta[c]);
     comienzo += cuenta[c];
+  }
+  std::array<std::int32_t, 2> siguiente_sale = {0, cuenta[0]};
+  std::array<std::int32_t, 2> siguiente_queda = {salen[0], cuenta[0] + salen[1]};
+  lugares.reserve(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const std::uint8_t c = inicial[s] & 1;
+    const bool sale_ya = (inicial[s] & 2) != 0;
+    const std::int32_t p = sale_ya ? siguiente_sale[c]++ : siguiente_queda[c]++;
+    estados[p] = static_cast<std::int32_t>(s);
+    lugares.push_back({sale_ya ? -1 : numero[c], p});
   }
 }
 
 // Pass 1, 32 symbols at a time against the initial partition.
 void refinador::primera_pasada() {
+  if (pasada_contando) {
+    primera_pasada_contando();
+    return;
+  }
   const std::size_t num_palabras = por_palabra.size() - 1;
   const bool media = media_palabra;
   const std::uint32_t l = media ? 1 : 2;
@@ -242,6 +248,11 @@ void refinador::primera_pasada() {
     }
     tocados.clear();
   }
+  termina_primera_pasada();
+}
+
+// What pass 1 leaves for pass 2, and the memory it gives back.
+void refinador::termina_primera_pasada() {
   libera(por_palabra);
   libera(inicial);
   ordenador.libera_numeros();  // sized for the initial blocks; later sorts are smaller
@@ -251,6 +262,74 @@ void refinador::primera_pasada() {
   // whose predecessors get keys. Otherwise (a chain, or an automaton that
   // pass 1 left nearly minimal) they would stay resident to no use.
   if (2 * en_grandes < n || 4 * en_trabajo < n) libera(claves);
+}
+
+// The initial partition and pass 1 at once, when every state has each of
+// at most 16 symbols: a state's key is then one bit per symbol (the
+// initial block of its target, the first symbol highest), so the pieces
+// of each initial block are its 2^m key values in order, and the states
+// are counted into them in state order. That is the order pass 1 gives
+// them (its sort keeps equal keys in the order of their states), and
+// each state's place is written once, in state order.
+void refinador::primera_pasada_contando() {
+  const std::size_t valores = std::size_t{1} << paso;     // key values in each initial block
+  std::vector<std::uint32_t> cuenta(2 * valores + 2, 0);  // by initial block and key; then those that leave
+  auto clave_de = [&](std::uint32_t s) {
+    std::uint32_t x = 0;
+    const std::uint32_t fila = inicio(static_cast<std::int32_t>(s));
+    for (std::uint32_t a = 0; a < paso; ++a) {
+      const std::int32_t t = destino(fila + a);
+      x = x << 1 | (en_rango(t) ? inicial[t] & 1U : 0U);
+    }
+    return x;
+  };
+  llena_indices_con_claves(clave_de, cuenta, valores);
+  ++hecho.pasadas;
+  hecho.con_clave += n;
+  hecho.componentes += n;
+  // The ranges: of each initial block, those that leave first, then its
+  // pieces in key order, each a block.
+  estados.assign(n, 0);
+  bloques.reserve(n);
+  trabajo.reserve(n);
+  std::vector<std::int32_t> numero(2 * valores, -1);
+  std::uint32_t comienzo = 0;
+  for (std::size_t c = 0; c < 2; ++c) {
+    const std::uint32_t salen = std::exchange(cuenta[2 * valores + c], comienzo);
+    comienzo += salen;
+    for (std::size_t x = c * valores; x < (c + 1) * valores; ++x) {
+      const std::uint32_t p0 = comienzo, p1 = comienzo + cuenta[x];
+      cuenta[x] = p0;
+      comienzo = p1;
+      if (p1 > p0) numero[x] = bloque_nuevo(static_cast<std::int32_t>(p0), static_cast<std::int32_t>(p1));
+    }
+  }
+  lugares.reserve(n);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const std::size_t c = inicial[s] & 1;
+    const bool sale_ya = (inicial[s] & 2) != 0;
+    const std::size_t x = sale_ya ? 2 * valores + c : c * valores + indices[s];
+    const auto p = static_cast<std::int32_t>(cuenta[x]++);
+    estados[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(s);
+    lugares.push_back({sale_ya ? -1 : numero[x], p});
+  }
+  termina_primera_pasada();
+}
+
+// Counts the states by initial block and key (those that leave apart, by
+// initial block), and keeps each state's key in indices.
+template <class F>
+void refinador::llena_indices_con_claves(const F& clave_de, std::vector<std::uint32_t>& cuenta, std::size_t valores) {
+  indices.assign(n, 0);
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const std::size_t c = inicial[s] & 1;
+    if ((inicial[s] & 2) != 0) {
+      ++cuenta[2 * valores + c];
+      continue;
+    }
+    indices[s] = clave_de(s);
+    ++cuenta[c * valores + indices[s]];
+  }
 }
 
 // Records for pass 2 the states that left in pass 1, and the pieces of each

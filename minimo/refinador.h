@@ -145,6 +145,7 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   std::vector<std::uint32_t> por_palabra;  // the group's entries start at por_palabra[group]
   std::vector<std::int32_t> con_palabra;   // their states
   std::vector<std::uint64_t> palabras;     // their words
+  bool pasada_contando = false;            // and at most 16 symbols: pass 1 counts the states into their pieces
   bool palabras_al_vuelo = false;          // one group, every state with every symbol: no table, words made in pass 1
   std::vector<std::uint8_t> inicial;       // block of each state in the initial partition
 
@@ -169,6 +170,10 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   std::uint64_t codigo_de(std::int32_t a, std::int32_t t) const;
   std::uint64_t palabra_de(std::int32_t s) const;
   void primera_pasada();
+  void primera_pasada_contando();
+  template <class F>
+  void llena_indices_con_claves(const F& clave_de, std::vector<std::uint32_t>& cuenta, std::size_t valores);
+  void termina_primera_pasada();
   void anota_primera_pasada();
   bool pasada();
   void marca_bloques_enteros();
