@@ -413,13 +413,17 @@ const unsigned char* tras_el_ultimo_salto(const unsigned char* p, const unsigned
 void haz_sitio_previsto(automata& DFA, std::size_t hechos, std::size_t previsto) {
   const std::size_t lineas = DFA.estados.size();
   if (lineas == 0 || previsto <= hechos) return;
+  // Each estimate is bounded before it becomes a count, so that none
+  // can be out of a count's range.
+  auto hasta = [](double estimado, std::size_t tope) {
+    return estimado < static_cast<double>(tope) ? static_cast<std::size_t>(estimado) : tope;
+  };
   const double escala = static_cast<double>(previsto) / static_cast<double>(hechos);
   const auto anunciados = static_cast<std::size_t>(std::max(DFA.num_estados, 0));
-  const auto a_escala = static_cast<std::size_t>(2 * escala * static_cast<double>(lineas)) + 64;
-  const std::size_t estados = std::min({anunciados, a_escala, previsto / 6 + 1});
+  const std::size_t estados =
+      std::min(anunciados, hasta(2 * escala * static_cast<double>(lineas) + 64, previsto / 6 + 1));
   const double por_estado = static_cast<double>(DFA.trans.size()) / static_cast<double>(lineas);
-  const std::size_t trans =
-      std::min(static_cast<std::size_t>(1.0625 * por_estado * static_cast<double>(estados)) + 64, previsto / 3 + 1);
+  const std::size_t trans = hasta(1.0625 * por_estado * static_cast<double>(estados) + 64, previsto / 3 + 1);
   try {
     DFA.estados.reserve(estados);
     DFA.trans.reserve(trans);

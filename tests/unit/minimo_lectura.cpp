@@ -98,25 +98,38 @@ std::string muta(std::string t, std::mt19937& azar) {
   return t;
 }
 
-TEST(LeerDFA, DirectParseMatchesTheExactScans) {
-  std::mt19937 azar(20261224);
+// Calls f(text) on the generated files and on three mutations of each,
+// until f has failed (returned false) five times.
+template <class F>
+void por_cada_texto(std::uint32_t semilla, F&& f) {
+  std::mt19937 azar(semilla);
   const long casos = numero_de_casos();
-  long fallos = 0, aceptados = 0;
+  int fallos = 0;
   for (long i = 0; i < casos && fallos < 5; ++i) {
     const std::string original = genera(azar);
-    for (int variante = 0; variante < 4; ++variante) {
-      const std::string texto = variante == 0 ? original : muta(original, azar);
-      const prueba::leido exacto = prueba::lee_por(texto, camino::EXACTO);
-      const prueba::leido rapido = prueba::lee_por(texto, camino::RAPIDO);
-      if (exacto.estado == 0) ++aceptados;
-      if (exacto == rapido) continue;
-      ++fallos;
-      ADD_FAILURE() << "input (" << texto.size() << " bytes):\n"
-                    << texto << "\nexact: " << exacto.estado << " " << exacto.consola << exacto.volcado
-                    << "\ndirect: " << rapido.estado << " " << rapido.consola << rapido.volcado;
-    }
+    for (int variante = 0; variante < 4; ++variante)
+      if (!f(variante == 0 ? original : muta(original, azar))) ++fallos;
   }
+}
+
+// Fails with the input and both results when they differ.
+bool iguales(const std::string& texto, const prueba::leido& exacto, const char* otro, const prueba::leido& r) {
+  if (exacto == r) return true;
+  ADD_FAILURE() << "input (" << texto.size() << " bytes):\n"
+                << texto << "\nexact: " << exacto.estado << " " << exacto.consola << exacto.volcado << "\n"
+                << otro << ": " << r.estado << " " << r.consola << r.volcado;
+  return false;
+}
+
+TEST(LeerDFA, DirectParseMatchesTheExactScans) {
+  long aceptados = 0;
+  por_cada_texto(20261224, [&](const std::string& texto) {
+    const prueba::leido exacto = prueba::lee_por(texto, camino::EXACTO);
+    if (exacto.estado == 0) ++aceptados;
+    return iguales(texto, exacto, "direct", prueba::lee_por(texto, camino::RAPIDO));
+  });
   // The files must exercise both outcomes a good deal.
+  const long casos = numero_de_casos();
   EXPECT_GT(aceptados, casos / 2);
   EXPECT_LT(aceptados, casos * 3);
 }
@@ -137,27 +150,19 @@ TEST(LeerDFA, ReadingByPiecesMatchesTheExactScans) {
   // line ends are cut everywhere: wherever it takes a file, it gives what
   // the exact scans give.
   std::mt19937 azar(20261225);
-  const long casos = numero_de_casos();
-  long fallos = 0, tomados = 0;
-  for (long i = 0; i < casos && fallos < 5; ++i) {
-    const std::string original = genera(azar);
-    for (int variante = 0; variante < 4; ++variante) {
-      const std::string texto = variante == 0 ? original : muta(original, azar);
-      for (const std::string& t : {texto, con_crlf(texto)}) {
-        const prueba::leido exacto = prueba::lee_por(t, camino::EXACTO);
-        const prueba::por_piezas trozos = prueba::lee_a_trozos(t, 1 + azar() % 24, 1 + azar() % 40);
-        if (!trozos.tomado) continue;
-        ++tomados;
-        if (trozos.r == exacto) continue;
-        ++fallos;
-        ADD_FAILURE() << "input (" << t.size() << " bytes):\n"
-                      << t << "\nexact: " << exacto.estado << " " << exacto.consola << exacto.volcado
-                      << "\nby pieces: " << trozos.r.estado << " " << trozos.r.consola << trozos.r.volcado;
-      }
+  long tomados = 0;
+  por_cada_texto(20261225, [&](const std::string& texto) {
+    bool bien = true;
+    for (const std::string& t : {texto, con_crlf(texto)}) {
+      const prueba::por_piezas trozos = prueba::lee_a_trozos(t, 1 + azar() % 24, 1 + azar() % 40);
+      if (!trozos.tomado) continue;
+      ++tomados;
+      bien = iguales(t, prueba::lee_por(t, camino::EXACTO), "by pieces", trozos.r) && bien;
     }
-  }
+    return bien;
+  });
   // Plain files, taken by pieces, must be a good part of them.
-  EXPECT_GT(tomados, casos / 2);
+  EXPECT_GT(tomados, numero_de_casos() / 2);
 }
 
 TEST(LeerDFA, ReadingByPiecesCarriesLinesOver) {
