@@ -27,6 +27,8 @@ void refinador::prepara() {
   for (std::uint32_t s = 0; s < n; ++s) inicial[s] = hay_final && DFA.estados[s].final == 0 ? 1 : 0;
 
   cuenta_transiciones(indice, num_palabras);
+  // Beyond 22 symbols no key of a pass fits the counts (at least 2^m values).
+  con_hermanos = uniforme && paso >= 1 && paso <= 22;
   // Every state with a transition on every symbol, of one word: pass 1
   // makes each state's word from its targets as it goes, and the words
   // are not stored.

@@ -283,7 +283,7 @@ void refinador::claves_de_posiciones() {
 // sort that hold less than half the states (the sweeps go over them all).
 std::uint64_t refinador::cubetas_por_bloque(std::uint32_t piezas) const {
   constexpr std::uint64_t tope = std::uint64_t{1} << 22;
-  if (!uniforme || paso == 0 || piezas > 255 || 2 * en_grandes < n) return 0;
+  if (!con_hermanos || piezas > 255 || 2 * en_grandes < n) return 0;
   std::uint64_t cubetas = 1;
   for (std::uint32_t a = 0; a < paso; ++a) {
     cubetas *= piezas;

@@ -84,17 +84,20 @@ struct particion_en_rangos {
   std::uint32_t pasada_actual = 0;  // the pass running, 1 for the first
   std::uint32_t piezas_max = 0;     // the most pieces of one split in this pass
   bool hermanos_validos = false;    // the pieces of the pass before have their places
+  bool con_hermanos = false;        // places are kept: rows of one length, few enough to count keys by
 
   // Room for a block per state, the most there can be, so that the lists
   // never move; only the pages of the blocks made cost memory.
   void reserva_bloques(std::size_t n) {
     bloques.reserve(n);
+    if (!con_hermanos) return;
     sello.reserve(n);
     hermano.reserve(n);
   }
 
   // Block b is the r-th piece, in partition order, of a split of this pass.
   void es_pieza(std::int32_t b, std::uint32_t r) {
+    if (!con_hermanos) return;
     sello[b] = pasada_actual;
     hermano[b] = static_cast<std::uint8_t>(r < 255 ? r : 255);
     if (r + 1 > piezas_max) piezas_max = r + 1;
@@ -132,8 +135,10 @@ struct particion_en_rangos {
     std::int32_t b = num_ids++;
     assert(bloques.size() < bloques.capacity() && "every block number stands for a state");
     bloques.emplace_back();  // within the room reserved: references to blocks stay valid
-    sello.push_back(0);
-    hermano.push_back(0);
+    if (con_hermanos) {
+      sello.push_back(0);
+      hermano.push_back(0);
+    }
     pon_tramo(b, p0, p1);
     if (p1 - p0 >= 2) grandes.push_back(b);
     return b;
