@@ -145,8 +145,9 @@ void refinador::marca_predecesores(bool solo_salidos) {
 // the marked states of each, then, when it keeps unmarked states, the key
 // they share, that of its first unmarked state. A key holds, for each
 // transition in alphabet order, the first position of the target's block;
-// `sale` first when a target has left.
-void refinador::calcula_claves() {
+// `sale` first when a target has left. With piezas > 0, the keys are
+// those of claves_de_lugares instead. Where the keys are.
+const clave_t* refinador::calcula_claves(std::uint32_t piezas) {
   std::vector<std::uint32_t>& estados_con_clave = indices;  // then the order of a block's keys, in divide
   std::size_t total = 0, con_clave = 0;
   std::uint32_t mayor = 0;
@@ -157,7 +158,7 @@ void refinador::calcula_claves() {
     con_clave += k;
     mayor = std::max(mayor, static_cast<std::uint32_t>(t.marcados));
   }
-  claves.resize(total);
+  if (piezas == 0) claves.resize(total);
   ++hecho.pasadas;
   hecho.componentes += total;
   hecho.con_clave += con_clave;
@@ -171,11 +172,63 @@ void refinador::calcula_claves() {
     const std::int32_t hasta = t.ini + t.marcados + (t.marcados < tamano(t) ? 1 : 0);
     for (std::int32_t p = t.ini; p < hasta; ++p) estados_con_clave[j++] = static_cast<std::uint32_t>(estados[p]);
   }
+  if (piezas > 0)
+    return leidas != nullptr ? claves_de_lugares(con_clave, piezas, leidas)
+                             : claves_de_lugares(con_clave, piezas, destinos.data());
   if (leidas != nullptr)
     reune_destinos(con_clave, leidas);
   else
     reune_destinos(con_clave, destinos.data());
   claves_de_posiciones();
+  return claves.data();
+}
+
+// Whether the keys of this pass can be the places of the targets' blocks
+// among the pieces of their splits, one number below piezas^paso per
+// state, as the counting pass makes them: rows of one length, the places
+// of the pass before kept, no target that left, and that number below n
+// (so that it is a key of positions to the sorts).
+bool refinador::claves_por_lugares(std::uint32_t piezas) const {
+  if (!con_hermanos || piezas > 256 || en_salidos > 0) return false;  // places 0 to 255 are kept exactly
+  std::uint64_t valores = 1;
+  for (std::uint32_t a = 0; a < paso; ++a) {
+    valores *= piezas;
+    if (valores > n) return false;
+  }
+  return true;
+}
+
+// The keys of the states estados_con_clave[0 .. con_clave), one component
+// each: the places among the pieces of their splits of the targets'
+// blocks, the first symbol highest. These order the pieces as the targets'
+// block positions do (the targets of a block on one symbol lie in the
+// pieces of one split), with one component in place of paso, and without
+// a table of block positions. They go into the memory of pos_bloque,
+// which the numbering takes over (read through clave_t, its unsigned
+// counterpart), so that no fresh table of keys is touched.
+template <class Fila>
+const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t piezas, const Fila* filas) {
+  const std::vector<std::uint32_t>& estados_con_clave = indices;
+  constexpr std::size_t adelanto = 32;  // the rows are fetched twice as far ahead as the targets' places
+  pos_bloque.resize(n);
+  std::int32_t* k = pos_bloque.data();
+  for (std::size_t j = 0; j < con_clave; ++j) {
+    if (j + 2 * adelanto < con_clave)
+      __builtin_prefetch(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + 2 * adelanto])));
+    if (j + adelanto < con_clave) {
+      const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto]));
+      for (std::uint32_t a = 0; a < paso; ++a) __builtin_prefetch(&lugares[static_cast<std::size_t>(destino_de(d[a]))]);
+    }
+    const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j]));
+    std::uint32_t x = 0;
+    for (std::uint32_t a = 0; a < paso; ++a) {
+      const std::int32_t t = destino_de(d[a]);
+      assert(en_rango(t) && lugares[static_cast<std::size_t>(t)].bloque >= 0 && "no target has left");
+      x = x * piezas + lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
+    }
+    k[j] = static_cast<std::int32_t>(x);
+  }
+  return reinterpret_cast<const clave_t*>(k);
 }
 
 // The targets of the states estados_con_clave[0 .. con_clave) into claves,
@@ -250,6 +303,9 @@ void refinador::claves_de_posiciones() {
     pasada_por_cuenta(piezas_antes);
     return true;
   }
+  // Every block sorted whole from the places of the pass before: one
+  // component per key.
+  const bool por_lugares = enteros && validos && claves_por_lugares(piezas_antes);
   if (enteros) marca_bloques_enteros();
   if (!enteros || en_salidos > 0) {
     prepara_predecesores();
@@ -258,12 +314,11 @@ void refinador::claves_de_posiciones() {
   trabajo.clear();
   salidos.clear();
   en_trabajo = en_salidos = 0;
-  calcula_claves();
-  const clave_t* k = claves.data();
+  const clave_t* k = calcula_claves(por_lugares ? piezas_antes : 0);
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
     const std::size_t estados_b = static_cast<std::size_t>(t.marcados) + (t.marcados < tamano(t) ? 1 : 0);
-    const std::uint32_t l = longitud(estados[t.ini]);
+    const std::uint32_t l = por_lugares ? 1 : longitud(estados[t.ini]);
     divide(b, k, l, true);
     k += estados_b * l;
   }

@@ -184,10 +184,12 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   // Scratch of a pass, reused in turn (each routine names its role): the
   // predecessors to mark, the states that get keys, the order of a block's keys.
   std::vector<std::uint32_t> indices;
-  std::vector<clave_t> claves;           // the keys of a pass
-  std::vector<std::int32_t> pos_bloque;  // when most states get keys: the first position of each state's block, or -1
-  ordenador_claves ordenador;            // the key sorts and their buffers
-  trabajo_refinamiento hecho;            // counted for the tests
+  std::vector<clave_t> claves;  // the keys of a pass
+  // When most states get keys: the first position of each state's block,
+  // or -1; or the keys made of places (claves_de_lugares).
+  std::vector<std::int32_t> pos_bloque;
+  ordenador_claves ordenador;  // the key sorts and their buffers
+  trabajo_refinamiento hecho;  // counted for the tests
 
   refinador(const automata& a, std::string_view alfabeto)
       : DFA(a), alfa(alfabeto), ordenador(static_cast<std::uint32_t>(a.num_estados)) {
@@ -215,7 +217,10 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   void cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta);
   void reparte_cubetas(std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta, std::vector<std::int32_t>& numero);
   void marca_predecesores(bool solo_salidos);
-  void calcula_claves();
+  const clave_t* calcula_claves(std::uint32_t piezas);
+  bool claves_por_lugares(std::uint32_t piezas) const;
+  template <class Fila>
+  const clave_t* claves_de_lugares(std::size_t con_clave, std::uint32_t piezas, const Fila* filas);
   template <class Fila>
   void reune_destinos(std::size_t con_clave, const Fila* filas);
   void claves_de_posiciones();
