@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include <unistd.h>
+
 #if !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #endif
@@ -19,8 +21,13 @@ constexpr bool se_puede = false;
 
 // Below this a table's faults cost about what starting a thread does.
 constexpr std::size_t minimo = std::size_t{4} << 20;
-constexpr std::uintptr_t pagina = 4096;
-constexpr std::uintptr_t trozo = std::uintptr_t{1} << 20;  // the pages of one call
+constexpr std::uintptr_t trozo = std::uintptr_t{1} << 20;  // the pages of one call, a whole number of them
+
+// The system's page, a power of two: the calls take whole pages only.
+std::uintptr_t pagina() {
+  const long bytes = sysconf(_SC_PAGESIZE);
+  return bytes > 0 ? static_cast<std::uintptr_t>(bytes) : 4096;
+}
 
 void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>& basta) {
   while (hasta > desde && !basta.load(std::memory_order_relaxed)) {
@@ -39,8 +46,9 @@ void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>
 adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
   if (!se_puede || bytes < minimo) return;
   const auto p = reinterpret_cast<std::uintptr_t>(inicio);
-  const std::uintptr_t desde = (p + pagina - 1) & ~(pagina - 1);
-  const std::uintptr_t hasta = (p + bytes) & ~(pagina - 1);
+  const std::uintptr_t mascara = pagina() - 1;
+  const std::uintptr_t desde = (p + mascara) & ~mascara;
+  const std::uintptr_t hasta = (p + bytes) & ~mascara;
   try {
     hilo_ = std::thread(rellena, desde, hasta, std::cref(basta_));
   } catch (const std::system_error&) {
