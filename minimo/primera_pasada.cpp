@@ -26,14 +26,17 @@ void refinador::prepara() {
   inicial.resize(n);
   for (std::uint32_t s = 0; s < n; ++s) inicial[s] = hay_final && DFA.estados[s].final == 0 ? 1 : 0;
 
-  cuenta_transiciones(indice, num_palabras);
+  cuenta_transiciones(indice, num_palabras, m);
   // Beyond 22 symbols no key of a pass fits the counts (at least 2^m values).
   con_hermanos = uniforme && paso >= 1 && paso <= 22;
   // Every state with a transition on every symbol, of one word: pass 1
   // makes each state's word from its targets as it goes, and the words
-  // are not stored.
+  // are not stored. Pass 1 also counts states with no transition at all
+  // into their pieces (the last of each initial block), as in a chain,
+  // whose last state has none.
   palabras_al_vuelo = num_palabras == 1 && uniforme && paso == m;
-  pasada_contando = palabras_al_vuelo && media_palabra;
+  pasada_contando = (palabras_al_vuelo || (num_palabras == 1 && !uniforme && llenas_o_vacias)) && media_palabra;
+  palabras_al_vuelo = palabras_al_vuelo || pasada_contando;
   if (leidas == nullptr || !palabras_al_vuelo) copia_transiciones(indice);
   if (!pasada_contando) coloca_particion_inicial();
   if (!palabras_al_vuelo) libera(inicial);
@@ -56,11 +59,14 @@ std::array<std::int32_t, 256> refinador::indexa_alfabeto(std::size_t& m) const {
 // target out of range leaves in pass 1 (bit 1 of its `inicial`). While every state so far has as
 // many as the first, `desde` is not written: most automata are complete,
 // and their rows start at s * paso.
-void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras) {
+void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras,
+                                    std::size_t m) {
   por_palabra.assign(num_palabras + 1, 0);
   std::array<std::uint32_t, 256> visto{};  // s + 1 once state s has shown the byte
   std::uint64_t total = 0;
   uniforme = true;
+  llenas_o_vacias = m > 0;
+  num_simbolos = static_cast<std::uint32_t>(m);
   bool como_leidas = true;  // every row so far is the state's transitions as read, back to back
   for (std::uint32_t s = 0; s < n; ++s) {
     std::uint64_t grupos = 0;  // bit g: a transition among the symbols of word g
@@ -83,6 +89,7 @@ void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice,
     }
     for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += (grupos >> w) & 1;
     if (s == 0) paso = propias;
+    llenas_o_vacias = llenas_o_vacias && (propias == 0 || propias == m);
     if (uniforme && propias != paso) {  // the first row of another length: from now on rows are counted
       uniforme = false;
       desde.resize(std::size_t{n} + 1);
@@ -270,19 +277,24 @@ void refinador::termina_primera_pasada() {
 }
 
 // The initial partition and pass 1 at once, when every state has each of
-// at most 16 symbols: a state's key is then one bit per symbol (the
-// initial block of its target, the first symbol highest), so the pieces
-// of each initial block are its 2^m key values in order, and the states
+// at most 16 symbols, or none of them: a state's key is then one bit per
+// symbol (the initial block of its target, the first symbol highest), or
+// a value above all those for a state with no transition, so the pieces
+// of each initial block are its 2^m + 1 key values in order, and the states
 // are counted into them in state order. That is the order pass 1 gives
 // them (its sort keeps equal keys in the order of their states), and
 // each state's place is written once, in state order.
 void refinador::primera_pasada_contando() {
-  const std::size_t valores = std::size_t{1} << paso;     // key values in each initial block
+  // Key values in each initial block, the last for the states with no
+  // transition, which sort after every other.
+  const std::size_t valores = (std::size_t{1} << num_simbolos) + 1;
   std::vector<std::uint32_t> cuenta(2 * valores + 2, 0);  // by initial block and key; then those that leave
   auto clave_de = [&](std::uint32_t s) {
+    const std::uint32_t l = longitud(static_cast<std::int32_t>(s));
+    if (l == 0) return static_cast<std::uint32_t>(valores - 1);
     std::uint32_t x = 0;
     const std::uint32_t fila = inicio(static_cast<std::int32_t>(s));
-    for (std::uint32_t a = 0; a < paso; ++a) {
+    for (std::uint32_t a = 0; a < l; ++a) {
       const std::int32_t t = destino(fila + a);
       x = x << 1 | (en_rango(t) ? inicial[t] & 1U : 0U);
     }

@@ -306,6 +306,9 @@ void refinador::claves_de_posiciones() {
   // Every block sorted whole from the places of the pass before: one
   // component per key.
   const bool por_lugares = enteros && validos && claves_por_lugares(piezas_antes);
+  // With no state that just left, no state in a block has a target that
+  // left: its keys have no `sale`.
+  const bool sin_salidos = en_salidos == 0;
   if (enteros) marca_bloques_enteros();
   if (!enteros || en_salidos > 0) {
     prepara_predecesores();
@@ -314,6 +317,10 @@ void refinador::claves_de_posiciones() {
   trabajo.clear();
   salidos.clear();
   en_trabajo = en_salidos = 0;
+  if (!enteros && sin_salidos && tocados.size() == 1 && aparta_uno(tocados[0])) {
+    tocados.clear();
+    return true;
+  }
   const clave_t* k = calcula_claves(por_lugares ? piezas_antes : 0);
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
@@ -323,6 +330,59 @@ void refinador::claves_de_posiciones() {
     k += estados_b * l;
   }
   tocados.clear();
+  return true;
+}
+
+// The pass of a chain: block b, the only one touched, has one marked
+// state s and unmarked ones. Its key and the one the others share (that
+// of the first of them) are compared component by component only as far
+// as the first difference, and s becomes a piece of its own below or
+// above the rest: the pieces, numbers, places and work of divide, without
+// the tables of keys. Only in a pass with no state that just left, so no
+// target has left. False, with nothing changed, for any other block.
+bool refinador::aparta_uno(std::int32_t b) {
+  tramo& t = bloques[b];
+  const std::int32_t i0 = t.ini, f0 = t.fin;
+  if (t.marcados != 1 || f0 - i0 < 2) return false;
+  const std::int32_t s = estados[i0];
+  const std::uint32_t l = longitud(s);
+  const std::uint32_t fila_s = inicio(s), fila_comun = inicio(estados[i0 + 1]);
+  bool debajo = false;
+  for (std::uint32_t a = 0; a < l; ++a) {
+    const std::int32_t bs = lugares[static_cast<std::size_t>(destino(fila_s + a))].bloque;
+    const std::int32_t bc = lugares[static_cast<std::size_t>(destino(fila_comun + a))].bloque;
+    assert(bs >= 0 && bc >= 0 && "no target has left");
+    if (bs != bc) {
+      debajo = bloques[bs].ini < bloques[bc].ini;
+      break;
+    }
+  }
+  ++hecho.pasadas;
+  hecho.componentes += 2 * std::uint64_t{l};
+  hecho.con_clave += 2;
+  t.marcados = 0;
+  en_grandes -= static_cast<std::uint64_t>(f0 - i0);
+  const std::size_t desde_pieza = trabajo.size();
+  if (debajo) {  // s stays at the front, where marking put it
+    const std::int32_t nuevo = bloque_nuevo(i0, i0 + 1);
+    es_pieza(nuevo, 0);
+    anota_pieza(nuevo, i0, i0 + 1);
+    lugares[s].bloque = nuevo;
+    pon_tramo(b, i0 + 1, f0);
+    es_pieza(b, 1);
+    anota_pieza(b, i0 + 1, f0);
+  } else {  // the last unmarked state takes the front, s the end
+    coloca(estados[f0 - 1], i0);
+    pon_tramo(b, i0, f0 - 1);
+    es_pieza(b, 0);
+    anota_pieza(b, i0, f0 - 1);
+    const std::int32_t nuevo = bloque_nuevo(f0 - 1, f0);
+    es_pieza(nuevo, 1);
+    anota_pieza(nuevo, f0 - 1, f0);
+    estados[f0 - 1] = s;
+    lugares[s] = {nuevo, f0 - 1};
+  }
+  deja_pequenas(desde_pieza, bloques);
   return true;
 }
 

@@ -178,7 +178,9 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   std::vector<std::int32_t> con_palabra;   // their states
   std::vector<std::uint64_t> palabras;     // their words
   bool pasada_contando = false;            // and at most 16 symbols: pass 1 counts the states into their pieces
-  bool palabras_al_vuelo = false;          // one group, every state with every symbol: no table, words made in pass 1
+  bool palabras_al_vuelo = false;          // one group, all symbols on each state (or none, counting): no words kept
+  bool llenas_o_vacias = false;            // every state has a transition on every symbol or on none
+  std::uint32_t num_simbolos = 0;          // the distinct symbols of alfa
   std::vector<std::uint8_t> inicial;       // block of each state in the initial partition
 
   // Scratch of a pass, reused in turn (each routine names its role): the
@@ -198,7 +200,7 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
 
   void prepara();
   std::array<std::int32_t, 256> indexa_alfabeto(std::size_t& m) const;
-  void cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras);
+  void cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras, std::size_t m);
   void copia_transiciones(const std::array<std::int32_t, 256>& indice);
   void coloca_particion_inicial();
   std::uint64_t codigo_de(std::int32_t a, std::int32_t t) const;
@@ -211,6 +213,7 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   void anota_primera_pasada();
   bool pasada();
   void marca_bloques_enteros();
+  bool aparta_uno(std::int32_t b);
   static constexpr std::uint32_t sin_cubeta = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t cubetas_por_bloque(std::uint32_t piezas) const;
   void pasada_por_cuenta(std::uint32_t piezas);

@@ -162,6 +162,34 @@ automata contador(azar& z, std::int32_t n) {
   return c.a;
 }
 
+// Every state with a transition on every symbol of alfa or on none (about
+// `vacias` per cent), in the order of alfa when `en_orden`; the targets
+// mostly the next state, else anywhere, or (raros per cent) out of range.
+automata llenas_o_vacias(azar& z, std::int32_t n, std::string_view alfa, int vacias, int raros, bool en_orden) {
+  constructor c(n);
+  for (std::int32_t s = 0; s < n; ++s) {
+    if (z.probable(30)) c.acepta(s);
+    if (z.probable(vacias)) continue;
+    std::string simbolos(alfa);
+    if (!en_orden) std::shuffle(simbolos.begin(), simbolos.end(), z.motor);
+    for (char a : simbolos) {
+      std::int32_t t = z.probable(70) ? std::min(s + 1, n - 1) : z.entre(0, n - 1);
+      c.transicion_de(s, a, z.probable(raros) ? n + 2 : t);
+    }
+  }
+  return c.a;
+}
+
+// State i goes to i + 1 on every symbol of alfa; the last accepts and has
+// no transition.
+automata cadena_de(std::int32_t n, std::string_view alfa) {
+  constructor c(n);
+  for (std::int32_t s = 0; s + 1 < n; ++s)
+    for (char a : alfa) c.transicion_de(s, a, s + 1);
+  c.acepta(n - 1);
+  return c.a;
+}
+
 // One automaton of a table of cases, named, with its alphabet.
 struct automata_de_tabla {
   std::string nombre;
@@ -304,6 +332,31 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnRowsInAlphabetOrder) {
       {"copies over ab", filas_en_orden(copias(z, 3000, 50, "ab"), "ab"), "ab"},
       {"copies over abc", filas_en_orden(copias(z, 50, 400, "abc"), "abc"), "abc"},
       {"counter", filas_en_orden(contador(z, 20000), "ab"), "ab"},
+  };
+  for (const automata_de_tabla& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(coinciden(c.a, c.alfa));
+  }
+}
+
+// Rows of every symbol or of none, where pass 1 counts the states into
+// their pieces, those with no transition last: small ones at random, then
+// chains (one pass per state) and larger ones, in alphabet order and not.
+TEST(RefinaRapida, MatchesTheSimplePassesOnFullOrEmptyRows) {
+  azar z(2024);
+  const std::string_view alfabetos[] = {"a", "ab", "abc", "abcdefghijklmnop", "abcdefghijklmnopq"};
+  for (int caso = 0; caso < 5000; ++caso) {
+    SCOPED_TRACE(caso);
+    const std::string_view alfa = alfabetos[z.entre(0, 4)];
+    automata a = llenas_o_vacias(z, z.entre(1, 12), alfa, z.entre(0, 80), z.probable(30) ? 10 : 0, z.probable(50));
+    ASSERT_TRUE(coinciden(a, alfa));
+  }
+  const automata_de_tabla casos[] = {
+      {"chain over ab", cadena_de(3000, "ab"), "ab"},
+      {"chain over 16 symbols", cadena_de(2000, "abcdefghijklmnop"), "abcdefghijklmnop"},
+      {"full or empty over ab", llenas_o_vacias(z, 20000, "ab", 10, 0, true), "ab"},
+      {"full or empty over abc, unordered", llenas_o_vacias(z, 20000, "abc", 30, 0, false), "abc"},
+      {"full or empty over ab with bad targets", llenas_o_vacias(z, 20000, "ab", 10, 1, true), "ab"},
   };
   for (const automata_de_tabla& c : casos) {
     SCOPED_TRACE(c.nombre);
