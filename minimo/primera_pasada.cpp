@@ -29,14 +29,12 @@ void refinador::prepara() {
   cuenta_transiciones(indice, num_palabras, m);
   // Beyond 22 symbols no key of a pass fits the counts (at least 2^m values).
   con_hermanos = uniforme && paso >= 1 && paso <= 22;
-  // Every state with a transition on every symbol, of one word: pass 1
-  // makes each state's word from its targets as it goes, and the words
-  // are not stored. Pass 1 also counts states with no transition at all
-  // into their pieces (the last of each initial block), as in a chain,
-  // whose last state has none.
-  palabras_al_vuelo = num_palabras == 1 && uniforme && paso == m;
-  pasada_contando = (palabras_al_vuelo || (num_palabras == 1 && !uniforme && llenas_o_vacias)) && media_palabra;
-  palabras_al_vuelo = palabras_al_vuelo || pasada_contando;
+  // Every state with a transition on every symbol, of one word, or on
+  // none (as the last state of a chain): pass 1 makes each state's word
+  // from its targets as it goes, and the words are not stored; a state
+  // with no transition keeps the greatest word.
+  palabras_al_vuelo = num_palabras == 1 && (uniforme ? paso == m : llenas_o_vacias);
+  pasada_contando = palabras_al_vuelo && media_palabra;
   if (leidas == nullptr || !palabras_al_vuelo) copia_transiciones(indice);
   if (!pasada_contando) coloca_particion_inicial();
   if (!palabras_al_vuelo) libera(inicial);
@@ -167,11 +165,12 @@ std::uint64_t refinador::codigo_de(std::int32_t a, std::int32_t t) const {
 }
 
 // The word of pass 1 of state s when every state has a transition on each
-// of the (at most 32) symbols, from its targets.
+// of the (at most 32) symbols or on none, from its targets.
 std::uint64_t refinador::palabra_de(std::int32_t s) const {
   std::uint64_t palabra = ~std::uint64_t{0};
   const std::uint32_t fila = inicio(s);
-  for (std::uint32_t a = 0; a < paso; ++a) palabra &= ~codigo_de(static_cast<std::int32_t>(a), destino(fila + a));
+  for (std::uint32_t a = 0, l = longitud(s); a < l; ++a)
+    palabra &= ~codigo_de(static_cast<std::int32_t>(a), destino(fila + a));
   return palabra;
 }
 
@@ -233,8 +232,13 @@ void refinador::primera_pasada() {
   for (std::size_t w = 0; w < num_palabras; ++w) {
     hecho.con_clave += por_palabra[w + 1] - por_palabra[w];
     hecho.componentes += std::uint64_t{por_palabra[w + 1] - por_palabra[w]} * l;
-    for (std::uint32_t e = por_palabra[w]; e < por_palabra[w + 1]; ++e) {
+    // Words made on the fly: every state in order, but those with no
+    // transition.
+    const std::uint32_t desde_e = palabras_al_vuelo ? 0 : por_palabra[w];
+    const std::uint32_t hasta_e = palabras_al_vuelo ? n : por_palabra[w + 1];
+    for (std::uint32_t e = desde_e; e < hasta_e; ++e) {
       const std::int32_t s = palabras_al_vuelo ? static_cast<std::int32_t>(e) : con_palabra[e];
+      if (palabras_al_vuelo && longitud(s) == 0) continue;
       std::int32_t b = lugares[s].bloque;
       if (b < 0) continue;
       std::int32_t q = marca(s, bloques[b], b);

@@ -92,17 +92,31 @@ void listas_de_trabajo::deja_pequenas(std::size_t desde_pieza, const std::vector
 
 void tablas::prepara_predecesores() {
   if (!pred_desde.empty()) return;
+  // A transition to the same target as the one before it in its row adds
+  // nothing to mark: a chain over m symbols has m of them into each state,
+  // of which one is kept. The same rule in both sweeps keeps the counts.
+  auto por_fila = [&](auto&& cada) {
+    for (std::uint32_t s = 0; s < n; ++s) {
+      std::int32_t anterior = -1;
+      for (std::uint32_t e = inicio(static_cast<std::int32_t>(s)), f = e + longitud(static_cast<std::int32_t>(s));
+           e < f; ++e) {
+        const std::int32_t t = destino(e);
+        if (en_rango(t) && t != anterior) cada(s, t);
+        anterior = t;
+      }
+    }
+  };
   pred_desde.assign(n + 1, 0);
-  for (std::uint32_t e = 0; e < num_destinos; ++e)
-    if (en_rango(destino(e))) ++pred_desde[destino(e) + 1];
+  std::uint32_t total = 0;
+  por_fila([&](std::uint32_t, std::int32_t t) {
+    ++pred_desde[static_cast<std::uint32_t>(t) + 1];
+    ++total;
+  });
   for (std::uint32_t s = 0; s < n; ++s) pred_desde[s + 1] += pred_desde[s];
-  predecesores.assign(en_rango_total, 0);
+  predecesores.assign(total, 0);
   // Each start serves as the cursor of its list, which leaves it at the
   // start of the next list; one shift puts them back.
-  for (std::uint32_t s = 0; s < n; ++s)
-    for (std::uint32_t e = inicio(static_cast<std::int32_t>(s)), f = e + longitud(static_cast<std::int32_t>(s)); e < f;
-         ++e)
-      if (en_rango(destino(e))) predecesores[pred_desde[destino(e)]++] = static_cast<std::int32_t>(s);
+  por_fila([&](std::uint32_t s, std::int32_t t) { predecesores[pred_desde[t]++] = static_cast<std::int32_t>(s); });
   for (std::uint32_t t = n; t > 0; --t) pred_desde[t] = pred_desde[t - 1];
   pred_desde[0] = 0;
 }

@@ -56,7 +56,7 @@ struct tablas {
   std::uint32_t paso = 0;              // that number of targets
   std::uint32_t en_rango_total = 0;    // transitions with a target in range
   std::vector<std::uint32_t> pred_desde;   // n + 1, built when first needed: likewise into predecesores
-  std::vector<std::int32_t> predecesores;  // the sources of the transitions into each state
+  std::vector<std::int32_t> predecesores;  // the sources of the transitions into each state (not twice in a row)
 
   bool en_rango(std::int32_t t) const { return t >= 0 && static_cast<std::uint32_t>(t) < n; }
   std::int32_t destino(std::uint32_t e) const { return leidas != nullptr ? leidas[e].destino : destinos[e]; }
@@ -178,10 +178,10 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   std::vector<std::int32_t> con_palabra;   // their states
   std::vector<std::uint64_t> palabras;     // their words
   bool pasada_contando = false;            // and at most 16 symbols: pass 1 counts the states into their pieces
-  bool palabras_al_vuelo = false;          // one group, all symbols on each state (or none, counting): no words kept
-  bool llenas_o_vacias = false;            // every state has a transition on every symbol or on none
-  std::uint32_t num_simbolos = 0;          // the distinct symbols of alfa
-  std::vector<std::uint8_t> inicial;       // block of each state in the initial partition
+  bool palabras_al_vuelo = false;     // one group, each state with all symbols or none: no table, words made in pass 1
+  bool llenas_o_vacias = false;       // every state has a transition on every symbol or on none
+  std::uint32_t num_simbolos = 0;     // the distinct symbols of alfa
+  std::vector<std::uint8_t> inicial;  // block of each state in the initial partition
 
   // Scratch of a pass, reused in turn (each routine names its role): the
   // predecessors to mark, the states that get keys, the order of a block's keys.

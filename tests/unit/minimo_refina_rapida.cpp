@@ -344,16 +344,25 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnRowsInAlphabetOrder) {
 // chains (one pass per state) and larger ones, in alphabet order and not.
 TEST(RefinaRapida, MatchesTheSimplePassesOnFullOrEmptyRows) {
   azar z(2024);
-  const std::string_view alfabetos[] = {"a", "ab", "abc", "abcdefghijklmnop", "abcdefghijklmnopq"};
+  const std::string_view alfabetos[] = {"a",
+                                        "ab",
+                                        "abc",
+                                        "abcdefghijklmnop",
+                                        "abcdefghijklmnopq",
+                                        "abcdefghijklmnopqrstuvwxyz012345",
+                                        "abcdefghijklmnopqrstuvwxyz0123456"};
   for (int caso = 0; caso < 5000; ++caso) {
     SCOPED_TRACE(caso);
-    const std::string_view alfa = alfabetos[z.entre(0, 4)];
+    const std::string_view alfa = alfabetos[z.entre(0, 6)];
     automata a = llenas_o_vacias(z, z.entre(1, 12), alfa, z.entre(0, 80), z.probable(30) ? 10 : 0, z.probable(50));
     ASSERT_TRUE(coinciden(a, alfa));
   }
   const automata_de_tabla casos[] = {
       {"chain over ab", cadena_de(3000, "ab"), "ab"},
       {"chain over 16 symbols", cadena_de(2000, "abcdefghijklmnop"), "abcdefghijklmnop"},
+      {"chain over 26 symbols", cadena_de(2000, "abcdefghijklmnopqrstuvwxyz"), "abcdefghijklmnopqrstuvwxyz"},
+      {"full or empty over 26 symbols", llenas_o_vacias(z, 5000, "abcdefghijklmnopqrstuvwxyz", 20, 1, true),
+       "abcdefghijklmnopqrstuvwxyz"},
       {"full or empty over ab", llenas_o_vacias(z, 20000, "ab", 10, 0, true), "ab"},
       {"full or empty over abc, unordered", llenas_o_vacias(z, 20000, "abc", 30, 0, false), "abc"},
       {"full or empty over ab with bad targets", llenas_o_vacias(z, 20000, "ab", 10, 1, true), "ab"},
