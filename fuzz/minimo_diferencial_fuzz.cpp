@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   for (std::int32_t s = 0; s < DFA.num_estados; ++s) {
     std::uint8_t x = b.toma();
     estado e;
-    e.primera = DFA.trans.size();
+    e.primera = static_cast<std::uint32_t>(DFA.trans.size());
     e.final = (x & 3) == 0 ? 0 : (x & 3) == 3 ? -1 : x & 3;
     e.num_trans = num_simbolos == 0 ? 0 : (x >> 2) % 7;
     for (std::uint32_t k = 0; k < e.num_trans; ++k) {

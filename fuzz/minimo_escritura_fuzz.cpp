@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   while (b.quedan()) {
     minimo::estado e;
     e.final = b.numero();
-    e.primera = a.trans.size();
+    e.primera = static_cast<std::uint32_t>(a.trans.size());
     e.num_trans = b.toma(1);
     for (std::uint32_t j = 0; j < e.num_trans; ++j) {
       const auto simb = static_cast<char>(b.toma(1));
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
     for (std::size_t k = 1; 7 * a.estados.size() + 4 * a.trans.size() < (std::size_t{1} << 18); ++k) {
       for (std::size_t i = 0; i < estados; ++i) {
         minimo::estado e = a.estados[i];
-        e.primera += k * transiciones;
+        e.primera += static_cast<std::uint32_t>(k * transiciones);
         a.estados.push_back(e);
       }
       for (std::size_t j = 0; j < transiciones; ++j) {

@@ -46,6 +46,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <utility>
@@ -81,6 +82,9 @@ struct lectura {
       for (std::size_t i = 0; i < linea; ++i) numeros.push_back(static_cast<std::int32_t>(i));
     }
     if (!numeros.empty() || static_cast<std::size_t>(s) != linea) numeros.push_back(s);
+    // A state's first transition is a 32-bit index: more transitions than
+    // that could not be held anyway.
+    if (DFA.trans.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
     DFA.estados.push_back(e);
   }
   void deshaz_simbolos(std::size_t tamano) {  // forgets the symbols after the first `tamano`
@@ -129,7 +133,7 @@ bool linea_exacta(scan::entrada& fichero, lectura& l) {
   comprueba_desbordamiento(fichero);
   if (num_trans < 0) error_formato();  // can never match the transitions read
   std::vector<transicion>& transiciones = l.DFA.trans;
-  e.primera = transiciones.size();
+  e.primera = static_cast<std::uint32_t>(transiciones.size());
 
   std::uint32_t j = 0;
   while (true) {
@@ -319,7 +323,7 @@ bool linea_llana(const unsigned char*& p, const unsigned char* fin, lectura& l) 
   if (!numero_llano<true>(q, fin, e.final) || q == fin || *q++ != ' ') return false;
   if (!numero_llano<true>(q, fin, num_trans) || num_trans < 0) return false;
   std::vector<transicion>& transiciones = l.DFA.trans;
-  e.primera = transiciones.size();
+  e.primera = static_cast<std::uint32_t>(transiciones.size());
   e.num_trans = static_cast<std::uint32_t>(num_trans);
   const std::size_t simbolos = l.alfa.size();
   for (std::int32_t j = 0; j < num_trans; ++j) {

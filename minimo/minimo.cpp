@@ -89,7 +89,7 @@ void construir_DFA(const particion_final& p) {
       }
     }
     const estado& e = modelo(b);
-    DFAmin.estados[b] = {DFAmin.trans.size(), e.num_trans, e.final};
+    DFAmin.estados[b] = {static_cast<std::uint32_t>(DFAmin.trans.size()), e.num_trans, e.final};
     // Every transition is copied, also a repeated symbol the refinement ignored.
     for (std::size_t i = e.primera, fin = e.primera + e.num_trans; i < fin; ++i)
       DFAmin.trans.push_back({DFA.trans[i].simb, static_cast<std::int32_t>(estado_equiv(p, DFA.trans[i].destino))});

@@ -32,7 +32,7 @@ struct transicion {
 };
 
 struct estado {
-  std::size_t primera = 0;      // index of its first transition in automata::trans
+  std::uint32_t primera = 0;    // index of its first transition in automata::trans (the reader keeps them below 2^32)
   std::uint32_t num_trans = 0;  // its transitions, in file order
   std::int32_t final = 0;       // kept as read: any non-zero value accepts
 };

@@ -26,7 +26,7 @@ inline std::string vuelca() {
   const automata& a = g.DFA;
   std::string r = std::to_string(a.num_estados) + " " + std::to_string(a.inicial) + " [" + g.alfa + "]";
   for (const estado& e : a.estados) {
-    for (std::size_t campo : {e.primera, std::size_t{e.num_trans}, static_cast<std::size_t>(e.final)}) {
+    for (std::size_t campo : {std::size_t{e.primera}, std::size_t{e.num_trans}, static_cast<std::size_t>(e.final)}) {
       r += ' ';
       r += std::to_string(campo);
     }

@@ -313,7 +313,8 @@ TEST(SalvarDFA, MatchesFormattedPrinting) {
   a.inicial = 2147483647;
   for (int s = 0; s < 30000; ++s) {
     const int k = s % 997 == 0 ? 9000 : s % 5;
-    a.estados.push_back({a.trans.size(), static_cast<std::uint32_t>(k), static_cast<std::int32_t>(azar())});
+    a.estados.push_back(
+        {static_cast<std::uint32_t>(a.trans.size()), static_cast<std::uint32_t>(k), static_cast<std::int32_t>(azar())});
     for (int j = 0; j < k; ++j) {
       const auto digitos = static_cast<int>(azar() % 10);
       std::int32_t v =
@@ -322,7 +323,7 @@ TEST(SalvarDFA, MatchesFormattedPrinting) {
     }
   }
   a.trans.push_back({'x', -2147483647 - 1});
-  a.estados.push_back({a.trans.size() - 1, 1, 0});
+  a.estados.push_back({static_cast<std::uint32_t>(a.trans.size() - 1), 1, 0});
   escribe_como_printf(a);
 }
 
@@ -364,11 +365,11 @@ TEST(SalvarDFA, EdgeNumbersAndSymbols) {
     a.inicial = -cabeza - 1;
     std::size_t i = 0;
     for (std::int32_t final : numeros) {
-      a.estados.push_back({a.trans.size(), 3, final});
+      a.estados.push_back({static_cast<std::uint32_t>(a.trans.size()), 3, final});
       for (int j = 0; j < 3; ++j, ++i)
         a.trans.push_back({simbolos[i % std::size(simbolos)], numeros[i % std::size(numeros)]});
     }
-    a.estados.push_back({a.trans.size(), 0, 0});  // a line with no transitions
+    a.estados.push_back({static_cast<std::uint32_t>(a.trans.size()), 0, 0});  // a line with no transitions
     SCOPED_TRACE(cabeza);
     escribe_como_printf(a);
   }

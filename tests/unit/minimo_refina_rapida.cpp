@@ -34,7 +34,7 @@ struct constructor {
   // Transitions must be added state by state, in increasing state order.
   void transicion_de(std::int32_t s, char simb, std::int32_t destino) {
     estado& e = a.estados[static_cast<std::size_t>(s)];
-    if (e.num_trans == 0) e.primera = a.trans.size();
+    if (e.num_trans == 0) e.primera = static_cast<std::uint32_t>(a.trans.size());
     a.trans.push_back({simb, destino});
     ++e.num_trans;
   }

@@ -140,7 +140,7 @@ TEST(SalvarDFA, LargeAutomatonIsWrittenWhole) {
   automata a;
   a.num_estados = 20000;
   for (std::int32_t s = 0; s < a.num_estados; ++s) {
-    a.estados.push_back({a.trans.size(), 2, s % 3});
+    a.estados.push_back({static_cast<std::uint32_t>(a.trans.size()), 2, s % 3});
     a.trans.push_back({'a', (s + 1) % a.num_estados});
     a.trans.push_back({'b', s});
   }
