@@ -8,9 +8,6 @@
 #if !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #endif
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 namespace basic {
 
@@ -57,24 +54,6 @@ adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
   } catch (const std::system_error&) {
     // No thread to be had: the pages fault in as the table is filled.
   }
-}
-
-bool dos_procesadores() {
-#if defined(__EMSCRIPTEN__)
-  return false;  // the page runs on one thread
-#else
-  static const bool dos = [] {
-#if defined(__linux__)
-    // The processors this process may run on, which taskset or a
-    // container may hold below those the machine has.
-    cpu_set_t permitidos;
-    CPU_ZERO(&permitidos);
-    if (sched_getaffinity(0, sizeof permitidos, &permitidos) == 0) return CPU_COUNT(&permitidos) >= 2;
-#endif
-    return std::thread::hardware_concurrency() >= 2;
-  }();
-  return dos;
-#endif
 }
 
 adelanta_paginas::~adelanta_paginas() {

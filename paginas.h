@@ -1,11 +1,9 @@
 #pragma once
 
-// Faulting in a fresh table's pages beside the code that fills it, and
-// splitting a loop over two processors.
+// Faulting in a fresh table's pages beside the code that fills it.
 
 #include <atomic>
 #include <cstddef>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,34 +36,5 @@ class adelanta_paginas {
   std::atomic<bool> basta_{false};
   std::thread hilo_;
 };
-
-// Whether this process may run on two processors or more (its affinity,
-// where the system tells it) and can start threads: whether a loop split
-// in two can take two processors.
-bool dos_procesadores();
-
-// Runs f(desde, hasta) over [0, n) in two halves at once, the second on a
-// thread of its own, when n is at least `minimo` and dos_procesadores();
-// otherwise, or when no thread can be started, f(0, n) here. The halves
-// meet at a multiple of 64, so that tables of small entries indexed in
-// them share no cache line. f must touch nothing the other half writes,
-// and must not throw.
-template <class F>
-void en_dos_mitades(std::size_t n, std::size_t minimo, const F& f) {
-  if (n < minimo || n < 128 || !dos_procesadores()) {
-    f(std::size_t{0}, n);
-    return;
-  }
-  const std::size_t mitad = n / 2 / 64 * 64;
-  std::thread otra;
-  try {
-    otra = std::thread([&f, mitad, n] { f(mitad, n); });
-  } catch (const std::system_error&) {
-    f(std::size_t{0}, n);
-    return;
-  }
-  f(std::size_t{0}, mitad);
-  otra.join();
-}
 
 }  // namespace basic

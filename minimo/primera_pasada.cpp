@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "paginas.h"
 #include "refinador.h"
 
 namespace minimo::refinado {
@@ -346,23 +345,15 @@ void refinador::primera_pasada_contando() {
 template <class F>
 void refinador::llena_indices_con_claves(const F& clave_de, std::vector<std::uint32_t>& cuenta, std::size_t valores) {
   indices.assign(n, 0);
-  auto cuenta_de = [&](std::uint32_t s) -> std::uint32_t& {
+  for (std::uint32_t s = 0; s < n; ++s) {
     const std::size_t c = inicial[s] & 1;
-    return (inicial[s] & 2) != 0 ? cuenta[2 * valores + c] : cuenta[c * valores + indices[s]];
-  };
-  if (n < claves_para_dos || !basic::dos_procesadores()) {
-    for (std::uint32_t s = 0; s < n; ++s) {
-      if ((inicial[s] & 2) == 0) indices[s] = clave_de(s);
-      ++cuenta_de(s);
+    if ((inicial[s] & 2) != 0) {
+      ++cuenta[2 * valores + c];
+      continue;
     }
-    return;
+    indices[s] = clave_de(s);
+    ++cuenta[c * valores + indices[s]];
   }
-  // On two processors, the keys in two halves at once, then counted here.
-  basic::en_dos_mitades(n, claves_para_dos, [&](std::size_t desde, std::size_t hasta) {
-    for (auto s = static_cast<std::uint32_t>(desde); s < hasta; ++s)
-      if ((inicial[s] & 2) == 0) indices[s] = clave_de(s);
-  });
-  for (std::uint32_t s = 0; s < n; ++s) ++cuenta_de(s);
 }
 
 // Records for pass 2 the states that left in pass 1, and the pieces of each

@@ -68,11 +68,9 @@
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "paginas.h"
 #include "refinador.h"
 
 namespace minimo {
@@ -224,30 +222,26 @@ bool refinador::claves_por_lugares(std::uint32_t piezas) const {
 // counterpart), so that no fresh table of keys is touched.
 template <class Fila>
 const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t piezas, const Fila* filas) {
-  const std::uint32_t* estados_con_clave = indices.data();
+  const std::vector<std::uint32_t>& estados_con_clave = indices;
   constexpr std::size_t adelanto = 32;  // the rows are fetched twice as far ahead as the targets' places
   pos_bloque.resize(n);
   std::int32_t* k = pos_bloque.data();
-  // Each key is its state's alone: on two processors, half of them each.
-  basic::en_dos_mitades(con_clave, claves_para_dos, [&](std::size_t desde, std::size_t hasta) {
-    for (std::size_t j = desde; j < hasta; ++j) {
-      if (j + 2 * adelanto < hasta)
-        __builtin_prefetch(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + 2 * adelanto])));
-      if (j + adelanto < hasta) {
-        const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto]));
-        for (std::uint32_t a = 0; a < paso; ++a)
-          __builtin_prefetch(&lugares[static_cast<std::size_t>(destino_de(d[a]))]);
-      }
-      const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j]));
-      std::uint32_t x = 0;
-      for (std::uint32_t a = 0; a < paso; ++a) {
-        const std::int32_t t = destino_de(d[a]);
-        assert(en_rango(t) && lugares[static_cast<std::size_t>(t)].bloque >= 0 && "no target has left");
-        x = x * piezas + lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
-      }
-      k[j] = static_cast<std::int32_t>(x);
+  for (std::size_t j = 0; j < con_clave; ++j) {
+    if (j + 2 * adelanto < con_clave)
+      __builtin_prefetch(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + 2 * adelanto])));
+    if (j + adelanto < con_clave) {
+      const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto]));
+      for (std::uint32_t a = 0; a < paso; ++a) __builtin_prefetch(&lugares[static_cast<std::size_t>(destino_de(d[a]))]);
     }
-  });
+    const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j]));
+    std::uint32_t x = 0;
+    for (std::uint32_t a = 0; a < paso; ++a) {
+      const std::int32_t t = destino_de(d[a]);
+      assert(en_rango(t) && lugares[static_cast<std::size_t>(t)].bloque >= 0 && "no target has left");
+      x = x * piezas + lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
+    }
+    k[j] = static_cast<std::int32_t>(x);
+  }
   return reinterpret_cast<const clave_t*>(k);
 }
 
@@ -464,39 +458,28 @@ void refinador::cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, 
   // The targets' places are fetched for later states; 32 states ahead
   // rather than 16 made random2 at 10^7 states 3 % faster as a whole.
   constexpr std::uint32_t adelanto = 32;
-  auto claves = [&](std::size_t desde, std::size_t hasta, auto contando) {
-    for (auto s = static_cast<std::uint32_t>(desde); s < hasta; ++s) {
-      if (s + adelanto < hasta) {
-        const std::uint32_t fila = inicio(static_cast<std::int32_t>(s + adelanto));
-        for (std::uint32_t a = 0; a < paso; ++a)
-          if (en_rango(destino(fila + a))) __builtin_prefetch(&lugares[static_cast<std::size_t>(destino(fila + a))]);
-      }
-      const std::int32_t b = lugares[s].bloque;
-      if (b < 0 || bloques[b].marcados == 0) {
-        indices[s] = sin_cubeta;
-        continue;
-      }
-      std::uint32_t x = 0;
-      const std::uint32_t fila = inicio(static_cast<std::int32_t>(s));
-      for (std::uint32_t a = 0; a < paso; ++a) {
-        const std::int32_t t = destino(fila + a);
-        assert(en_rango(t) && lugares[static_cast<std::size_t>(t)].bloque >= 0 && "no target has left");
-        x = x * piezas + lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
-      }
-      x += static_cast<std::uint32_t>(bloques[b].marcados - 1) * cubetas;
-      indices[s] = x;
-      if constexpr (decltype(contando)::value) ++cuenta[x];
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (s + adelanto < n) {
+      const std::uint32_t fila = inicio(static_cast<std::int32_t>(s + adelanto));
+      for (std::uint32_t a = 0; a < paso; ++a)
+        if (en_rango(destino(fila + a))) __builtin_prefetch(&lugares[static_cast<std::size_t>(destino(fila + a))]);
     }
-  };
-  if (n < claves_para_dos || !basic::dos_procesadores()) {
-    claves(0, n, std::true_type{});
-    return;
+    const std::int32_t b = lugares[s].bloque;
+    if (b < 0 || bloques[b].marcados == 0) {
+      indices[s] = sin_cubeta;
+      continue;
+    }
+    std::uint32_t x = 0;
+    const std::uint32_t fila = inicio(static_cast<std::int32_t>(s));
+    for (std::uint32_t a = 0; a < paso; ++a) {
+      const std::int32_t t = destino(fila + a);
+      assert(en_rango(t) && lugares[static_cast<std::size_t>(t)].bloque >= 0 && "no target has left");
+      x = x * piezas + lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
+    }
+    x += static_cast<std::uint32_t>(bloques[b].marcados - 1) * cubetas;
+    indices[s] = x;
+    ++cuenta[x];
   }
-  // On two processors, the keys in two halves at once, then counted here.
-  basic::en_dos_mitades(n, claves_para_dos,
-                        [&](std::size_t desde, std::size_t hasta) { claves(desde, hasta, std::false_type{}); });
-  for (std::uint32_t s = 0; s < n; ++s)
-    if (indices[s] != sin_cubeta) ++cuenta[indices[s]];
 }
 
 // The pieces of each block of tocados, from the counts of its key values:

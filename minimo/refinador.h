@@ -30,10 +30,6 @@ constexpr clave_t sale = std::numeric_limits<clave_t>::max();
 // number leaves clear.
 constexpr std::uint32_t bandera = std::uint32_t{1} << 31;
 
-// Below this many keys a pass computes them on one thread: starting a
-// second costs about what a few thousand keys do.
-constexpr std::size_t claves_para_dos = std::size_t{1} << 16;
-
 // Symbols whose pass-1 codes share one 64-bit word.
 constexpr std::size_t simbolos_por_palabra = 32;
 
