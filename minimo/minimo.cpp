@@ -78,7 +78,12 @@ void construir_DFA(const particion_final& p) {
   for (std::size_t b = 0; b < num_bloques; ++b) {
     // Worth a construction 4.2 times as fast on random2 and 1.8 times on
     // random26 (10^6 states).
-    if (b + 3 * adelanto < num_bloques) __builtin_prefetch(&modelo(b + 3 * adelanto));
+    if (b + 3 * adelanto < num_bloques) {
+      // A record of 12 bytes may end on the next cache line: both are fetched.
+      const estado& lejano = modelo(b + 3 * adelanto);
+      __builtin_prefetch(&lejano);
+      __builtin_prefetch(reinterpret_cast<const char*>(&lejano + 1) - 1);
+    }
     if (b + 2 * adelanto < num_bloques) __builtin_prefetch(DFA.trans.data() + modelo(b + 2 * adelanto).primera);
     // Then the blocks of the targets, whose transitions have arrived by now.
     if (b + adelanto < num_bloques) {
