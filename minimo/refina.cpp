@@ -50,6 +50,9 @@
 //   those blocks whole instead, which gives the same pieces. Blocks of one
 //   state cannot split, and are visited only when a target has left.
 // - Every key of a pass is computed before any block of that pass changes.
+// - A pass that marks one state of one block, as each pass of a chain
+//   does, splits it off directly: its key is compared with the shared one
+//   only as far as they differ, and no table of keys is made.
 // - The arrays are indexed by state in no useful order, so the loops that
 //   follow targets and predecessors are split into simple gathers whose
 //   memory reads do not wait on one another, and fetch some entries ahead.
