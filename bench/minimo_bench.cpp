@@ -224,9 +224,10 @@ int main(int argc, char** argv) {
   if (!solo_genera) {
     std::printf("%u states; medians of the runs; times in seconds, rates in MB of .DFA text per second\n", n);
     std::printf("read: the file to the automaton, as the program reads it; parse: leerDFA alone on the whole text in\n"
-                "memory; format: salvar_DFA alone, to a null device\n");
-    std::printf("%-10s %9s %4s %7s %6s %6s %7s %7s %7s %6s %6s %7s %8s %6s\n", "family", "input MB", "runs", "read",
-                "MB/s", "parse", "refine", "build", "write", "MB/s", "format", "whole", "peak MB", "x in");
+                "memory; write: to a new file; over: the rate writing over the output of the run before; format:\n"
+                "salvar_DFA alone, to a null device\n");
+    std::printf("%-10s %9s %4s %7s %6s %6s %7s %7s %7s %6s %6s %6s %7s %8s %6s\n", "family", "input MB", "runs", "read",
+                "MB/s", "parse", "refine", "build", "write", "MB/s", "over", "format", "whole", "peak MB", "x in");
   }
   for (const familia& f : familias) {
     if (solo.empty() ? f.relleno : solo != f.nombre) continue;
@@ -242,11 +243,14 @@ int main(int argc, char** argv) {
     stat(entrada.c_str(), &info);
     const double megas = static_cast<double>(info.st_size) / 1e6;
 
-    std::vector<double> leido, analizado, refinado, construido, escrito, formateado, todo;
+    std::vector<double> leido, analizado, refinado, construido, escrito, reemplazado, formateado, todo;
     std::uint32_t bloques = 0;
     double megas_salida = 0;
     for (int r = 0; r < f.repeticiones; ++r) {
-      // The whole job, as the program runs it, phase by phase.
+      // The whole job, as the program runs it, phase by phase. It writes a
+      // file that does not exist yet: freeing the blocks of the output of
+      // the run before belongs to no run (it is timed apart below).
+      std::remove(minimo_dfa.c_str());
       analizado.push_back(analiza(entrada));
       minimo::g = {};
       auto t0 = reloj::now();
@@ -266,6 +270,11 @@ int main(int argc, char** argv) {
       escrito.push_back(std::chrono::duration<double>(t4 - t3).count());
       todo.push_back(std::chrono::duration<double>(t4 - t0).count());
       formateado.push_back(formatea(minimo::g.DFAmin));
+      // The write again, over the file just written: the old file's blocks
+      // are freed as the new one takes its name.
+      const auto t5 = reloj::now();
+      escribe(minimo::g.DFAmin, minimo_dfa);
+      reemplazado.push_back(std::chrono::duration<double>(reloj::now() - t5).count());
     }
     struct stat salida {};
     stat(minimo_dfa.c_str(), &salida);
@@ -276,11 +285,12 @@ int main(int argc, char** argv) {
     const long pico = medida::pico_aparte(argv[0], {programa, entrada, minimo_dfa, std::to_string(espacio)});
     const double pico_mb = pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6;
     const double lectura = medida::mediana(leido), escritura = medida::mediana(escrito);
-    std::printf("%-10s %9.1f %4d %7.3f %6.0f %6.0f %7.3f %7.3f %7.3f %6.0f %6.0f %7.3f %8.1f %6.2f  (%u blocks)\n",
-                f.nombre, megas, f.repeticiones, lectura, megas / lectura, megas / medida::mediana(analizado),
-                medida::mediana(refinado), medida::mediana(construido), escritura, megas_salida / escritura,
-                megas_salida / medida::mediana(formateado), medida::mediana(todo), pico_mb,
-                pico < 0 ? -1.0 : pico_mb / megas, bloques);
+    std::printf(
+        "%-10s %9.1f %4d %7.3f %6.0f %6.0f %7.3f %7.3f %7.3f %6.0f %6.0f %6.0f %7.3f %8.1f %6.2f  (%u blocks)\n",
+        f.nombre, megas, f.repeticiones, lectura, megas / lectura, megas / medida::mediana(analizado),
+        medida::mediana(refinado), medida::mediana(construido), escritura, megas_salida / escritura,
+        megas_salida / medida::mediana(reemplazado), megas_salida / medida::mediana(formateado), medida::mediana(todo),
+        pico_mb, pico < 0 ? -1.0 : pico_mb / megas, bloques);
     std::fflush(stdout);
     std::remove(minimo_dfa.c_str());
     std::remove(entrada.c_str());

@@ -6,6 +6,10 @@
 # times, and for each the median of the whole-process wall seconds and of
 # the peak memory is printed, with minimizar's time over the fastest
 # peer's that finished. A job that fails is shown with its exit status.
+# Each job writes a file that does not exist yet: its output of the run
+# before is removed before the clock starts, as freeing that file's blocks
+# belongs to neither run (minimizar's own benchmark times its write over
+# an existing output apart).
 #
 #   bash bench/pares.sh [--estados N] [--repeticiones R] [--carpeta DIR] [FAMILY...]
 #
@@ -35,10 +39,12 @@ mkdir -p "$carpeta"
 # mediana VALUES...: the middle value (the lower of the two middle ones).
 mediana() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 
-# mide NAME COMMAND...: one run; appends "seconds peak-KB status" to
-# $carpeta/NAME.tiempos (the seconds to the millisecond, from the clock).
+# mide NAME OUTPUT COMMAND...: one run, once OUTPUT is removed; appends
+# "seconds peak-KB status" to $carpeta/NAME.tiempos (the seconds to the
+# millisecond, from the clock).
 mide() {
   local nombre=$1; shift
+  rm -f "$1"; shift
   local estado=0 antes despues
   antes=$(date +%s.%N)
   /usr/bin/time -f '%M' -o "$carpeta/medida" "$@" >/dev/null 2>"$carpeta/$nombre.err" || estado=$?
@@ -56,9 +62,9 @@ for f in "${familias[@]}"; do
   base=$carpeta/$f
   rm -f "$carpeta"/*.tiempos
   for ((i = 0; i < repeticiones; i++)); do
-    mide minimizar "$minimizar" "$base.DFA" "$base.min.DFA"
-    mide fst sh -c "fstcompile --acceptor '$base.att' | fstminimize | fstprint >'$base.min.att'"
-    mide foma foma -q -e "read att $base.4.att" -e 'minimize net' -e "write att $base.min.4.att" -e quit
+    mide minimizar "$base.min.DFA" "$minimizar" "$base.DFA" "$base.min.DFA"
+    mide fst "$base.min.att" sh -c "fstcompile --acceptor '$base.att' | fstminimize | fstprint >'$base.min.att'"
+    mide foma "$base.min.4.att" foma -q -e "read att $base.4.att" -e 'minimize net' -e "write att $base.min.4.att" -e quit
   done
   linea=$(printf '%-11s %8s' "$f" "$estados")
   mejor='' propio=''
