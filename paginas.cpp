@@ -8,6 +8,9 @@
 #if !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #endif
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
 
 namespace basic {
 
@@ -22,6 +25,23 @@ constexpr bool se_puede = false;
 // Below this a table's faults cost about what starting a thread does.
 constexpr std::size_t minimo = std::size_t{4} << 20;
 constexpr std::uintptr_t trozo = std::uintptr_t{1} << 20;  // the pages of one call, a whole number of them
+
+// Whether the process may run on more than one processor. On one, the
+// thread could only take turns with the caller: the faults would not
+// overlap with anything. Where the system does not say, it is taken as
+// yes.
+bool varios_procesadores() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  static const bool varios = [] {
+    cpu_set_t permitidos;
+    CPU_ZERO(&permitidos);
+    return sched_getaffinity(0, sizeof permitidos, &permitidos) != 0 || CPU_COUNT(&permitidos) > 1;
+  }();
+  return varios;
+#else
+  return true;
+#endif
+}
 
 // The system's page, a power of two: the calls take whole pages only.
 std::uintptr_t pagina() {
@@ -44,7 +64,7 @@ void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>
 }  // namespace
 
 adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
-  if (!se_puede || bytes < minimo) return;
+  if (!se_puede || bytes < minimo || !varios_procesadores()) return;
   const auto p = reinterpret_cast<std::uintptr_t>(inicio);
   const std::uintptr_t mascara = pagina() - 1;
   const std::uintptr_t desde = (p + mascara) & ~mascara;

@@ -14,10 +14,10 @@ namespace basic {
 // front. The first touch of each fresh 4 KiB page is a fault that costs the
 // kernel a few microseconds; on random 10^7 x 2 such faults were over a
 // third of minimizar's whole job. Taken on another core they overlap with
-// the filling; on one core the work is the same as before, done in bulk.
-// Only the page tables change: the bytes are not touched, so the thread
-// does not race with the caller's writes. Where the system cannot do this,
-// or for a table too small to pay for a thread, it does nothing. The object
+// the filling. Only the page tables change: the bytes are not touched, so
+// the thread does not race with the caller's writes. Where the system
+// cannot do this, for a table too small to pay for a thread, or where the
+// process may run on one processor only, it does nothing. The object
 // stops and waits for its thread when it is destroyed: keep it no longer
 // than the table.
 class adelanta_paginas {
