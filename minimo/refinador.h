@@ -212,6 +212,15 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   void termina_primera_pasada();
   void anota_primera_pasada();
   bool pasada();
+  bool pasadas_de_uno();
+  // Whether the next pass sorts every block of two or more states whole:
+  // what marking would cost against that, both in transitions looked at;
+  // following a predecessor to mark it costs about four times as much as
+  // reading a key.
+  bool ordena_enteros() const {
+    constexpr std::uint64_t peso_marca = 4;
+    return peso_marca * en_trabajo * en_rango_total >= en_grandes * num_destinos;
+  }
   void marca_bloques_enteros();
   bool aparta_uno(std::int32_t b);
   static constexpr std::uint32_t sin_cubeta = std::numeric_limits<std::uint32_t>::max();

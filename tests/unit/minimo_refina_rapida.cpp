@@ -190,6 +190,24 @@ automata cadena_de(std::int32_t n, std::string_view alfa) {
   return c.a;
 }
 
+// A chain with faults: state i goes to i + 1 on most symbols, else to
+// itself, to any state or (raros per cent) out of range; a few states have
+// no transition and a few more accept. Long runs of passes then split one
+// state off a block, broken by passes of other shapes.
+automata cadena_torcida(azar& z, std::int32_t n, std::string_view alfa, int raros) {
+  constructor c(n);
+  for (std::int32_t s = 0; s < n; ++s) {
+    if (s + 1 == n || z.probable(5)) c.acepta(s);
+    if (s + 1 == n || z.probable(2)) continue;
+    for (char a : alfa) {
+      std::int32_t t = s + 1;
+      if (z.probable(8)) t = z.probable(50) ? s : z.entre(0, n - 1);
+      c.transicion_de(s, a, z.probable(raros) ? n + 1 : t);
+    }
+  }
+  return c.a;
+}
+
 // One automaton of a table of cases, named, with its alphabet.
 struct automata_de_tabla {
   std::string nombre;
@@ -371,6 +389,26 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnFullOrEmptyRows) {
     SCOPED_TRACE(c.nombre);
     ASSERT_TRUE(coinciden(c.a, c.alfa));
   }
+}
+
+// Passes that split one state off a block, run in a row without the lists
+// of marks, between passes of other shapes: small chains with faults at
+// random, then long ones.
+TEST(RefinaRapida, MatchesTheSimplePassesOnChainsWithFaults) {
+  azar z(1224);
+  const std::string_view alfabetos[] = {"a", "ab", "abc", "ba"};
+  for (int caso = 0; caso < 5000; ++caso) {
+    SCOPED_TRACE(caso);
+    const std::string_view alfa = alfabetos[z.entre(0, 3)];
+    automata a = cadena_torcida(z, z.entre(2, 40), alfa, z.probable(20) ? 3 : 0);
+    ASSERT_TRUE(coinciden(a, alfa));
+  }
+  for (std::int32_t n : {500, 3000, 20000})
+    for (const std::string_view alfa : alfabetos) {
+      SCOPED_TRACE(std::to_string(n) + " over " + std::string(alfa));
+      ASSERT_TRUE(coinciden(cadena_torcida(z, n, alfa, 0), alfa));
+      ASSERT_TRUE(coinciden(cadena_torcida(z, n, alfa, 1), alfa));
+    }
 }
 
 // The refinement's work, counted rather than timed: keys computed, states
