@@ -1,6 +1,9 @@
 #include "paginas.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <utility>
 #include <system_error>
 
 #include <unistd.h>
@@ -49,26 +52,48 @@ std::uintptr_t pagina() {
   return bytes > 0 ? static_cast<std::uintptr_t>(bytes) : 4096;
 }
 
+// Faults in the pages of [inicio, inicio + bytes); false where the system
+// could not: a kernel without the call, or pages not to be had. The
+// caller's own writes then fault them in as usual.
+bool puebla(std::uintptr_t inicio, std::uintptr_t bytes) {
+#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
+  return madvise(reinterpret_cast<void*>(inicio), bytes, MADV_POPULATE_WRITE) == 0;
+#else
+  (void)inicio;
+  (void)bytes;
+  return false;
+#endif
+}
+
+// From the end backwards, for a table that is filled from the front.
 void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>& basta) {
   while (hasta > desde && !basta.load(std::memory_order_relaxed)) {
     const std::uintptr_t inicio = hasta - desde > trozo ? hasta - trozo : desde;
-#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
-    // Fails on a kernel without it, or where the pages cannot be had: the
-    // caller's own writes then fault them in as usual.
-    if (madvise(reinterpret_cast<void*>(inicio), hasta - inicio, MADV_POPULATE_WRITE) != 0) return;
-#endif
+    if (!puebla(inicio, hasta - inicio)) return;
     hasta = inicio;
   }
+}
+
+// From the front, for memory handed out front to back as it is asked for.
+void rellena_delante(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>& basta) {
+  while (desde < hasta && !basta.load(std::memory_order_relaxed)) {
+    const std::uintptr_t fin = hasta - desde > trozo ? desde + trozo : hasta;
+    if (!puebla(desde, fin - desde)) return;
+    desde = fin;
+  }
+}
+
+// The whole pages of [p, p + bytes).
+std::pair<std::uintptr_t, std::uintptr_t> paginas_enteras(std::uintptr_t p, std::size_t bytes) {
+  const std::uintptr_t mascara = pagina() - 1;
+  return {(p + mascara) & ~mascara, (p + bytes) & ~mascara};
 }
 
 }  // namespace
 
 adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
   if (!se_puede || bytes < minimo || !varios_procesadores()) return;
-  const auto p = reinterpret_cast<std::uintptr_t>(inicio);
-  const std::uintptr_t mascara = pagina() - 1;
-  const std::uintptr_t desde = (p + mascara) & ~mascara;
-  const std::uintptr_t hasta = (p + bytes) & ~mascara;
+  const auto [desde, hasta] = paginas_enteras(reinterpret_cast<std::uintptr_t>(inicio), bytes);
   try {
     hilo_ = std::thread(rellena, desde, hasta, std::cref(basta_));
   } catch (const std::system_error&) {
@@ -77,6 +102,27 @@ adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
 }
 
 adelanta_paginas::~adelanta_paginas() {
+  basta_.store(true, std::memory_order_relaxed);
+  if (hilo_.joinable()) hilo_.join();
+}
+
+prepara_monton::prepara_monton(std::size_t bytes) {
+  if (!se_puede || bytes < minimo || !varios_procesadores()) return;
+  // Only the block's place is kept: the thread never touches its bytes.
+  std::uintptr_t inicio = 0;
+  {
+    const std::unique_ptr<void, decltype(&std::free)> bloque(std::malloc(bytes), &std::free);
+    if (bloque == nullptr) return;
+    inicio = reinterpret_cast<std::uintptr_t>(bloque.get());
+  }
+  const auto [desde, hasta] = paginas_enteras(inicio, bytes);
+  try {
+    hilo_ = std::thread(rellena_delante, desde, hasta, std::cref(basta_));
+  } catch (const std::system_error&) {
+  }
+}
+
+prepara_monton::~prepara_monton() {
   basta_.store(true, std::memory_order_relaxed);
   if (hilo_.joinable()) hilo_.join();
 }

@@ -48,6 +48,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -552,6 +553,10 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
   g.alfa.clear();
   lectura l{DFA, g.alfa, {}, {}};
   {
+    // Once the tables have their room, it is filled front to back by the
+    // pieces that follow.
+    std::optional<basic::adelanta_paginas> paginas_estados;
+    std::optional<basic::adelanta_paginas> paginas_trans;
     std::vector<unsigned char> texto(std::max<std::size_t>(pieza, 1));
     std::size_t usados = 0;      // bytes in the buffer: the line carried over, then the new piece
     std::size_t analizados = 0;  // bytes of the file parsed so far
@@ -582,6 +587,8 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
       analizados += hechos;
       if (!con_sitio && !DFA.estados.empty()) {
         haz_sitio_previsto(DFA, analizados, previsto);
+        paginas_estados.emplace(DFA.estados, DFA.estados.capacity());
+        paginas_trans.emplace(DFA.trans, DFA.trans.capacity());
         con_sitio = true;
       }
       std::memmove(texto.data(), fin, usados - hechos);
