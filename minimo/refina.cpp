@@ -312,29 +312,75 @@ void refinador::claves_de_posiciones() {
 // pasada would leave it, before the first pass of another shape; whether
 // it ran any.
 bool refinador::pasadas_de_uno() {
+  if (en_salidos != 0 || trabajo.size() != 1) return false;
+  // The one piece of the work, kept here between the passes of the row
+  // and put back in trabajo when the row stops.
+  std::int32_t pieza = trabajo[0];
   bool alguna = false;
-  while (en_salidos == 0 && trabajo.size() == 1) {
-    const tramo& pieza = bloques[trabajo[0]];
-    if (pieza.fin - pieza.ini != 1 || ordena_enteros()) break;
+  for (;;) {
+    const tramo& p = bloques[pieza];
+    if (p.fin - p.ini != 1 || ordena_enteros()) break;
     prepara_predecesores();
-    const std::int32_t t = estados[pieza.ini];
+    const std::int32_t t = estados[p.ini];
     const std::uint32_t e0 = pred_desde[t];
     if (pred_desde[t + 1] - e0 != 1) break;
     const std::int32_t s = predecesores[e0];
     const std::int32_t b = lugares[s].bloque;
-    if (b < 0 || tamano(bloques[b]) < 2) break;
-    assert(bloques[b].marcados == 0 && "no marks are left between passes");
+    if (b < 0) break;
+    tramo& grande = bloques[b];
+    const std::int32_t i0 = grande.ini, f0 = grande.fin;
+    if (f0 - i0 < 2) break;
+    assert(grande.marcados == 0 && "no marks are left between passes");
     ++pasada_actual;
     piezas_max = 0;
     hermanos_validos = true;
     ++hecho.seguidos;
-    trabajo.clear();
-    en_trabajo = 0;
-    marca(s, bloques[b], b);
-    [[maybe_unused]] const bool apartado = aparta_uno(b);
-    assert(apartado && "one marked state in a block of two or more");
-    tocados.clear();
     alguna = true;
+    // The marking: s moves to the front of its block.
+    coloca(estados[i0], lugares[s].posicion);
+    coloca(s, i0);
+    // Its key against the one the others share, that of the first of them.
+    const std::uint32_t l = longitud(s);
+    const std::uint32_t fila_s = inicio(s), fila_comun = inicio(estados[i0 + 1]);
+    bool debajo = false;
+    for (std::uint32_t a = 0; a < l; ++a) {
+      const std::int32_t bs = lugares[static_cast<std::size_t>(destino(fila_s + a))].bloque;
+      const std::int32_t bc = lugares[static_cast<std::size_t>(destino(fila_comun + a))].bloque;
+      assert(bs >= 0 && bc >= 0 && "no target has left");
+      if (bs != bc) {
+        debajo = bloques[bs].ini < bloques[bc].ini;
+        break;
+      }
+    }
+    ++hecho.pasadas;
+    hecho.componentes += 2 * std::uint64_t{l};
+    hecho.con_clave += 2;
+    en_grandes -= static_cast<std::uint64_t>(f0 - i0);
+    // The two pieces, in partition order: s alone below or above the rest.
+    // Of the two, a largest one is dropped from the work, the first on a
+    // tie, so the work is the piece of s unless the rest is one state too.
+    std::int32_t nuevo = 0;
+    if (debajo) {
+      nuevo = bloque_nuevo(i0, i0 + 1);
+      es_pieza(nuevo, 0);
+      lugares[s].bloque = nuevo;
+      pon_tramo(b, i0 + 1, f0);
+      es_pieza(b, 1);
+      pieza = f0 - i0 == 2 ? b : nuevo;
+    } else {
+      coloca(estados[f0 - 1], i0);
+      pon_tramo(b, i0, f0 - 1);
+      es_pieza(b, 0);
+      nuevo = bloque_nuevo(f0 - 1, f0);
+      es_pieza(nuevo, 1);
+      estados[f0 - 1] = s;
+      lugares[s] = {nuevo, f0 - 1};
+      pieza = nuevo;
+    }
+  }
+  if (alguna) {
+    trabajo.assign(1, pieza);
+    en_trabajo = 1;
   }
   return alguna;
 }
