@@ -316,39 +316,50 @@ bool refinador::pasadas_de_uno() {
   // The one piece of the work, kept here between the passes of the row
   // and put back in trabajo when the row stops.
   std::int32_t pieza = trabajo[0];
+  if (bloques[pieza].fin - bloques[pieza].ini != 1 || ordena_enteros()) return false;
+  prepara_predecesores();
+  // No table is resized in the row: new blocks stay within the room of
+  // bloques. Its steps read them through these.
+  std::int32_t* const est = estados.data();
+  lugar* const lug = lugares.data();
+  const tramo* const blo = bloques.data();
+  const std::uint32_t* const pred = pred_desde.data();
+  const std::int32_t* const fuentes = predecesores.data();
   bool alguna = false;
   for (;;) {
-    const tramo& p = bloques[pieza];
+    const tramo& p = blo[pieza];
     if (p.fin - p.ini != 1 || ordena_enteros()) break;
-    prepara_predecesores();
-    const std::int32_t t = estados[p.ini];
-    const std::uint32_t e0 = pred_desde[t];
-    if (pred_desde[t + 1] - e0 != 1) break;
-    const std::int32_t s = predecesores[e0];
-    const std::int32_t b = lugares[s].bloque;
+    const std::int32_t t = est[p.ini];
+    const std::uint32_t e0 = pred[t];
+    if (pred[t + 1] - e0 != 1) break;
+    const std::int32_t s = fuentes[e0];
+    const std::int32_t b = lug[s].bloque;
     if (b < 0) break;
-    tramo& grande = bloques[b];
-    const std::int32_t i0 = grande.ini, f0 = grande.fin;
+    const std::int32_t i0 = blo[b].ini, f0 = blo[b].fin;
     if (f0 - i0 < 2) break;
-    assert(grande.marcados == 0 && "no marks are left between passes");
+    assert(blo[b].marcados == 0 && "no marks are left between passes");
     ++pasada_actual;
     piezas_max = 0;
     hermanos_validos = true;
     ++hecho.seguidos;
     alguna = true;
     // The marking: s moves to the front of its block.
-    coloca(estados[i0], lugares[s].posicion);
-    coloca(s, i0);
+    const std::int32_t primero = est[i0];
+    const std::int32_t ps = lug[s].posicion;
+    est[ps] = primero;
+    lug[primero].posicion = ps;
+    est[i0] = s;
+    lug[s].posicion = i0;
     // Its key against the one the others share, that of the first of them.
     const std::uint32_t l = longitud(s);
-    const std::uint32_t fila_s = inicio(s), fila_comun = inicio(estados[i0 + 1]);
+    const std::uint32_t fila_s = inicio(s), fila_comun = inicio(est[i0 + 1]);
     bool debajo = false;
     for (std::uint32_t a = 0; a < l; ++a) {
-      const std::int32_t bs = lugares[static_cast<std::size_t>(destino(fila_s + a))].bloque;
-      const std::int32_t bc = lugares[static_cast<std::size_t>(destino(fila_comun + a))].bloque;
+      const std::int32_t bs = lug[static_cast<std::size_t>(destino(fila_s + a))].bloque;
+      const std::int32_t bc = lug[static_cast<std::size_t>(destino(fila_comun + a))].bloque;
       assert(bs >= 0 && bc >= 0 && "no target has left");
       if (bs != bc) {
-        debajo = bloques[bs].ini < bloques[bc].ini;
+        debajo = blo[bs].ini < blo[bc].ini;
         break;
       }
     }
@@ -363,18 +374,20 @@ bool refinador::pasadas_de_uno() {
     if (debajo) {
       nuevo = bloque_nuevo(i0, i0 + 1);
       es_pieza(nuevo, 0);
-      lugares[s].bloque = nuevo;
+      lug[s].bloque = nuevo;
       pon_tramo(b, i0 + 1, f0);
       es_pieza(b, 1);
       pieza = f0 - i0 == 2 ? b : nuevo;
     } else {
-      coloca(estados[f0 - 1], i0);
+      const std::int32_t ultimo = est[f0 - 1];
+      est[i0] = ultimo;
+      lug[ultimo].posicion = i0;
       pon_tramo(b, i0, f0 - 1);
       es_pieza(b, 0);
       nuevo = bloque_nuevo(f0 - 1, f0);
       es_pieza(nuevo, 1);
-      estados[f0 - 1] = s;
-      lugares[s] = {nuevo, f0 - 1};
+      est[f0 - 1] = s;
+      lug[s] = {nuevo, f0 - 1};
       pieza = nuevo;
     }
   }
