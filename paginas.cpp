@@ -29,23 +29,6 @@ constexpr bool se_puede = false;
 constexpr std::size_t minimo = std::size_t{4} << 20;
 constexpr std::uintptr_t trozo = std::uintptr_t{1} << 20;  // the pages of one call, a whole number of them
 
-// Whether the process may run on more than one processor. On one, the
-// thread could only take turns with the caller: the faults would not
-// overlap with anything. Where the system does not say, it is taken as
-// yes.
-bool varios_procesadores() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  static const bool varios = [] {
-    cpu_set_t permitidos;
-    CPU_ZERO(&permitidos);
-    return sched_getaffinity(0, sizeof permitidos, &permitidos) != 0 || CPU_COUNT(&permitidos) > 1;
-  }();
-  return varios;
-#else
-  return true;
-#endif
-}
-
 // The system's page, a power of two: the calls take whole pages only.
 std::uintptr_t pagina() {
   const long bytes = sysconf(_SC_PAGESIZE);
@@ -90,6 +73,21 @@ std::pair<std::uintptr_t, std::uintptr_t> paginas_enteras(std::uintptr_t p, std:
 }
 
 }  // namespace
+
+bool varios_procesadores() {
+#if defined(__EMSCRIPTEN__)
+  return false;
+#elif defined(__linux__)
+  static const bool varios = [] {
+    cpu_set_t permitidos;
+    CPU_ZERO(&permitidos);
+    return sched_getaffinity(0, sizeof permitidos, &permitidos) != 0 || CPU_COUNT(&permitidos) > 1;
+  }();
+  return varios;
+#else
+  return true;
+#endif
+}
 
 adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
   if (!se_puede || bytes < minimo || !varios_procesadores()) return;

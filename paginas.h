@@ -9,6 +9,12 @@
 
 namespace basic {
 
+// Whether a second thread can run beside the caller: false where the
+// process may run on one processor only, where a thread could only take
+// turns with it, and where there are no threads (the web page's build).
+// Where the system does not say, it is taken as yes.
+bool varios_procesadores();
+
 // Faults in the pages of a table that is about to be filled, on a second
 // thread, from the table's end backwards, while the caller fills it from the
 // front. The first touch of each fresh 4 KiB page is a fault that costs the

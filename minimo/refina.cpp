@@ -73,9 +73,11 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "paginas.h"
 #include "refinador.h"
 
 namespace minimo {
@@ -95,8 +97,21 @@ void listas_de_trabajo::deja_pequenas(std::size_t desde_pieza, const std::vector
   trabajo.pop_back();
 }
 
-void tablas::prepara_predecesores() {
-  if (!pred_desde.empty()) return;
+std::uint32_t tablas::predecesores_de_fila(std::int32_t s) const {
+  std::uint32_t cuenta = 0;
+  std::int32_t anterior = -1;
+  for (std::uint32_t e = inicio(s), f = e + longitud(s); e < f; ++e) {
+    const std::int32_t t = destino(e);
+    if (en_rango(t) && t != anterior) ++cuenta;
+    anterior = t;
+  }
+  return cuenta;
+}
+
+void tablas::prepara_predecesores() { prepara_predecesores_hasta(std::numeric_limits<std::uint32_t>::max()); }
+
+bool tablas::prepara_predecesores_hasta(std::uint32_t tope) {
+  if (!pred_desde.empty()) return true;
   // A transition to the same target as the one before it in its row adds
   // nothing to mark: a chain over m symbols has m of them into each state,
   // of which one is kept. The same rule in both sweeps keeps the counts.
@@ -117,6 +132,11 @@ void tablas::prepara_predecesores() {
     ++pred_desde[static_cast<std::uint32_t>(t) + 1];
     ++total;
   });
+  if (total > tope) {
+    libera(pred_desde);
+    libera(predecesores);  // and any room given to it
+    return false;
+  }
   for (std::uint32_t s = 0; s < n; ++s) pred_desde[s + 1] += pred_desde[s];
   predecesores.assign(total, 0);
   // Each start serves as the cursor of its list, which leaves it at the
@@ -124,6 +144,7 @@ void tablas::prepara_predecesores() {
   por_fila([&](std::uint32_t s, std::int32_t t) { predecesores[pred_desde[t]++] = static_cast<std::int32_t>(s); });
   for (std::uint32_t t = n; t > 0; --t) pred_desde[t] = pred_desde[t - 1];
   pred_desde[0] = 0;
+  return true;
 }
 
 // Marks the predecessors of the states of the recorded ranges, those of
@@ -823,13 +844,51 @@ particion_final refinador::numera() {
   return p;
 }
 
+predecesores_al_lado::predecesores_al_lado(refinador& r) {
+  // Below this the lists take less time to build than a thread to start.
+  constexpr std::uint32_t minimo_estados = 1U << 16;
+  if (r.n < minimo_estados || !basic::varios_procesadores()) return;
+  // Whether they are few, told from states taken evenly over the rows
+  // first: the lists of a random automaton are not even counted.
+  constexpr std::uint32_t muestras = 1024;
+  std::uint64_t en_muestra = 0;
+  for (std::uint32_t i = 0; i < muestras; ++i)
+    en_muestra += r.predecesores_de_fila(static_cast<std::int32_t>(std::uint64_t{i} * r.n / muestras));
+  if (en_muestra > muestras) return;
+  try {
+    // Their room comes from this thread, so that their memory is the
+    // heap's next, as pass 1's is, and is taken again once given back;
+    // the lists are then made within it, with no allocation.
+    r.pred_desde.reserve(std::size_t{r.n} + 1);
+    r.predecesores.reserve(r.n);
+    hilo_ = std::thread([&r] {
+      // The thread writes the two lists only; pass 1 reads neither, nor
+      // changes the rows they are made from.
+      r.prepara_predecesores_hasta(r.n);
+    });
+  } catch (const std::bad_alloc&) {
+    libera(r.pred_desde);
+    libera(r.predecesores);
+  } catch (const std::system_error&) {
+    libera(r.pred_desde);
+    libera(r.predecesores);
+  }
+}
+
+predecesores_al_lado::~predecesores_al_lado() {
+  if (hilo_.joinable()) hilo_.join();
+}
+
 }  // namespace refinado
 
 particion_final refina(const automata& DFA, std::string_view alfa, trabajo_refinamiento& trabajo) {
   if (DFA.num_estados <= 0) return {};
   refinado::refinador r(DFA, alfa);
   r.prepara();
-  r.primera_pasada();
+  {
+    const refinado::predecesores_al_lado al_lado(r);
+    r.primera_pasada();
+  }
   while (r.pasada()) {
   }
   trabajo.componentes += r.hecho.componentes;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "minimo.h"
@@ -65,6 +66,11 @@ struct tablas {
   std::uint32_t inicio(std::int32_t s) const { return uniforme ? static_cast<std::uint32_t>(s) * paso : desde[s]; }
   std::uint32_t longitud(std::int32_t s) const { return uniforme ? paso : desde[s + 1] - desde[s]; }
   void prepara_predecesores();
+  // The same where the lists take at most `tope` entries; false, with
+  // nothing built, where they would take more.
+  bool prepara_predecesores_hasta(std::uint32_t tope);
+  // The entries that the transitions of state s add to those lists.
+  std::uint32_t predecesores_de_fila(std::int32_t s) const;
 };
 
 // The blocks, as contiguous ranges of one array of states in partition
@@ -250,6 +256,26 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   };
   void coloca_piezas(std::int32_t b, const piezas& pz);
   particion_final numera();
+};
+
+// Pass 1 does not use the predecessors, which the first later pass that
+// marks the predecessors of a few states needs at once, as those of a
+// chain do. On a second processor they are built beside pass 1, from
+// construction to destruction, where they are few: one a state at most,
+// as in a chain, whose states each send all their transitions to one
+// state. Where they would be more (a random automaton, which may be split
+// in passes that never mark), they are left to be built when first
+// needed, so that no memory goes to lists never read. Where the thread
+// cannot be had, or runs out of memory, nothing is built.
+class predecesores_al_lado {
+ public:
+  explicit predecesores_al_lado(refinador& r);
+  predecesores_al_lado(const predecesores_al_lado&) = delete;
+  predecesores_al_lado& operator=(const predecesores_al_lado&) = delete;
+  ~predecesores_al_lado();
+
+ private:
+  std::thread hilo_;
 };
 
 }  // namespace minimo::refinado

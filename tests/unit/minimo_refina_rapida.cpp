@@ -20,6 +20,8 @@
 #include "minimo.h"
 #include "minimo_refina_simple.h"
 #include "minimo_volcado.h"
+#include "paginas.h"
+#include "refinador.h"
 
 namespace minimo {
 namespace {
@@ -409,6 +411,48 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnChainsWithFaults) {
       ASSERT_TRUE(coinciden(cadena_torcida(z, n, alfa, 0), alfa));
       ASSERT_TRUE(coinciden(cadena_torcida(z, n, alfa, 1), alfa));
     }
+}
+
+// On a second processor, the predecessor lists of a chain are built
+// beside pass 1: they are the lists built when first needed, and the
+// partition is the same. A random automaton's are left unbuilt.
+TEST(RefinaRapida, PredecessorsBuiltBesidePassOneAreThoseBuiltWhenNeeded) {
+  azar z(2512);
+  constexpr std::int32_t n = 100000;  // above the size that starts a thread
+  constructor c(n);
+  for (std::int32_t s = 0; s < n; ++s) {
+    if (s + 1 == n || z.probable(3)) c.acepta(s);
+    if (s + 1 == n || z.probable(1)) continue;
+    for (char a : std::string_view("ab")) c.transicion_de(s, a, z.probable(2) ? n + 1 : s + 1);
+  }
+  const automata_de_tabla casos[] = {{"chain", c.a, "ab"}, {"random", aleatorio(z, n, "ab", 0, 0, 50), "ab"}};
+  for (const automata_de_tabla& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    refinado::refinador al_lado(caso.a, caso.alfa);
+    al_lado.prepara();
+    {
+      const refinado::predecesores_al_lado hilo(al_lado);
+      al_lado.primera_pasada();
+    }
+    const bool cadena = caso.nombre == "chain";
+    if (basic::varios_procesadores()) {
+      EXPECT_EQ(al_lado.pred_desde.empty(), !cadena);
+    }
+    refinado::refinador despues(caso.a, caso.alfa);
+    despues.prepara();
+    despues.primera_pasada();
+    EXPECT_TRUE(despues.pred_desde.empty());
+    if (!al_lado.pred_desde.empty()) {
+      despues.prepara_predecesores();
+      EXPECT_EQ(al_lado.pred_desde, despues.pred_desde);
+      EXPECT_EQ(al_lado.predecesores, despues.predecesores);
+    }
+    while (al_lado.pasada()) {
+    }
+    while (despues.pasada()) {
+    }
+    EXPECT_EQ(lista(al_lado.numera()), lista(despues.numera()));
+  }
 }
 
 // The refinement's work, counted rather than timed: keys computed, states
