@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
