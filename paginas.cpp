@@ -1,8 +1,6 @@
 #include "paginas.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -57,15 +55,6 @@ void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>
   }
 }
 
-// From the front, for memory handed out front to back as it is asked for.
-void rellena_delante(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>& basta) {
-  while (desde < hasta && !basta.load(std::memory_order_relaxed)) {
-    const std::uintptr_t fin = hasta - desde > trozo ? desde + trozo : hasta;
-    if (!puebla(desde, fin - desde)) return;
-    desde = fin;
-  }
-}
-
 // The whole pages of [p, p + bytes).
 std::pair<std::uintptr_t, std::uintptr_t> paginas_enteras(std::uintptr_t p, std::size_t bytes) {
   const std::uintptr_t mascara = pagina() - 1;
@@ -100,27 +89,6 @@ adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
 }
 
 adelanta_paginas::~adelanta_paginas() {
-  basta_.store(true, std::memory_order_relaxed);
-  if (hilo_.joinable()) hilo_.join();
-}
-
-prepara_monton::prepara_monton(std::size_t bytes) {
-  if (!se_puede || bytes < minimo || !varios_procesadores()) return;
-  // Only the block's place is kept: the thread never touches its bytes.
-  std::uintptr_t inicio = 0;
-  {
-    const std::unique_ptr<void, decltype(&std::free)> bloque(std::malloc(bytes), &std::free);
-    if (bloque == nullptr) return;
-    inicio = reinterpret_cast<std::uintptr_t>(bloque.get());
-  }
-  const auto [desde, hasta] = paginas_enteras(inicio, bytes);
-  try {
-    hilo_ = std::thread(rellena_delante, desde, hasta, std::cref(basta_));
-  } catch (const std::system_error&) {
-  }
-}
-
-prepara_monton::~prepara_monton() {
   basta_.store(true, std::memory_order_relaxed);
   if (hilo_.joinable()) hilo_.join();
 }

@@ -43,26 +43,4 @@ class adelanta_paginas {
   std::thread hilo_;
 };
 
-// Faults in, on a second thread, the pages the C library's heap gives out
-// next: the tables that a phase is about to make, before it makes them. A
-// block of `bytes` is taken from the heap and given back at once; where the
-// heap keeps such memory for its next requests (as minimizar has the C
-// library do), those requests get the pages the thread faults in, front to
-// back. Where the heap works otherwise, the thread faults in pages that
-// may go unused, or none: nothing but memory is at stake, as the bytes
-// are never touched. Like adelanta_paginas, it does nothing on one
-// processor, where it cannot, or for a few MB; it stops and waits for its
-// thread when it is destroyed.
-class prepara_monton {
- public:
-  explicit prepara_monton(std::size_t bytes);
-  prepara_monton(const prepara_monton&) = delete;
-  prepara_monton& operator=(const prepara_monton&) = delete;
-  ~prepara_monton();
-
- private:
-  std::atomic<bool> basta_{false};
-  std::thread hilo_;
-};
-
 }  // namespace basic

@@ -145,15 +145,6 @@ void conserva_memoria() {
 #endif
 }
 
-// The memory that the refinement's tables fault in, or a little less: 36
-// to 64 bytes a state on the families of the benchmark. Beyond the heap's
-// limit of conserva_memoria a block would not come from the heap.
-std::size_t memoria_de_refinar(const automata& DFA) {
-  constexpr std::size_t por_estado = 36;
-  constexpr std::size_t tope = std::size_t{1} << 29;
-  return std::min(por_estado * static_cast<std::size_t>(std::max(DFA.num_estados, 0)), tope);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,12 +172,7 @@ int main(int argc, char** argv) {
   if (!leerDFA_fichero(nombre_entrada, utf8)) basic::error_fichero(nombre_entrada);
 
   // Refine and build the merged automaton before touching the output.
-  // The refinement's tables are faulted in on a second processor, where
-  // there is one, ahead of their use.
-  {
-    const basic::prepara_monton monton(memoria_de_refinar(g.DFA));
-    minimiza();
-  }
+  minimiza();
 
   std::unique_ptr<basic::salida> fichero = basic::salida::abre(nombre_salida);
   if (fichero == nullptr) basic::error_fichero(nombre_salida);

@@ -30,25 +30,4 @@ TEST(AdelantaPaginas, TablesKeepEveryByteWrittenBeforeAndWhileTheirPagesFaultIn)
   }
 }
 
-// The tables made while the heap's next pages fault in, and one made
-// before, keep their bytes; so does a block far beyond what is made.
-TEST(PreparaMonton, TablesMadeWhileTheHeapsPagesFaultInKeepEveryByte) {
-  constexpr std::size_t n = std::size_t{4} << 20;  // 16 MiB a table
-  std::vector<std::uint32_t> antes(n);
-  for (std::size_t i = 0; i < n; ++i) antes[i] = valor(i);
-  std::vector<std::vector<std::uint32_t>> tablas;
-  {
-    const basic::prepara_monton monton(4 * n * sizeof(std::uint32_t));
-    for (std::size_t t = 0; t < 3; ++t) {
-      tablas.emplace_back(n);
-      for (std::size_t i = 0; i < n; ++i) tablas.back()[i] = valor(i + t);
-    }
-  }
-  { const basic::prepara_monton monton(std::size_t{1} << 29); }
-  for (std::size_t i = 0; i < n; ++i) {
-    ASSERT_EQ(antes[i], valor(i)) << i;
-    for (std::size_t t = 0; t < 3; ++t) ASSERT_EQ(tablas[t][i], valor(i + t)) << t << " " << i;
-  }
-}
-
 }  // namespace
