@@ -325,6 +325,25 @@ void refinador::claves_de_posiciones() {
   }
 }
 
+// Whether the key of s is below that of comun, the key the other states
+// of its block share, compared component by component only as far as the
+// first difference; no target has left. Counted as the pass that keys
+// both would count them.
+bool refinador::clave_debajo(std::int32_t s, std::int32_t comun, const lugar* lug, const tramo* blo) {
+  const std::uint32_t l = longitud(s);
+  const std::uint32_t fila_s = inicio(s), fila_comun = inicio(comun);
+  ++hecho.pasadas;
+  hecho.componentes += 2 * std::uint64_t{l};
+  hecho.con_clave += 2;
+  for (std::uint32_t a = 0; a < l; ++a) {
+    const std::int32_t bs = lug[static_cast<std::size_t>(destino(fila_s + a))].bloque;
+    const std::int32_t bc = lug[static_cast<std::size_t>(destino(fila_comun + a))].bloque;
+    assert(bs >= 0 && bc >= 0 && "no target has left");
+    if (bs != bc) return blo[bs].ini < blo[bc].ini;
+  }
+  return false;
+}
+
 // Passes in a row that each split one state off one block, as the passes
 // of a chain do: the work of the pass is one piece of one state, whose
 // only predecessor lies in a block of two or more states. Each is the pass
@@ -372,21 +391,7 @@ bool refinador::pasadas_de_uno() {
     est[i0] = s;
     lug[s].posicion = i0;
     // Its key against the one the others share, that of the first of them.
-    const std::uint32_t l = longitud(s);
-    const std::uint32_t fila_s = inicio(s), fila_comun = inicio(est[i0 + 1]);
-    bool debajo = false;
-    for (std::uint32_t a = 0; a < l; ++a) {
-      const std::int32_t bs = lug[static_cast<std::size_t>(destino(fila_s + a))].bloque;
-      const std::int32_t bc = lug[static_cast<std::size_t>(destino(fila_comun + a))].bloque;
-      assert(bs >= 0 && bc >= 0 && "no target has left");
-      if (bs != bc) {
-        debajo = blo[bs].ini < blo[bc].ini;
-        break;
-      }
-    }
-    ++hecho.pasadas;
-    hecho.componentes += 2 * std::uint64_t{l};
-    hecho.con_clave += 2;
+    const bool debajo = clave_debajo(s, est[i0 + 1], lug, blo);
     en_grandes -= static_cast<std::uint64_t>(f0 - i0);
     // The two pieces, in partition order: s alone below or above the rest.
     // Of the two, a largest one is dropped from the work, the first on a
@@ -476,21 +481,7 @@ bool refinador::aparta_uno(std::int32_t b) {
   const std::int32_t i0 = t.ini, f0 = t.fin;
   if (t.marcados != 1 || f0 - i0 < 2) return false;
   const std::int32_t s = estados[i0];
-  const std::uint32_t l = longitud(s);
-  const std::uint32_t fila_s = inicio(s), fila_comun = inicio(estados[i0 + 1]);
-  bool debajo = false;
-  for (std::uint32_t a = 0; a < l; ++a) {
-    const std::int32_t bs = lugares[static_cast<std::size_t>(destino(fila_s + a))].bloque;
-    const std::int32_t bc = lugares[static_cast<std::size_t>(destino(fila_comun + a))].bloque;
-    assert(bs >= 0 && bc >= 0 && "no target has left");
-    if (bs != bc) {
-      debajo = bloques[bs].ini < bloques[bc].ini;
-      break;
-    }
-  }
-  ++hecho.pasadas;
-  hecho.componentes += 2 * std::uint64_t{l};
-  hecho.con_clave += 2;
+  const bool debajo = clave_debajo(s, estados[i0 + 1], lugares.data(), bloques.data());
   t.marcados = 0;
   en_grandes -= static_cast<std::uint64_t>(f0 - i0);
   const std::size_t desde_pieza = trabajo.size();
