@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <system_error>
-#include <utility>
 
 #include <unistd.h>
 
@@ -33,32 +32,16 @@ std::uintptr_t pagina() {
   return bytes > 0 ? static_cast<std::uintptr_t>(bytes) : 4096;
 }
 
-// Faults in the pages of [inicio, inicio + bytes); false where the system
-// could not: a kernel without the call, or pages not to be had. The
-// caller's own writes then fault them in as usual.
-bool puebla(std::uintptr_t inicio, std::uintptr_t bytes) {
-#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
-  return madvise(reinterpret_cast<void*>(inicio), bytes, MADV_POPULATE_WRITE) == 0;
-#else
-  (void)inicio;
-  (void)bytes;
-  return false;
-#endif
-}
-
-// From the end backwards, for a table that is filled from the front.
 void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>& basta) {
   while (hasta > desde && !basta.load(std::memory_order_relaxed)) {
     const std::uintptr_t inicio = hasta - desde > trozo ? hasta - trozo : desde;
-    if (!puebla(inicio, hasta - inicio)) return;
+#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
+    // Fails on a kernel without it, or where the pages cannot be had: the
+    // caller's own writes then fault them in as usual.
+    if (madvise(reinterpret_cast<void*>(inicio), hasta - inicio, MADV_POPULATE_WRITE) != 0) return;
+#endif
     hasta = inicio;
   }
-}
-
-// The whole pages of [p, p + bytes).
-std::pair<std::uintptr_t, std::uintptr_t> paginas_enteras(std::uintptr_t p, std::size_t bytes) {
-  const std::uintptr_t mascara = pagina() - 1;
-  return {(p + mascara) & ~mascara, (p + bytes) & ~mascara};
 }
 
 }  // namespace
@@ -80,7 +63,10 @@ bool varios_procesadores() {
 
 adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
   if (!se_puede || bytes < minimo || !varios_procesadores()) return;
-  const auto [desde, hasta] = paginas_enteras(reinterpret_cast<std::uintptr_t>(inicio), bytes);
+  const auto p = reinterpret_cast<std::uintptr_t>(inicio);
+  const std::uintptr_t mascara = pagina() - 1;
+  const std::uintptr_t desde = (p + mascara) & ~mascara;
+  const std::uintptr_t hasta = (p + bytes) & ~mascara;
   try {
     hilo_ = std::thread(rellena, desde, hasta, std::cref(basta_));
   } catch (const std::system_error&) {
