@@ -71,9 +71,9 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <new>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -99,12 +99,7 @@ void listas_de_trabajo::deja_pequenas(std::size_t desde_pieza, const std::vector
 
 std::uint32_t tablas::predecesores_de_fila(std::int32_t s) const {
   std::uint32_t cuenta = 0;
-  std::int32_t anterior = -1;
-  for (std::uint32_t e = inicio(s), f = e + longitud(s); e < f; ++e) {
-    const std::int32_t t = destino(e);
-    if (en_rango(t) && t != anterior) ++cuenta;
-    anterior = t;
-  }
+  cada_predecesor_de_fila(s, [&](std::int32_t) { ++cuenta; });
   return cuenta;
 }
 
@@ -112,19 +107,10 @@ void tablas::prepara_predecesores() { prepara_predecesores_hasta(std::numeric_li
 
 bool tablas::prepara_predecesores_hasta(std::uint32_t tope) {
   if (!pred_desde.empty()) return true;
-  // A transition to the same target as the one before it in its row adds
-  // nothing to mark: a chain over m symbols has m of them into each state,
-  // of which one is kept. The same rule in both sweeps keeps the counts.
+  // The same rule in both sweeps keeps the counts.
   auto por_fila = [&](auto&& cada) {
-    for (std::uint32_t s = 0; s < n; ++s) {
-      std::int32_t anterior = -1;
-      for (std::uint32_t e = inicio(static_cast<std::int32_t>(s)), f = e + longitud(static_cast<std::int32_t>(s));
-           e < f; ++e) {
-        const std::int32_t t = destino(e);
-        if (en_rango(t) && t != anterior) cada(s, t);
-        anterior = t;
-      }
-    }
+    for (std::uint32_t s = 0; s < n; ++s)
+      cada_predecesor_de_fila(static_cast<std::int32_t>(s), [&](std::int32_t t) { cada(s, t); });
   };
   pred_desde.assign(n + 1, 0);
   std::uint32_t total = 0;
@@ -857,10 +843,7 @@ predecesores_al_lado::predecesores_al_lado(refinador& r) {
       // changes the rows they are made from.
       r.prepara_predecesores_hasta(r.n);
     });
-  } catch (const std::bad_alloc&) {
-    libera(r.pred_desde);
-    libera(r.predecesores);
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {  // no room (std::bad_alloc) or no thread (std::system_error)
     libera(r.pred_desde);
     libera(r.predecesores);
   }

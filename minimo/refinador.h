@@ -71,6 +71,19 @@ struct tablas {
   bool prepara_predecesores_hasta(std::uint32_t tope);
   // The entries that the transitions of state s add to those lists.
   std::uint32_t predecesores_de_fila(std::int32_t s) const;
+  // Calls cada(t) for each target t that state s adds an entry for: those
+  // in range, but a target the same as the one before it in the row, which
+  // adds nothing to mark (a chain over m symbols has m transitions into
+  // each state, of which one is kept).
+  template <class F>
+  void cada_predecesor_de_fila(std::int32_t s, F&& cada) const {
+    std::int32_t anterior = -1;
+    for (std::uint32_t e = inicio(s), f = e + longitud(s); e < f; ++e) {
+      const std::int32_t t = destino(e);
+      if (en_rango(t) && t != anterior) cada(t);
+      anterior = t;
+    }
+  }
 };
 
 // The blocks, as contiguous ranges of one array of states in partition
