@@ -35,7 +35,8 @@
 // pieces of 256 KiB to the output writer, which writes them to a file as
 // whole blocks straight from the formatter's buffer; in the writer's usual
 // form it puts the CR LF line ends in itself and the pieces go out as they
-// are.
+// are, and on a second processor every other run of lines is formatted
+// while the runs between them are formatted and written.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,12 +45,18 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -652,13 +659,170 @@ bool leerDFA_fichero(const char* nombre, bool& utf8, std::size_t pieza) {
   return true;
 }
 
+namespace {
+
+// The number of each state line, counted up by one a line: kept as its
+// digits, first digit first, and counted up in place instead of being
+// converted each time.
+struct numero_de_linea {
+  char cifras[24] = {'0'};  // room for any 64-bit number
+  std::size_t cuantas = 1;
+
+  explicit numero_de_linea(std::size_t desde) {
+    cuantas = static_cast<std::size_t>(pon_numero(cifras, static_cast<std::int64_t>(desde)) - cifras);
+  }
+  void uno() {
+    std::size_t k = cuantas;
+    while (k > 0 && cifras[k - 1] == '9') cifras[--k] = '0';
+    if (k > 0) {
+      ++cifras[k - 1];
+    } else {  // 9...9 becomes 10...0
+      cifras[0] = '1';
+      cifras[cuantas++] = '0';
+    }
+  }
+};
+
+// The most bytes a state line can take: its number, accepting flag and
+// count (at most 10, 11 and 10 characters), two blanks and a line end,
+// and for each transition a blank, a symbol, a blank (a CR before a symbol
+// that is a line end) and a number of at most 11 characters.
+constexpr std::size_t linea_maxima = 35;
+constexpr std::size_t transicion_maxima = 15;
+
+// The line of state i of a from p on, its number in n: where it ends.
+// `lleno(p)` is asked before each transition, and gives where to go on
+// (it may hand the text so far over and move what is left).
+template <class Lleno>
+[[gnu::always_inline]] inline char* pon_linea(char* p, const automata& a, std::size_t i, const numero_de_linea& n,
+                                              bool crudo, Lleno&& lleno) {
+  const estado& e = a.estados[i];
+  std::memcpy(p, n.cifras, sizeof n.cifras);
+  p += n.cuantas;
+  *p++ = ' ';
+  p = pon_numero(p, e.final);
+  *p++ = ' ';
+  p = pon_numero(p, e.num_trans);
+  for (const transicion& t : a.de(static_cast<std::int32_t>(i))) {
+    p = lleno(p);
+    p[0] = ' ';
+    p[1] = t.simb;
+    p[2] = ' ';
+    p += 3;
+    if (t.simb == '\n' && crudo) {
+      p[-2] = '\r';
+      p[-1] = '\n';
+      *p++ = ' ';
+    }
+    p = pon_numero(p, t.destino);
+  }
+  if (crudo) *p++ = '\r';
+  *p++ = '\n';
+  return p;
+}
+
+// The lines of every other run of `por_tramo` states (the runs numbered 1,
+// 3, 5...), formatted on a second processor while the runs between them
+// are formatted and written: the formatting takes over half as long as the
+// writing. Each run goes into one of two buffers in turn, taken back once
+// handed over, so that only the pages of two runs cost memory (fresh pages
+// cost as much on a second processor). Only for many states, and only
+// where the lines go out as they are.
+class lineas_al_lado {
+ public:
+  lineas_al_lado(const automata& a, std::size_t por_tramo, bool crudo) : a_(a), por_tramo_(por_tramo), crudo_(crudo) {
+    try {
+      hilo_ = std::thread([this] { trabaja(); });
+    } catch (const std::system_error&) {  // no thread to be had: every run is formatted in turn
+    }
+  }
+  lineas_al_lado(const lineas_al_lado&) = delete;
+  lineas_al_lado& operator=(const lineas_al_lado&) = delete;
+  ~lineas_al_lado() {
+    {
+      const std::lock_guard<std::mutex> cierre(m_);
+      basta_ = true;
+    }
+    cambio_.notify_all();
+    if (hilo_.joinable()) hilo_.join();
+  }
+
+  // The text of run 2j + 1, once formatted, valid until the next call;
+  // empty when it was not (no thread or no room), and it is then the
+  // caller's. Runs are asked for in order.
+  std::string_view toma(std::size_t j) {
+    if (!hilo_.joinable()) return {};
+    std::unique_lock<std::mutex> cierre(m_);
+    tomados_ = j;  // run 2j - 1 is done with: its buffer may take run 2j + 3
+    cambio_.notify_all();
+    cambio_.wait(cierre, [&] { return hechos_ > j || fallo_; });
+    if (hechos_ <= j) return {};
+    return {buffer_[j % 2].get(), largo_[j % 2]};
+  }
+
+ private:
+  void trabaja() {
+    const std::size_t n = a_.estados.size();
+    for (std::size_t j = 0;; ++j) {
+      const std::size_t desde = (2 * j + 1) * por_tramo_;
+      if (desde >= n) return;
+      const std::size_t hasta = std::min(n, desde + por_tramo_);
+      {
+        std::unique_lock<std::mutex> cierre(m_);
+        cambio_.wait(cierre, [&] { return basta_ || j < tomados_ + 2; });
+        if (basta_) return;
+      }
+      std::size_t transiciones = 0;
+      for (std::size_t i = desde; i < hasta; ++i) transiciones += a_.estados[i].num_trans;
+      const std::size_t cabe = linea_maxima * (hasta - desde) + transicion_maxima * transiciones + 8;
+      std::unique_ptr<char[]>& buffer = buffer_[j % 2];
+      if (cabe > capacidad_[j % 2]) {
+        try {
+          buffer.reset();
+          buffer = std::make_unique_for_overwrite<char[]>(cabe);
+          capacidad_[j % 2] = cabe;
+        } catch (const std::bad_alloc&) {
+          const std::lock_guard<std::mutex> cierre(m_);
+          fallo_ = true;
+          cambio_.notify_all();
+          return;
+        }
+      }
+      numero_de_linea linea(desde);
+      char* p = buffer.get();
+      for (std::size_t i = desde; i < hasta; ++i, linea.uno())
+        p = pon_linea(p, a_, i, linea, crudo_, [](char* q) { return q; });
+      const std::lock_guard<std::mutex> cierre(m_);
+      largo_[j % 2] = static_cast<std::size_t>(p - buffer.get());
+      hechos_ = j + 1;
+      cambio_.notify_all();
+    }
+  }
+
+  const automata& a_;
+  const std::size_t por_tramo_;
+  const bool crudo_;
+  std::array<std::unique_ptr<char[]>, 2> buffer_;
+  std::array<std::size_t, 2> capacidad_{};
+  std::array<std::size_t, 2> largo_{};
+  std::mutex m_;  // guards the counts and flags below, and the lengths
+  std::condition_variable cambio_;
+  std::size_t hechos_ = 0;   // the runs formatted here
+  std::size_t tomados_ = 0;  // the runs whose buffer is free again
+  bool fallo_ = false;       // no room for a run: the rest are the caller's
+  bool basta_ = false;       // the caller is done
+  std::thread hilo_;
+};
+
+}  // namespace
+
 void salvar_DFA(const automata& a, basic::salida& fichero) {
   // Lines are formatted into one buffer and handed over in pieces of
   // exactly `tramo` bytes, which a file writer takes as whole blocks of its
   // own, straight from this buffer; what was formatted past the piece
-  // moves to the buffer's start. A line takes at most 3 numbers of 11
-  // characters and 2 blanks, then for each transition 3 characters and a
-  // number; a line longer than the buffer is handed over in the middle.
+  // moves to the buffer's start. A line takes at most linea_maxima bytes
+  // and transicion_maxima a transition; a line longer than the buffer is
+  // handed over in the middle.
   // When the writer's form is code page 437 with CR LF, which it is for
   // every input but UTF-8, the line ends are written here and the pieces go
   // out as they are, so the writer need not look for line ends in them; a
@@ -676,58 +840,55 @@ void salvar_DFA(const automata& a, basic::salida& fichero) {
     else
       fichero.escribe(pieza);
   };
-  auto entrega = [&] {  // one whole piece, once the buffer holds it
+  auto lleno = [&](char* q) {  // hands one whole piece over, once the buffer holds it
+    if (q - inicio < static_cast<std::ptrdiff_t>(tramo)) return q;
     pasa(tramo);
-    const std::size_t resto = static_cast<std::size_t>(p - inicio) - tramo;
+    const std::size_t resto = static_cast<std::size_t>(q - inicio) - tramo;
     std::memmove(inicio, inicio + tramo, resto);
-    p = inicio + resto;
+    return inicio + resto;
   };
+
+  // Below this many states a thread takes about as long to start as the
+  // lines take to format. A run is about a megabyte of text, the states'
+  // lines guessed from their transitions, so that the two processors wait
+  // on each other only a few times a second of work.
+  constexpr std::size_t minimo_al_lado = std::size_t{1} << 16;
+  const std::size_t n = a.estados.size();
+  const std::size_t por_linea = 16 + 10 * a.trans.size() / std::max<std::size_t>(n, 1);
+  const std::size_t por_tramo = std::clamp<std::size_t>((std::size_t{1} << 20) / por_linea, 1024, 65536);
+  std::optional<lineas_al_lado> al_lado;
+  if (crudo && n >= minimo_al_lado && basic::varios_procesadores()) al_lado.emplace(a, por_tramo, crudo);
+
   auto fin_de_linea = [&] {
     if (crudo) *p++ = '\r';
     *p++ = '\n';
-  };
-  // The state number goes up by one a line: it is kept as its digits,
-  // first digit first, and counted up in place instead of being converted
-  // each time.
-  char cuenta[24] = {'0'};  // room for any 64-bit number
-  std::size_t cifras_cuenta = 1;
-  auto cuenta_uno = [&] {
-    std::size_t k = cifras_cuenta;
-    while (k > 0 && cuenta[k - 1] == '9') cuenta[--k] = '0';
-    if (k > 0) {
-      ++cuenta[k - 1];
-    } else {  // 9...9 becomes 10...0
-      cuenta[0] = '1';
-      cuenta[cifras_cuenta++] = '0';
-    }
   };
   p = pon_numero(p, a.num_estados);
   fin_de_linea();
   p = pon_numero(p, a.inicial);
   fin_de_linea();
-  for (std::size_t i = 0; i < a.estados.size(); ++i, cuenta_uno()) {
-    const estado& e = a.estados[i];
-    std::memcpy(p, cuenta, sizeof cuenta);
-    p += cifras_cuenta;
-    *p++ = ' ';
-    p = pon_numero(p, e.final);
-    *p++ = ' ';
-    p = pon_numero(p, e.num_trans);
-    for (const transicion& t : a.de(static_cast<std::int32_t>(i))) {
-      if (p - inicio >= static_cast<std::ptrdiff_t>(tramo)) entrega();
-      p[0] = ' ';
-      p[1] = t.simb;
-      p[2] = ' ';
-      p += 3;
-      if (t.simb == '\n' && crudo) {
-        p[-2] = '\r';
-        p[-1] = '\n';
-        *p++ = ' ';
+  auto formatea = [&](std::size_t desde, std::size_t hasta) {
+    numero_de_linea linea(desde);
+    for (std::size_t i = desde; i < hasta; ++i, linea.uno()) p = lleno(pon_linea(p, a, i, linea, crudo, lleno));
+  };
+  if (!al_lado) {
+    formatea(0, n);
+  } else {
+    for (std::size_t k = 0; k * por_tramo < n; ++k) {
+      const std::size_t desde = k * por_tramo, hasta = std::min(n, desde + por_tramo);
+      std::string_view hecho = k % 2 == 1 ? al_lado->toma(k / 2) : std::string_view();
+      if (hecho.empty()) {
+        formatea(desde, hasta);
+        continue;
       }
-      p = pon_numero(p, t.destino);
+      // Through the buffer, so that the pieces stay whole blocks.
+      while (!hecho.empty()) {
+        const std::size_t cabe = std::min(hecho.size(), tramo - static_cast<std::size_t>(p - inicio));
+        std::memcpy(p, hecho.data(), cabe);
+        p = lleno(p + cabe);
+        hecho.remove_prefix(cabe);
+      }
     }
-    fin_de_linea();
-    if (p - inicio >= static_cast<std::ptrdiff_t>(tramo)) entrega();
   }
   pasa(static_cast<std::size_t>(p - inicio));
 }

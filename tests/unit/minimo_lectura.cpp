@@ -306,12 +306,13 @@ void escribe_como_printf(const automata& a) {
 
 TEST(SalvarDFA, MatchesFormattedPrinting) {
   // Numbers of every length and sign, lines long enough to straddle the
-  // writer's pieces.
+  // writer's pieces, and enough states that, given a second processor,
+  // every other run of lines is formatted on it.
   std::mt19937 azar(7);
   automata a;
   a.num_estados = -2147483647 - 1;
   a.inicial = 2147483647;
-  for (int s = 0; s < 30000; ++s) {
+  for (int s = 0; s < 100000; ++s) {
     const int k = s % 997 == 0 ? 9000 : s % 5;
     a.estados.push_back(
         {static_cast<std::uint32_t>(a.trans.size()), static_cast<std::uint32_t>(k), static_cast<std::int32_t>(azar())});
