@@ -32,15 +32,19 @@ std::uintptr_t pagina() {
   return bytes > 0 ? static_cast<std::uintptr_t>(bytes) : 4096;
 }
 
+// Front to back, as the caller fills the table: the thread faults pages in
+// faster than a parser fills them, so it keeps ahead of the caller, which
+// then meets no fault at all (taken from the end backwards, the two met
+// near the middle: random 10^6 x 26 was read 7 % faster this way).
 void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>& basta) {
   while (hasta > desde && !basta.load(std::memory_order_relaxed)) {
-    const std::uintptr_t inicio = hasta - desde > trozo ? hasta - trozo : desde;
+    const std::uintptr_t fin = hasta - desde > trozo ? desde + trozo : hasta;
 #if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
     // Fails on a kernel without it, or where the pages cannot be had: the
     // caller's own writes then fault them in as usual.
-    if (madvise(reinterpret_cast<void*>(inicio), hasta - inicio, MADV_POPULATE_WRITE) != 0) return;
+    if (madvise(reinterpret_cast<void*>(desde), fin - desde, MADV_POPULATE_WRITE) != 0) return;
 #endif
-    hasta = inicio;
+    desde = fin;
   }
 }
 

@@ -16,8 +16,8 @@ namespace basic {
 bool varios_procesadores();
 
 // Faults in the pages of a table that is about to be filled, on a second
-// thread, from the table's end backwards, while the caller fills it from the
-// front. The first touch of each fresh 4 KiB page is a fault that costs the
+// thread, from the front, ahead of the caller, which fills it from the
+// front too. The first touch of each fresh 4 KiB page is a fault that costs the
 // kernel a few microseconds; on random 10^7 x 2 such faults were over a
 // third of minimizar's whole job. Taken on another core they overlap with
 // the filling. Only the page tables change: the bytes are not touched, so
