@@ -72,8 +72,11 @@
 #include <cassert>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -83,6 +86,25 @@
 namespace minimo {
 
 namespace refinado {
+
+// Runs `primero` here and, when `al_lado`, `segundo` beside it on another
+// thread (after it where no thread can be had, or without `al_lado`);
+// returns once both have run. Neither may throw.
+template <class F, class G>
+void a_la_vez(bool al_lado, F&& primero, G&& segundo) {
+  std::thread hilo;
+  if (al_lado) {
+    try {
+      hilo = std::thread(std::ref(segundo));
+    } catch (const std::system_error&) {
+    }
+  }
+  primero();
+  if (hilo.joinable())
+    hilo.join();
+  else if (al_lado)
+    segundo();
+}
 
 // Of the pieces recorded in trabajo from desde_pieza on, all of one split,
 // drops a largest one, or the only one when the block did not split.
@@ -531,29 +553,62 @@ std::uint64_t refinador::cubetas_por_bloque(std::uint32_t piezas) const {
   hecho.con_clave += con_clave;
   hecho.componentes += con_clave * paso;
   std::vector<std::uint32_t> cuenta(tocados.size() * cubetas, 0);
-  cuenta_por_cubetas(piezas, cubetas, cuenta);
+  if (indices.size() < n) indices.resize(n);
+  // On a second processor the states from `mitad` on are keyed, and then
+  // placed, beside those before it, with counts of their own: the two
+  // sweeps read the targets' places all over the tables, and were 70 % of
+  // random2's refinement (10^6 states).
+  constexpr std::uint32_t minimo_en_dos = 1U << 16;
+  std::uint32_t mitad = n >= minimo_en_dos && basic::varios_procesadores() ? n / 2 : n;
+  std::vector<std::uint32_t> cuenta_tras;
+  if (mitad < n) {
+    try {
+      cuenta_tras.assign(cuenta.size(), 0);
+    } catch (const std::bad_alloc&) {
+      mitad = n;
+    }
+  }
+  a_la_vez(
+      mitad < n, [&] { cuenta_por_cubetas(piezas, cubetas, cuenta, 0, mitad); },
+      [&] { cuenta_por_cubetas(piezas, cubetas, cuenta_tras, mitad, n); });
+  if (mitad < n) {
+    // The counts of the whole, and aside those of the first part, whose
+    // states come first in each piece.
+    for (std::size_t x = 0; x < cuenta.size(); ++x)
+      cuenta_tras[x] = std::exchange(cuenta[x], cuenta[x] + cuenta_tras[x]);
+  }
   std::vector<std::int32_t> numero(cuenta.size(), -1);
   reparte_cubetas(cubetas, cuenta, numero);
-  // Every state into its piece, in state order.
-  for (std::uint32_t s = 0; s < n; ++s) {
-    const std::uint32_t x = indices[s];
-    if (x == sin_cubeta) continue;
-    const auto p = static_cast<std::int32_t>(cuenta[x]++);
-    estados[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(s);
-    lugares[s] = {numero[x], p};
-  }
+  if (mitad < n)
+    for (std::size_t x = 0; x < cuenta.size(); ++x) cuenta_tras[x] += cuenta[x];  // where the second part starts
+  a_la_vez(
+      mitad < n, [&] { coloca_por_cubetas(cuenta, numero, 0, mitad); },
+      [&] { coloca_por_cubetas(cuenta_tras, numero, mitad, n); });
   tocados.clear();
 }
 
-// The key of every state of the blocks in tocados, in state order, into
-// indices (sin_cubeta for the others), counted in cuenta.
-void refinador::cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta) {
-  if (indices.size() < n) indices.resize(n);
+// Every state of [desde, hasta) with a key into its piece, in state order,
+// from the pieces' next positions in `siguiente`.
+void refinador::coloca_por_cubetas(std::vector<std::uint32_t>& siguiente, const std::vector<std::int32_t>& numero,
+                                   std::uint32_t desde, std::uint32_t hasta) {
+  for (std::uint32_t s = desde; s < hasta; ++s) {
+    const std::uint32_t x = indices[s];
+    if (x == sin_cubeta) continue;
+    const auto p = static_cast<std::int32_t>(siguiente[x]++);
+    estados[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(s);
+    lugares[s] = {numero[x], p};
+  }
+}
+
+// The key of every state of [desde, hasta) in the blocks of tocados, in
+// state order, into indices (sin_cubeta for the others), counted in cuenta.
+void refinador::cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta,
+                                   std::uint32_t desde, std::uint32_t hasta) {
   // The targets' places are fetched for later states; 32 states ahead
   // rather than 16 made random2 at 10^7 states 3 % faster as a whole.
   constexpr std::uint32_t adelanto = 32;
-  for (std::uint32_t s = 0; s < n; ++s) {
-    if (s + adelanto < n) {
+  for (std::uint32_t s = desde; s < hasta; ++s) {
+    if (s + adelanto < hasta) {
       const std::uint32_t fila = inicio(static_cast<std::int32_t>(s + adelanto));
       for (std::uint32_t a = 0; a < paso; ++a)
         if (en_rango(destino(fila + a))) __builtin_prefetch(&lugares[static_cast<std::size_t>(destino(fila + a))]);

@@ -252,7 +252,10 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   static constexpr std::uint32_t sin_cubeta = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t cubetas_por_bloque(std::uint32_t piezas) const;
   void pasada_por_cuenta(std::uint32_t piezas);
-  void cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta);
+  void cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta,
+                          std::uint32_t desde, std::uint32_t hasta);
+  void coloca_por_cubetas(std::vector<std::uint32_t>& siguiente, const std::vector<std::int32_t>& numero,
+                          std::uint32_t desde, std::uint32_t hasta);
   void reparte_cubetas(std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta, std::vector<std::int32_t>& numero);
   void marca_predecesores(bool solo_salidos);
   const clave_t* calcula_claves(std::uint32_t piezas);
