@@ -87,6 +87,9 @@ namespace minimo {
 
 namespace refinado {
 
+// Below this many states a sweep takes about as long as starting a thread.
+constexpr std::uint32_t minimo_en_dos = 1U << 16;
+
 // Runs `primero` here and, when `al_lado`, `segundo` beside it on another
 // thread (after it where no thread can be had, or without `al_lado`);
 // returns once both have run. Neither may throw.
@@ -260,22 +263,30 @@ const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t
   constexpr std::size_t adelanto = 32;  // the rows are fetched twice as far ahead as the targets' places
   pos_bloque.resize(n);
   std::int32_t* k = pos_bloque.data();
-  for (std::size_t j = 0; j < con_clave; ++j) {
-    if (j + 2 * adelanto < con_clave)
-      __builtin_prefetch(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + 2 * adelanto])));
-    if (j + adelanto < con_clave) {
-      const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto]));
-      for (std::uint32_t a = 0; a < paso; ++a) __builtin_prefetch(&lugares[static_cast<std::size_t>(destino_de(d[a]))]);
+  auto claves_entre = [&](std::size_t desde, std::size_t hasta) {
+    for (std::size_t j = desde; j < hasta; ++j) {
+      if (j + 2 * adelanto < hasta)
+        __builtin_prefetch(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + 2 * adelanto])));
+      if (j + adelanto < hasta) {
+        const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto]));
+        for (std::uint32_t a = 0; a < paso; ++a)
+          __builtin_prefetch(&lugares[static_cast<std::size_t>(destino_de(d[a]))]);
+      }
+      const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j]));
+      std::uint32_t x = 0;
+      for (std::uint32_t a = 0; a < paso; ++a) {
+        const std::int32_t t = destino_de(d[a]);
+        assert(en_rango(t) && lugares[static_cast<std::size_t>(t)].bloque >= 0 && "no target has left");
+        x = x * piezas + lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
+      }
+      k[j] = static_cast<std::int32_t>(x);
     }
-    const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j]));
-    std::uint32_t x = 0;
-    for (std::uint32_t a = 0; a < paso; ++a) {
-      const std::int32_t t = destino_de(d[a]);
-      assert(en_rango(t) && lugares[static_cast<std::size_t>(t)].bloque >= 0 && "no target has left");
-      x = x * piezas + lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
-    }
-    k[j] = static_cast<std::int32_t>(x);
-  }
+  };
+  // The second half beside the first on a second processor: the keys are
+  // made from reads all over the tables, and each is written alone.
+  const std::size_t mitad = con_clave >= minimo_en_dos && basic::varios_procesadores() ? con_clave / 2 : con_clave;
+  a_la_vez(
+      mitad < con_clave, [&] { claves_entre(0, mitad); }, [&] { claves_entre(mitad, con_clave); });
   return reinterpret_cast<const clave_t*>(k);
 }
 
@@ -558,7 +569,6 @@ std::uint64_t refinador::cubetas_por_bloque(std::uint32_t piezas) const {
   // placed, beside those before it, with counts of their own: the two
   // sweeps read the targets' places all over the tables, and were 70 % of
   // random2's refinement (10^6 states).
-  constexpr std::uint32_t minimo_en_dos = 1U << 16;
   std::uint32_t mitad = n >= minimo_en_dos && basic::varios_procesadores() ? n / 2 : n;
   std::vector<std::uint32_t> cuenta_tras;
   if (mitad < n) {
