@@ -49,7 +49,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -757,7 +756,7 @@ class lineas_al_lado {
     cambio_.notify_all();
     cambio_.wait(cierre, [&] { return hechos_ > j || fallo_; });
     if (hechos_ <= j) return {};
-    return {buffer_[j % 2].get(), largo_[j % 2]};
+    return {buffer_[j % 2].data(), largo_[j % 2]};
   }
 
  private:
@@ -775,12 +774,12 @@ class lineas_al_lado {
       std::size_t transiciones = 0;
       for (std::size_t i = desde; i < hasta; ++i) transiciones += a_.estados[i].num_trans;
       const std::size_t cabe = linea_maxima * (hasta - desde) + transicion_maxima * transiciones + 8;
-      std::unique_ptr<char[]>& buffer = buffer_[j % 2];
-      if (cabe > capacidad_[j % 2]) {
+      std::vector<char>& buffer = buffer_[j % 2];
+      if (cabe > buffer.size()) {
         try {
-          buffer.reset();
-          buffer = std::make_unique_for_overwrite<char[]>(cabe);
-          capacidad_[j % 2] = cabe;
+          // Grown only for a run of longer lines than any before in it.
+          buffer = std::vector<char>();
+          buffer.resize(cabe);
         } catch (const std::bad_alloc&) {
           const std::lock_guard<std::mutex> cierre(m_);
           fallo_ = true;
@@ -789,11 +788,11 @@ class lineas_al_lado {
         }
       }
       numero_de_linea linea(desde);
-      char* p = buffer.get();
+      char* p = buffer.data();
       for (std::size_t i = desde; i < hasta; ++i, linea.uno())
         p = pon_linea(p, a_, i, linea, crudo_, [](char* q) { return q; });
       const std::lock_guard<std::mutex> cierre(m_);
-      largo_[j % 2] = static_cast<std::size_t>(p - buffer.get());
+      largo_[j % 2] = static_cast<std::size_t>(p - buffer.data());
       hechos_ = j + 1;
       cambio_.notify_all();
     }
@@ -802,8 +801,7 @@ class lineas_al_lado {
   const automata& a_;
   const std::size_t por_tramo_;
   const bool crudo_;
-  std::array<std::unique_ptr<char[]>, 2> buffer_;
-  std::array<std::size_t, 2> capacidad_{};
+  std::array<std::vector<char>, 2> buffer_;
   std::array<std::size_t, 2> largo_{};
   std::mutex m_;  // guards the counts and flags below, and the lengths
   std::condition_variable cambio_;
