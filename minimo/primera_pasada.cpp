@@ -28,7 +28,7 @@ void refinador::prepara() {
 
   cuenta_transiciones(indice, num_palabras, m);
   // Beyond 22 symbols no key of a pass fits the counts (at least 2^m values).
-  con_hermanos = uniforme && llenas == n && paso >= 1 && paso <= 22;
+  con_hermanos = uniforme && paso >= 1 && paso <= 22;
   // Every state with a transition on every symbol, of one word, or on
   // none (as the last state of a chain): pass 1 makes each state's word
   // from its targets as it goes, and the words are not stored; a state
@@ -55,9 +55,8 @@ std::array<std::int32_t, 256> refinador::indexa_alfabeto(std::size_t& m) const {
 // Counts the first-match transitions of each state, and the states with
 // some among each group of symbols into `por_palabra`; a state with a
 // target out of range leaves in pass 1 (bit 1 of its `inicial`). While every state so far has as
-// many as the first, or none after the last that had them, `desde` is not
-// written: most automata are complete, and their rows start at s * paso;
-// the last state of a chain has none.
+// many as the first, `desde` is not written: most automata are complete,
+// and their rows start at s * paso.
 void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice, std::size_t num_palabras,
                                     std::size_t m) {
   por_palabra.assign(num_palabras + 1, 0);
@@ -89,12 +88,10 @@ void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice,
     for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += (grupos >> w) & 1;
     if (s == 0) paso = propias;
     llenas_o_vacias = llenas_o_vacias && (propias == 0 || propias == m);
-    if (uniforme && propias == paso && llenas == s) {
-      llenas = s + 1;
-    } else if (uniforme && propias != 0) {  // the first row of another length: from now on rows are counted
+    if (uniforme && propias != paso) {  // the first row of another length: from now on rows are counted
       uniforme = false;
       desde.resize(std::size_t{n} + 1);
-      for (std::uint32_t r = 0; r <= s; ++r) desde[r] = std::min(r, llenas) * paso;
+      for (std::uint32_t r = 0; r <= s; ++r) desde[r] = r * paso;
     }
     total += propias;
     if (total >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();

@@ -4,7 +4,6 @@
 // Only those two files include it.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -54,9 +53,8 @@ struct tablas {
   std::vector<std::int32_t> destinos;  // as read, so possibly out of range; empty when leidas is set
   const transicion* leidas = nullptr;  // when the rows are the transitions as read: their targets are these
   std::uint32_t num_destinos = 0;      // the targets in the rows
-  bool uniforme = false;               // the states below `llenas` have `paso` of them, from s * paso; the rest none
+  bool uniforme = false;               // every state has `paso` of them: they start at s * paso
   std::uint32_t paso = 0;              // that number of targets
-  std::uint32_t llenas = 0;            // those states: n but for a run with none at the end (a chain's last state)
   std::uint32_t en_rango_total = 0;    // transitions with a target in range
   std::vector<std::uint32_t> pred_desde;   // n + 1, built when first needed: likewise into predecesores
   std::vector<std::int32_t> predecesores;  // the sources of the transitions into each state (not twice in a row)
@@ -65,12 +63,8 @@ struct tablas {
   std::int32_t destino(std::uint32_t e) const { return leidas != nullptr ? leidas[e].destino : destinos[e]; }
   static std::int32_t destino_de(std::int32_t t) { return t; }
   static std::int32_t destino_de(const transicion& t) { return t.destino; }
-  std::uint32_t inicio(std::int32_t s) const {
-    return uniforme ? std::min(static_cast<std::uint32_t>(s), llenas) * paso : desde[s];
-  }
-  std::uint32_t longitud(std::int32_t s) const {
-    return uniforme ? (static_cast<std::uint32_t>(s) < llenas ? paso : 0) : desde[s + 1] - desde[s];
-  }
+  std::uint32_t inicio(std::int32_t s) const { return uniforme ? static_cast<std::uint32_t>(s) * paso : desde[s]; }
+  std::uint32_t longitud(std::int32_t s) const { return uniforme ? paso : desde[s + 1] - desde[s]; }
   void prepara_predecesores();
   // The same where the lists take at most `tope` entries; false, with
   // nothing built, where they would take more.
