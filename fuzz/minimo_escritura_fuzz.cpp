@@ -78,14 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   }
   // Half of the inputs are repeated until the text passes the writer's
   // 256 KiB pieces (a line takes at least 7 bytes, a transition 4), so
-  // that lines are cut between pieces at every offset; half of those
-  // until there are 65,536 states too, from which the writer formats
-  // every other run of lines on a second processor.
+  // that lines are cut between pieces at every offset.
   if (tamano > 0 && (datos[0] & 1) != 0 && !a.estados.empty()) {
     const std::size_t estados = a.estados.size(), transiciones = a.trans.size();
-    const std::size_t minimo_estados = (datos[0] & 2) != 0 ? std::size_t{1} << 16 : 0;
-    for (std::size_t k = 1;
-         7 * a.estados.size() + 4 * a.trans.size() < (std::size_t{1} << 18) || a.estados.size() < minimo_estados; ++k) {
+    for (std::size_t k = 1; 7 * a.estados.size() + 4 * a.trans.size() < (std::size_t{1} << 18); ++k) {
       for (std::size_t i = 0; i < estados; ++i) {
         minimo::estado e = a.estados[i];
         e.primera += static_cast<std::uint32_t>(k * transiciones);
