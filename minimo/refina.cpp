@@ -87,8 +87,17 @@ namespace minimo {
 
 namespace refinado {
 
+namespace {
+
 // Below this many states a sweep takes about as long as starting a thread.
 constexpr std::uint32_t minimo_en_dos = 1U << 16;
+
+// Where the part of `total` items taken beside the others starts: half
+// of them, on a second processor and from minimo_en_dos items; `total`
+// (no such part) otherwise.
+std::size_t mitad_al_lado(std::size_t total) {
+  return total >= minimo_en_dos && basic::varios_procesadores() ? total / 2 : total;
+}
 
 // Runs `primero` here and, when `al_lado`, `segundo` beside it on another
 // thread (after it where no thread can be had, or without `al_lado`);
@@ -108,6 +117,8 @@ void a_la_vez(bool al_lado, F&& primero, G&& segundo) {
   else if (al_lado)
     segundo();
 }
+
+}  // namespace
 
 // Of the pieces recorded in trabajo from desde_pieza on, all of one split,
 // drops a largest one, or the only one when the block did not split.
@@ -284,7 +295,7 @@ const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t
   };
   // The second half beside the first on a second processor: the keys are
   // made from reads all over the tables, and each is written alone.
-  const std::size_t mitad = con_clave >= minimo_en_dos && basic::varios_procesadores() ? con_clave / 2 : con_clave;
+  const std::size_t mitad = mitad_al_lado(con_clave);
   a_la_vez(
       mitad < con_clave, [&] { claves_entre(0, mitad); }, [&] { claves_entre(mitad, con_clave); });
   return reinterpret_cast<const clave_t*>(k);
@@ -567,9 +578,9 @@ std::uint64_t refinador::cubetas_por_bloque(std::uint32_t piezas) const {
   if (indices.size() < n) indices.resize(n);
   // On a second processor the states from `mitad` on are keyed, and then
   // placed, beside those before it, with counts of their own: the two
-  // sweeps read the targets' places all over the tables, and were 70 % of
-  // random2's refinement (10^6 states).
-  std::uint32_t mitad = n >= minimo_en_dos && basic::varios_procesadores() ? n / 2 : n;
+  // sweeps, which read the targets' places all over the tables, are most
+  // of the pass.
+  auto mitad = static_cast<std::uint32_t>(mitad_al_lado(n));
   std::vector<std::uint32_t> cuenta_tras;
   if (mitad < n) {
     try {
