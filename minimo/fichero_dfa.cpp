@@ -846,16 +846,17 @@ void salvar_DFA(const automata& a, basic::salida& fichero) {
     return inicio + resto;
   };
 
-  // Below this many states a thread takes about as long to start as the
-  // lines take to format. A run is about a megabyte of text, the states'
-  // lines guessed from their transitions, so that the two processors wait
-  // on each other only a few times a second of work.
-  constexpr std::size_t minimo_al_lado = std::size_t{1} << 16;
+  // A run is about a megabyte of text, the states' lines guessed from
+  // their transitions, so that the two processors wait on each other only
+  // a few times a second of work. Below eight runs the pages of the two
+  // buffers, fresh, cost about what the thread saves: 10^5 states of two
+  // transitions were written faster without it.
+  constexpr std::size_t minimo_de_tramos = 8;
   const std::size_t n = a.estados.size();
   const std::size_t por_linea = 16 + 10 * a.trans.size() / std::max<std::size_t>(n, 1);
   const std::size_t por_tramo = std::clamp<std::size_t>((std::size_t{1} << 20) / por_linea, 1024, 65536);
   std::optional<lineas_al_lado> al_lado;
-  if (crudo && n >= minimo_al_lado && basic::varios_procesadores()) al_lado.emplace(a, por_tramo, crudo);
+  if (crudo && n / por_tramo >= minimo_de_tramos && basic::varios_procesadores()) al_lado.emplace(a, por_tramo, crudo);
 
   auto fin_de_linea = [&] {
     if (crudo) *p++ = '\r';
