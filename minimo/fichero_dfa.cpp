@@ -720,6 +720,15 @@ template <class Lleno>
   return p;
 }
 
+// The lines of states [desde, hasta) of a from p on, `lleno` asked as in
+// pon_linea and after each line: where they end.
+template <class Lleno>
+char* pon_lineas(char* p, const automata& a, std::size_t desde, std::size_t hasta, bool crudo, Lleno&& lleno) {
+  numero_de_linea linea(desde);
+  for (std::size_t i = desde; i < hasta; ++i, linea.uno()) p = lleno(pon_linea(p, a, i, linea, crudo, lleno));
+  return p;
+}
+
 // The lines of every other run of `por_tramo` states (the runs numbered 1,
 // 3, 5...), formatted on a second processor while the runs between them
 // are formatted and written: the formatting takes over half as long as the
@@ -787,10 +796,7 @@ class lineas_al_lado {
           return;
         }
       }
-      numero_de_linea linea(desde);
-      char* p = buffer.data();
-      for (std::size_t i = desde; i < hasta; ++i, linea.uno())
-        p = pon_linea(p, a_, i, linea, crudo_, [](char* q) { return q; });
+      char* p = pon_lineas(buffer.data(), a_, desde, hasta, crudo_, [](char* q) { return q; });
       const std::lock_guard<std::mutex> cierre(m_);
       largo_[j % 2] = static_cast<std::size_t>(p - buffer.data());
       hechos_ = j + 1;
@@ -866,10 +872,7 @@ void salvar_DFA(const automata& a, basic::salida& fichero) {
   fin_de_linea();
   p = pon_numero(p, a.inicial);
   fin_de_linea();
-  auto formatea = [&](std::size_t desde, std::size_t hasta) {
-    numero_de_linea linea(desde);
-    for (std::size_t i = desde; i < hasta; ++i, linea.uno()) p = lleno(pon_linea(p, a, i, linea, crudo, lleno));
-  };
+  auto formatea = [&](std::size_t desde, std::size_t hasta) { p = pon_lineas(p, a, desde, hasta, crudo, lleno); };
   if (!al_lado) {
     formatea(0, n);
   } else {
