@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -66,38 +67,87 @@ void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice,
   llenas_o_vacias = m > 0;
   num_simbolos = static_cast<std::uint32_t>(m);
   bool como_leidas = true;  // every row so far is the state's transitions as read, back to back
-  for (std::uint32_t s = 0; s < n; ++s) {
-    std::uint64_t grupos = 0;  // bit g: a transition among the symbols of word g
-    std::uint32_t propias = 0;
+  // The sweep keeps what it counts in locals: the stores into `inicial`
+  // and `visto` could otherwise be the members, which would be read again
+  // after each of them.
+  const std::uint32_t estados_n = n;
+  const estado* const registros = DFA.estados.data();
+  const transicion* const todas = DFA.trans.data();
+  std::uint8_t* const inicial_de = inicial.data();
+  std::array<std::uint32_t, 256 / simbolos_por_palabra + 1> por_grupo{};  // states with some transition in each group
+  std::uint32_t en_rango_cuenta = 0;
+  std::uint32_t paso_de_todas = 0;
+  bool filas_iguales = true;
+  bool llenas = llenas_o_vacias;
+  // Most rows are their symbols in alphabet order, each with a target in
+  // range: then every transition counts, none repeats a symbol (the order
+  // is strict), so no byte needs to be remembered as seen, and with one
+  // group of symbols the groups need no bits.
+  auto fila_llana = [&](const transicion* fila, std::uint32_t k, auto varios_grupos, std::uint64_t& grupos) {
+    std::uint32_t fuera = 0;  // of order, or with a target out of range (-1 among them)
     std::int32_t anterior = -1;  // the index of the symbol before
-    como_leidas = como_leidas && DFA.estados[s].primera == total;
-    for (const transicion& t : DFA.de(static_cast<std::int32_t>(s))) {
-      auto byte = static_cast<unsigned char>(t.simb);
-      como_leidas = como_leidas && indice[byte] > anterior && t.destino != -1;
-      anterior = indice[byte];
-      if (visto[byte] == s + 1 || indice[byte] < 0) continue;
-      visto[byte] = s + 1;
-      if (t.destino == -1) continue;
-      ++propias;
-      grupos |= std::uint64_t{1} << (static_cast<std::size_t>(indice[byte]) / simbolos_por_palabra);
-      if (en_rango(t.destino))
-        ++en_rango_total;
-      else
-        inicial[s] |= 2;  // leaves in pass 1
+    for (std::uint32_t j = 0; j < k; ++j) {
+      const std::int32_t i = indice[static_cast<unsigned char>(fila[j].simb)];
+      fuera |= static_cast<std::uint32_t>(i <= anterior);
+      fuera |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(fila[j].destino) >= estados_n);
+      anterior = i;
+      // A symbol outside alfa (i = -1) ends the order; the shift stays in range.
+      if constexpr (varios_grupos)
+        grupos |= std::uint64_t{1} << (static_cast<std::uint32_t>(i) / simbolos_por_palabra % 64);
     }
-    for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += (grupos >> w) & 1;
-    if (s == 0) paso = propias;
-    llenas_o_vacias = llenas_o_vacias && (propias == 0 || propias == m);
-    if (uniforme && propias != paso) {  // the first row of another length: from now on rows are counted
-      uniforme = false;
-      desde.resize(std::size_t{n} + 1);
-      for (std::uint32_t r = 0; r <= s; ++r) desde[r] = r * paso;
+    if constexpr (!varios_grupos) grupos = k > 0 ? 1 : 0;
+    return fuera == 0;
+  };
+  const bool varios = num_palabras > 1;
+  for (std::uint32_t s = 0; s < estados_n; ++s) {
+    const estado& e = registros[s];
+    const transicion* const fila = todas + e.primera;
+    std::uint64_t grupos = 0;  // bit g: a transition among the symbols of word g
+    std::uint32_t propias = e.num_trans;
+    std::uint32_t dentro = propias;  // of them, with a target in range
+    const bool llana = varios ? fila_llana(fila, propias, std::true_type{}, grupos)
+                              : fila_llana(fila, propias, std::false_type{}, grupos);
+    como_leidas = como_leidas && e.primera == total;
+    if (!llana) {
+      // Any other row: a repeated symbol or one outside alfa counts not,
+      // nor a transition written with target -1.
+      bool en_orden = true;
+      std::int32_t anterior = -1;
+      grupos = 0;
+      propias = dentro = 0;
+      for (std::uint32_t j = 0; j < e.num_trans; ++j) {
+        const auto byte = static_cast<unsigned char>(fila[j].simb);
+        const std::int32_t t = fila[j].destino;
+        en_orden = en_orden && indice[byte] > anterior && t != -1;
+        anterior = indice[byte];
+        if (visto[byte] == s + 1 || indice[byte] < 0) continue;
+        visto[byte] = s + 1;
+        if (t == -1) continue;
+        ++propias;
+        grupos |= std::uint64_t{1} << (static_cast<std::size_t>(indice[byte]) / simbolos_por_palabra);
+        dentro += static_cast<std::uint32_t>(t) < estados_n ? 1 : 0;
+      }
+      como_leidas = como_leidas && en_orden;
+    }
+    if (dentro < propias) inicial_de[s] |= 2;  // leaves in pass 1
+    en_rango_cuenta += dentro;
+    for (std::size_t w = 0; w < num_palabras; ++w) por_grupo[w] += static_cast<std::uint32_t>((grupos >> w) & 1);
+    if (s == 0) paso_de_todas = propias;
+    llenas &= (propias == 0) | (propias == m);
+    if (filas_iguales && propias != paso_de_todas) {  // the first row of another length: from now on rows are counted
+      filas_iguales = false;
+      desde.resize(std::size_t{estados_n} + 1);
+      for (std::uint32_t r = 0; r <= s; ++r) desde[r] = r * paso_de_todas;
     }
     total += propias;
     if (total >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-    if (!uniforme) desde[s + 1] = static_cast<std::uint32_t>(total);
+    if (!filas_iguales) desde[s + 1] = static_cast<std::uint32_t>(total);
   }
-  for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] += por_palabra[w];
+  for (std::size_t w = 0; w < num_palabras; ++w) por_palabra[w + 1] = por_palabra[w] + por_grupo[w];
+  uniforme = filas_iguales;
+  paso = paso_de_todas;
+  llenas_o_vacias = llenas;
+  en_rango_total = en_rango_cuenta;
   num_destinos = static_cast<std::uint32_t>(total);
   // Rows that are the transitions as read, in alphabet order, are read
   // where they are: no copy, and no fresh memory for one.
@@ -293,18 +343,14 @@ void refinador::primera_pasada_contando() {
   // transition, which sort after every other.
   const std::size_t valores = (std::size_t{1} << num_simbolos) + 1;
   std::vector<std::uint32_t> cuenta(2 * valores + 2, 0);  // by initial block and key; then those that leave
-  auto clave_de = [&](std::uint32_t s) {
-    const std::uint32_t l = longitud(static_cast<std::int32_t>(s));
-    if (l == 0) return static_cast<std::uint32_t>(valores - 1);
-    std::uint32_t x = 0;
-    const std::uint32_t fila = inicio(static_cast<std::int32_t>(s));
-    for (std::uint32_t a = 0; a < l; ++a) {
-      const std::int32_t t = destino(fila + a);
-      x = x << 1 | (en_rango(t) ? inicial[t] & 1U : 0U);
-    }
-    return x;
-  };
-  llena_indices_con_claves(clave_de, cuenta, valores);
+  // With at most 5 symbols a key (at most 2^5) fits in the bits of
+  // `inicial` above its two, which no table then needs; else in indices.
+  const bool en_inicial = num_simbolos <= 5;
+  if (!en_inicial) indices.assign(n, 0);
+  if (leidas != nullptr)
+    cuenta_claves(leidas, cuenta, valores, en_inicial);
+  else
+    cuenta_claves(destinos.data(), cuenta, valores, en_inicial);
   ++hecho.pasadas;
   hecho.con_clave += n;
   hecho.componentes += n;
@@ -329,30 +375,61 @@ void refinador::primera_pasada_contando() {
     }
   }
   lugares.reserve(n);
-  for (std::uint32_t s = 0; s < n; ++s) {
-    const std::size_t c = inicial[s] & 1;
-    const bool sale_ya = (inicial[s] & 2) != 0;
-    const std::size_t x = sale_ya ? 2 * valores + c : c * valores + indices[s];
-    const auto p = static_cast<std::int32_t>(cuenta[x]++);
-    estados[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(s);
-    lugares.push_back({sale_ya ? -1 : numero[x], p});
+  {
+    // In locals, as in cuenta_claves.
+    const std::uint32_t estados_n = n;
+    const std::uint8_t* const ini = inicial.data();
+    const std::uint32_t* const claves_de = indices.data();
+    std::uint32_t* const siguiente = cuenta.data();
+    const std::int32_t* const numeros = numero.data();
+    std::int32_t* const est = estados.data();
+    for (std::uint32_t s = 0; s < estados_n; ++s) {
+      const std::size_t c = ini[s] & 1U;
+      const bool sale_ya = (ini[s] & 2U) != 0;
+      const std::size_t clave = en_inicial ? ini[s] >> 2U : claves_de[s];
+      const std::size_t x = sale_ya ? 2 * valores + c : c * valores + clave;
+      const auto p = static_cast<std::int32_t>(siguiente[x]++);
+      est[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(s);
+      lugares.push_back({sale_ya ? -1 : numeros[x], p});
+    }
   }
   termina_primera_pasada();
 }
 
 // Counts the states by initial block and key (those that leave apart, by
-// initial block), and keeps each state's key in indices.
-template <class F>
-void refinador::llena_indices_con_claves(const F& clave_de, std::vector<std::uint32_t>& cuenta, std::size_t valores) {
-  indices.assign(n, 0);
-  for (std::uint32_t s = 0; s < n; ++s) {
-    const std::size_t c = inicial[s] & 1;
-    if ((inicial[s] & 2) != 0) {
-      ++cuenta[2 * valores + c];
+// initial block), and keeps each state's key in the bits of its `inicial`
+// above the two it has (en_inicial) or in indices. A state's key is one
+// bit per transition, the initial block of its target (0 out of range),
+// the first symbol highest, or valores - 1 when it has none.
+template <class Fila>
+void refinador::cuenta_claves(const Fila* filas, std::vector<std::uint32_t>& cuenta, std::size_t valores,
+                              bool en_inicial) {
+  // In locals: the stores into `inicial` (bytes) and the counts could
+  // otherwise be any member, which would be read again after each.
+  const std::uint32_t estados_n = n, por_fila = paso;
+  const std::uint32_t* const inicios = uniforme ? nullptr : desde.data();
+  std::uint8_t* const ini = inicial.data();
+  std::uint32_t* const claves_de = indices.data();
+  std::uint32_t* const cuentas = cuenta.data();
+  const auto sin_transiciones = static_cast<std::uint32_t>(valores - 1);
+  for (std::uint32_t s = 0; s < estados_n; ++s) {
+    const std::uint32_t c = ini[s] & 1U;
+    if ((ini[s] & 2U) != 0) {
+      ++cuentas[2 * valores + c];
       continue;
     }
-    indices[s] = clave_de(s);
-    ++cuenta[c * valores + indices[s]];
+    const std::uint32_t e = inicios == nullptr ? s * por_fila : inicios[s];
+    const std::uint32_t l = inicios == nullptr ? por_fila : inicios[s + 1] - e;
+    std::uint32_t x = l == 0 ? sin_transiciones : 0;
+    for (std::uint32_t a = 0; a < l; ++a) {
+      const std::int32_t t = destino_de(filas[e + a]);
+      x = x << 1 | (static_cast<std::uint32_t>(t) < estados_n ? ini[t] & 1U : 0U);
+    }
+    if (en_inicial)
+      ini[s] = static_cast<std::uint8_t>(ini[s] | x << 2);
+    else
+      claves_de[s] = x;
+    ++cuentas[c * valores + x];
   }
 }
 

@@ -143,15 +143,13 @@ void tablas::prepara_predecesores() { prepara_predecesores_hasta(std::numeric_li
 
 bool tablas::prepara_predecesores_hasta(std::uint32_t tope) {
   if (!pred_desde.empty()) return true;
-  // The same rule in both sweeps keeps the counts.
-  auto por_fila = [&](auto&& cada) {
-    for (std::uint32_t s = 0; s < n; ++s)
-      cada_predecesor_de_fila(static_cast<std::int32_t>(s), [&](std::int32_t t) { cada(s, t); });
-  };
-  pred_desde.assign(n + 1, 0);
+  // Each start is counted two places on, so that after the sums it stands
+  // one place on and serves as the cursor of its list, which leaves it
+  // where it belongs: the start of the next list. The place beyond goes.
+  pred_desde.assign(std::size_t{n} + 2, 0);
   std::uint32_t total = 0;
-  por_fila([&](std::uint32_t, std::int32_t t) {
-    ++pred_desde[static_cast<std::uint32_t>(t) + 1];
+  cada_predecesor([&](std::uint32_t, std::int32_t t) {
+    ++pred_desde[static_cast<std::uint32_t>(t) + 2];
     ++total;
   });
   if (total > tope) {
@@ -159,13 +157,12 @@ bool tablas::prepara_predecesores_hasta(std::uint32_t tope) {
     libera(predecesores);  // and any room given to it
     return false;
   }
-  for (std::uint32_t s = 0; s < n; ++s) pred_desde[s + 1] += pred_desde[s];
+  for (std::uint32_t s = 2; s <= n; ++s) pred_desde[s] += pred_desde[s - 1];
   predecesores.assign(total, 0);
-  // Each start serves as the cursor of its list, which leaves it at the
-  // start of the next list; one shift puts them back.
-  por_fila([&](std::uint32_t s, std::int32_t t) { predecesores[pred_desde[t]++] = static_cast<std::int32_t>(s); });
-  for (std::uint32_t t = n; t > 0; --t) pred_desde[t] = pred_desde[t - 1];
-  pred_desde[0] = 0;
+  cada_predecesor([&](std::uint32_t s, std::int32_t t) {
+    predecesores[pred_desde[static_cast<std::uint32_t>(t) + 1]++] = static_cast<std::int32_t>(s);
+  });
+  pred_desde.pop_back();
   return true;
 }
 
@@ -383,23 +380,47 @@ bool refinador::clave_debajo(std::int32_t s, std::int32_t comun, const lugar* lu
 // it ran any.
 bool refinador::pasadas_de_uno() {
   if (en_salidos != 0 || trabajo.size() != 1) return false;
-  // The one piece of the work, kept here between the passes of the row
-  // and put back in trabajo when the row stops.
-  std::int32_t pieza = trabajo[0];
+  const std::int32_t pieza = trabajo[0];
   if (bloques[pieza].fin - bloques[pieza].ini != 1 || ordena_enteros()) return false;
   prepara_predecesores();
+  return leidas != nullptr ? pasadas_de_uno_con(leidas) : pasadas_de_uno_con(destinos.data());
+}
+
+// The row of pasadas_de_uno, over rows of transitions or of targets. A
+// chain runs one pass per state, so the pass is kept to its few loads and
+// stores: the counts and numbers it changes are kept in locals until the
+// row stops (a store into the int32 tables could otherwise be any of them,
+// and each would be read again after it), and the state of the next piece
+// is known without reading it back.
+template <class Fila>
+bool refinador::pasadas_de_uno_con(const Fila* filas) {
+  std::int32_t pieza = trabajo[0];
   // No table is resized in the row: new blocks stay within the room of
   // bloques. Its steps read them through these.
   std::int32_t* const est = estados.data();
   lugar* const lug = lugares.data();
-  const tramo* const blo = bloques.data();
+  tramo* const blo = bloques.data();
   const std::uint32_t* const pred = pred_desde.data();
   const std::int32_t* const fuentes = predecesores.data();
-  bool alguna = false;
+  const std::uint32_t* const filas_desde = uniforme ? nullptr : desde.data();
+  const std::uint32_t paso_filas = paso;
+  auto fila = [&](std::int32_t s) {
+    const auto u = static_cast<std::uint32_t>(s);
+    return filas_desde == nullptr ? filas + std::size_t{u} * paso_filas : filas + filas_desde[u];
+  };
+  auto largo = [&](std::int32_t s) {
+    const auto u = static_cast<std::uint32_t>(s);
+    return filas_desde == nullptr ? paso_filas : filas_desde[u + 1] - filas_desde[u];
+  };
+  // What ordena_enteros weighs against the states in blocks that can split.
+  const std::uint64_t marcar = 4 * en_trabajo * en_rango_total;
+  const std::uint64_t por_estado = num_destinos;
+  std::uint64_t en_grandes_ahora = en_grandes;
+  std::uint32_t pasada = pasada_actual;
+  std::int32_t siguiente_id = num_ids;
+  std::uint64_t pasadas_hechas = 0, componentes = 0;
+  std::int32_t t = est[blo[pieza].ini];  // the one state of the piece
   for (;;) {
-    const tramo& p = blo[pieza];
-    if (p.fin - p.ini != 1 || ordena_enteros()) break;
-    const std::int32_t t = est[p.ini];
     const std::uint32_t e0 = pred[t];
     if (pred[t + 1] - e0 != 1) break;
     const std::int32_t s = fuentes[e0];
@@ -408,11 +429,8 @@ bool refinador::pasadas_de_uno() {
     const std::int32_t i0 = blo[b].ini, f0 = blo[b].fin;
     if (f0 - i0 < 2) break;
     assert(blo[b].marcados == 0 && "no marks are left between passes");
-    ++pasada_actual;
-    piezas_max = 0;
-    hermanos_validos = true;
-    ++hecho.seguidos;
-    alguna = true;
+    ++pasada;
+    ++pasadas_hechas;
     // The marking: s moves to the front of its block.
     const std::int32_t primero = est[i0];
     const std::int32_t ps = lug[s].posicion;
@@ -420,38 +438,70 @@ bool refinador::pasadas_de_uno() {
     lug[primero].posicion = ps;
     est[i0] = s;
     lug[s].posicion = i0;
-    // Its key against the one the others share, that of the first of them.
-    const bool debajo = clave_debajo(s, est[i0 + 1], lug, blo);
-    en_grandes -= static_cast<std::uint64_t>(f0 - i0);
-    // The two pieces, in partition order: s alone below or above the rest.
-    // Of the two, a largest one is dropped from the work, the first on a
-    // tie, so the work is the piece of s unless the rest is one state too.
-    std::int32_t nuevo = 0;
+    // Its key against the one the others share, that of the first of them,
+    // as clave_debajo compares them.
+    bool debajo = false;
+    {
+      const std::uint32_t l = largo(s);
+      const Fila* const ds = fila(s);
+      const Fila* const dc = fila(est[i0 + 1]);
+      componentes += 2 * std::uint64_t{l};
+      for (std::uint32_t a = 0; a < l; ++a) {
+        const std::int32_t bs = lug[static_cast<std::size_t>(destino_de(ds[a]))].bloque;
+        const std::int32_t bc = lug[static_cast<std::size_t>(destino_de(dc[a]))].bloque;
+        assert(bs >= 0 && bc >= 0 && "no target has left");
+        if (bs != bc) {
+          debajo = blo[bs].ini < blo[bc].ini;
+          break;
+        }
+      }
+    }
+    // The two pieces, in partition order: s alone below or above the rest,
+    // the new one numbered as bloque_nuevo numbers it. Of the two, a
+    // largest one is dropped from the work, the first on a tie, so the work
+    // is the piece of s unless the rest is one state too.
+    const std::int32_t nuevo = siguiente_id++;
+    assert(bloques.size() < bloques.capacity() && "every block number stands for a state");
+    en_grandes_ahora -= static_cast<std::uint64_t>(f0 - i0);
     if (debajo) {
-      nuevo = bloque_nuevo(i0, i0 + 1);
-      es_pieza(nuevo, 0);
+      bloques.push_back({i0, i0 + 1, 0});
       lug[s].bloque = nuevo;
-      pon_tramo(b, i0 + 1, f0);
-      es_pieza(b, 1);
-      pieza = f0 - i0 == 2 ? b : nuevo;
+      blo[b] = {i0 + 1, f0, 0};
     } else {
       const std::int32_t ultimo = est[f0 - 1];
       est[i0] = ultimo;
       lug[ultimo].posicion = i0;
-      pon_tramo(b, i0, f0 - 1);
-      es_pieza(b, 0);
-      nuevo = bloque_nuevo(f0 - 1, f0);
-      es_pieza(nuevo, 1);
+      blo[b] = {i0, f0 - 1, 0};
+      bloques.push_back({f0 - 1, f0, 0});
       est[f0 - 1] = s;
       lug[s] = {nuevo, f0 - 1};
-      pieza = nuevo;
     }
+    if (f0 - i0 >= 3) en_grandes_ahora += static_cast<std::uint64_t>(f0 - i0 - 1);
+    if (con_hermanos) {
+      // b and nuevo are the pieces of this pass, in partition order.
+      sello.push_back(pasada);
+      hermano.push_back(debajo ? 0 : 1);
+      sello[static_cast<std::size_t>(b)] = pasada;
+      hermano[static_cast<std::size_t>(b)] = debajo ? 1 : 0;
+    }
+    const bool resto_de_uno = debajo && f0 - i0 == 2;
+    pieza = resto_de_uno ? b : nuevo;
+    t = resto_de_uno ? est[i0 + 1] : s;
+    if (marcar >= en_grandes_ahora * por_estado) break;  // ordena_enteros for the next pass
   }
-  if (alguna) {
-    trabajo.assign(1, pieza);
-    en_trabajo = 1;
-  }
-  return alguna;
+  if (pasadas_hechas == 0) return false;
+  pasada_actual = pasada;
+  num_ids = siguiente_id;
+  en_grandes = en_grandes_ahora;
+  piezas_max = con_hermanos ? 2 : 0;
+  hermanos_validos = true;
+  hecho.seguidos += pasadas_hechas;
+  hecho.pasadas += pasadas_hechas;
+  hecho.componentes += componentes;
+  hecho.con_clave += 2 * pasadas_hechas;
+  trabajo.assign(1, pieza);
+  en_trabajo = 1;
+  return true;
 }
 
 // One pass after the first: false when the previous pass changed nothing.
@@ -912,7 +962,7 @@ predecesores_al_lado::predecesores_al_lado(refinador& r) {
     // Their room comes from this thread, so that their memory is the
     // heap's next, as pass 1's is, and is taken again once given back;
     // the lists are then made within it, with no allocation.
-    r.pred_desde.reserve(std::size_t{r.n} + 1);
+    r.pred_desde.reserve(std::size_t{r.n} + 2);  // as prepara_predecesores_hasta sizes it
     r.predecesores.reserve(r.n);
     hilo_ = std::thread([&r] {
       // The thread writes the two lists only; pass 1 reads neither, nor

@@ -84,6 +84,30 @@ struct tablas {
       anterior = t;
     }
   }
+  // Calls cada(s, t) for each entry of every row, states in order, as
+  // cada_predecesor_de_fila gives them; the form of the rows is told once.
+  template <class F>
+  void cada_predecesor(F&& cada) const {
+    // In locals: a store of cada's could otherwise be one of these.
+    const std::uint32_t estados_n = n, por_fila = paso;
+    const std::uint32_t* const inicios = uniforme ? nullptr : desde.data();
+    auto en_filas = [&](const auto* filas) {
+      std::uint32_t e = 0;
+      for (std::uint32_t s = 0; s < estados_n; ++s) {
+        const std::uint32_t f = inicios == nullptr ? e + por_fila : inicios[s + 1];
+        std::int32_t anterior = -1;
+        for (; e < f; ++e) {
+          const std::int32_t t = destino_de(filas[e]);
+          if (static_cast<std::uint32_t>(t) < estados_n && t != anterior) cada(s, t);
+          anterior = t;
+        }
+      }
+    };
+    if (leidas != nullptr)
+      en_filas(leidas);
+    else
+      en_filas(destinos.data());
+  }
 };
 
 // The blocks, as contiguous ranges of one array of states in partition
@@ -226,12 +250,14 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   std::uint64_t palabra_de(std::int32_t s) const;
   void primera_pasada();
   void primera_pasada_contando();
-  template <class F>
-  void llena_indices_con_claves(const F& clave_de, std::vector<std::uint32_t>& cuenta, std::size_t valores);
+  template <class Fila>
+  void cuenta_claves(const Fila* filas, std::vector<std::uint32_t>& cuenta, std::size_t valores, bool en_inicial);
   void termina_primera_pasada();
   void anota_primera_pasada();
   bool pasada();
   bool pasadas_de_uno();
+  template <class Fila>
+  bool pasadas_de_uno_con(const Fila* filas);
   // Whether the next pass sorts every block of two or more states whole:
   // what marking would cost against that, both in transitions looked at;
   // following a predecessor to mark it costs about four times as much as
