@@ -266,6 +266,19 @@ const unsigned char* salta_saltos_crudos(const unsigned char* p, const unsigned 
 // UTF-8 to decode), neither Ctrl-Z (the end of the text) nor CR (dropped).
 constexpr bool simbolo_crudo(unsigned char c) { return c < 0x80 && c != 0x1A && c != '\r'; }
 
+// The bytes that a plain line takes as a symbol: any but a blank, a tab
+// or a line end, and in a file's own bytes only those simbolo_crudo
+// allows; one look-up in place of five comparisons.
+template <bool crudo>
+constexpr std::array<bool, 256> simbolos_llanos = [] {
+  std::array<bool, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    t[c] = b != ' ' && b != '\t' && b != '\n' && (!crudo || simbolo_crudo(b));
+  }
+  return t;
+}();
+
 // Sixteen bytes side by side, as the compiler's vector extension has them
 // (one vector register on most processors).
 using dieciseis = unsigned char __attribute__((vector_size(16)));
@@ -321,7 +334,7 @@ void haz_sitio(const unsigned char* p, const unsigned char* fin, automata& DFA) 
 // store exactly these values and stop exactly there. Anything else gives
 // false and leaves p, the tables and the alphabet as they were.
 template <bool crudo>
-bool linea_llana(const unsigned char*& p, const unsigned char* fin, lectura& l) {
+[[gnu::flatten]] bool linea_llana(const unsigned char*& p, const unsigned char* fin, lectura& l) {
   const unsigned char* q = p;
   std::int32_t s = 0;
   std::int32_t num_trans = 0;
@@ -336,8 +349,7 @@ bool linea_llana(const unsigned char*& p, const unsigned char* fin, lectura& l) 
   for (std::int32_t j = 0; j < num_trans; ++j) {
     // A blank, then any byte but a blank, a tab or a line end as the symbol
     // (in a file's own bytes, nor a byte that the text conventions change).
-    if (fin - q < 3 || q[0] != ' ' || q[1] == ' ' || q[1] == '\t' || q[1] == '\n') goto otra_forma;
-    if (crudo && !simbolo_crudo(q[1])) goto otra_forma;
+    if (fin - q < 3 || q[0] != ' ' || !simbolos_llanos<crudo>[q[1]]) goto otra_forma;
     transicion t;
     t.simb = static_cast<char>(q[1]);
     q += q[2] == ' ' ? 3 : 2;
