@@ -412,7 +412,19 @@ void refinador::cuenta_claves(const Fila* filas, std::vector<std::uint32_t>& cue
   std::uint32_t* const claves_de = indices.data();
   std::uint32_t* const cuentas = cuenta.data();
   const auto sin_transiciones = static_cast<std::uint32_t>(valores - 1);
+  // The targets' bytes are fetched for later states: they lie all over
+  // the table, which outgrows the caches from a few million states.
+  constexpr std::uint32_t adelanto = 32;
   for (std::uint32_t s = 0; s < estados_n; ++s) {
+    if (s + adelanto < estados_n) {
+      const std::uint32_t u = s + adelanto;
+      const std::uint32_t e = inicios == nullptr ? u * por_fila : inicios[u];
+      const std::uint32_t l = inicios == nullptr ? por_fila : inicios[u + 1] - e;
+      for (std::uint32_t a = 0; a < l; ++a) {
+        const std::int32_t t = destino_de(filas[e + a]);
+        if (static_cast<std::uint32_t>(t) < estados_n) __builtin_prefetch(ini + t);
+      }
+    }
     const std::uint32_t c = ini[s] & 1U;
     if ((ini[s] & 2U) != 0) {
       ++cuentas[2 * valores + c];
