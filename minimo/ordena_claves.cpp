@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <limits>
+#include <utility>
 
 namespace minimo {
 
@@ -57,6 +58,44 @@ void ordenador_claves::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32
     std::swap(de, a);
   }
   if (de != v.data()) v.swap(temporal_);  // the sorted numbers are in the second buffer
+}
+
+// Sorts pares_ by their numbers, keeping equal ones in the order they
+// came: the radix sort of ordena_numeros, over the bits in which some
+// number differs from the first, with the index carried beside each
+// number. The words of pass 1 over many symbols differ in one bit of
+// every two, from the first symbol's to the last's, which is too wide to
+// pack with the index; this takes 5 digits on 26 symbols where the
+// merge sort of std::stable_sort took several times as long.
+void ordenador_claves::ordena_pares() {
+  const std::size_t cuantos = pares_.size();
+  std::uint64_t distinto = 0;
+  for (const auto& p : pares_) distinto |= p.first ^ pares_[0].first;
+  if (distinto == 0) return;
+  const auto bit0 = static_cast<std::uint32_t>(std::countr_zero(distinto));
+  const auto bits = static_cast<std::uint32_t>(std::bit_width(distinto));
+  constexpr std::uint32_t digito = 11;
+  constexpr std::size_t cubetas = std::size_t{1} << digito;
+  constexpr std::uint64_t mascara = cubetas - 1;
+  const std::uint32_t num_digitos = (bits - bit0 + digito - 1) / digito;
+  cuentas_.assign(std::size_t{num_digitos} * cubetas, 0);
+  for (const auto& p : pares_) {
+    std::uint64_t x = p.first >> bit0;
+    for (std::uint32_t d = 0; d < num_digitos; ++d, x >>= digito) ++cuentas_[d * cubetas + (x & mascara)];
+  }
+  pares_tras_.resize(cuantos);
+  auto* de = pares_.data();
+  auto* a = pares_tras_.data();
+  for (std::uint32_t d = 0; d < num_digitos; ++d) {
+    const std::uint32_t corrimiento = bit0 + d * digito;
+    std::uint32_t* c = cuentas_.data() + std::size_t{d} * cubetas;
+    if (c[(de[0].first >> corrimiento) & mascara] == cuantos) continue;  // one value of this digit
+    std::uint32_t suma = 0;
+    for (std::size_t b = 0; b < cubetas; ++b) suma += std::exchange(c[b], suma);
+    for (std::size_t i = 0; i < cuantos; ++i) a[c[(de[i].first >> corrimiento) & mascara]++] = de[i];
+    std::swap(de, a);
+  }
+  if (de != pares_.data()) pares_.swap(pares_tras_);  // the sorted pairs are in the second buffer
 }
 
 // Sorts the key indices orden[0 .. cuantos) by counting, when their keys,
@@ -132,6 +171,13 @@ void ordenador_claves::ordena(std::uint32_t* orden, std::uint32_t cuantos, const
   for (std::uint32_t i = 0; i < cuantos; ++i) {
     const clave_t* c = k + std::size_t{orden[i]} * l;
     pares_[i] = {std::uint64_t{c[0]} << 32 | c[1], orden[i]};
+  }
+  // Two components are the whole key: many are sorted by digits, which
+  // is the same order.
+  if (l == 2 && cuantos >= 512) {
+    ordena_pares();
+    for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = pares_[i].second;
+    return;
   }
   // A stable sort keeps equal keys in the order of their indices. Ties
   // broken by the index under std::sort instead make the refinement of a
@@ -212,6 +258,8 @@ void ordenador_claves::libera_numeros() {
   suelta(empaquetadas_);
   suelta(temporal_);
   suelta(cubeta_de_);
+  suelta(pares_);
+  suelta(pares_tras_);
 }
 
 void ordenador_claves::libera() {
@@ -222,6 +270,7 @@ void ordenador_claves::libera() {
   suelta(distintos_);
   suelta(cubeta_de_);
   suelta(pares_);
+  suelta(pares_tras_);
 }
 
 }  // namespace minimo

@@ -53,6 +53,7 @@ class ordenador_claves {
   bool ordena_empaquetadas(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l);
   bool ordena_por_rangos(std::uint32_t* orden, std::uint32_t cuantos, const clave_t* k, std::uint32_t l);
   void ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits);
+  void ordena_pares();
   template <class F>
   void ordena_contando(std::uint32_t* orden, std::uint32_t cuantos, std::uint32_t bits, const F& numero);
 
@@ -64,6 +65,7 @@ class ordenador_claves {
   std::vector<std::uint32_t> distintos_;     // the values of that sort
   std::vector<std::uint32_t> cubeta_de_;     // the number made of each key's ranks, then the sorted indices
   std::vector<std::pair<std::uint64_t, std::uint32_t>> pares_;  // longer keys: two components and the index
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> pares_tras_;  // the second buffer of their radix sort
 };
 
 }  // namespace minimo

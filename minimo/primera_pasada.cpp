@@ -457,8 +457,18 @@ void refinador::anota_primera_pasada() {
       ++p;
     if (p > desde_salen) anota_salidos(desde_salen, p);
     std::size_t desde_pieza = trabajo.size();
+    // Each piece's first state tells its block, from two tables indexed by
+    // state in no useful order: those of the states some places on are
+    // fetched ahead, which pieces of a state or two (as most are on 26
+    // symbols) soon reach.
+    constexpr std::uint32_t adelanto = 16;
     while (static_cast<std::uint32_t>(p) < n && lugares[estados[p]].bloque >= 0 &&
            (hay_final && DFA.estados[estados[p]].final != 0) == acepta) {
+      if (static_cast<std::uint32_t>(p) + adelanto < n) {
+        const auto lejos = static_cast<std::size_t>(estados[p + static_cast<std::int32_t>(adelanto)]);
+        __builtin_prefetch(&lugares[lejos]);
+        __builtin_prefetch(&DFA.estados[lejos]);
+      }
       const std::int32_t b = lugares[estados[p]].bloque;
       const std::int32_t f = bloques[b].fin;
       anota_pieza(b, p, f);
