@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cassert>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -45,6 +47,117 @@ void pon_representantes(particion_final& p) {
   }
 }
 
+namespace {
+
+// From this many blocks a construction in two halves pays for its thread.
+constexpr std::size_t minimo_en_dos = std::size_t{1} << 18;
+
+// Builds DFAmin's tables, its initial state set, when no state merged: a
+// block per state, so that the blocks' transitions are all those of the
+// automaton and the table's size is known. The blocks of the first half
+// are built from the table's front, those of the second half from its
+// back, beside them on a second processor; every block's transitions land
+// where the construction in one sweep puts them (after those of the blocks
+// before it, which from the back are all but those of the blocks after
+// it). The reads of the representatives land all over the automaton,
+// which two processors wait on side by side. A target estado_equiv would
+// refuse is kept and given to it once both halves are done, so that the
+// run ends from this thread only. False where the records count other
+// than the table's transitions or no thread can be had: DFAmin is then to
+// be built again.
+bool construye_en_dos(const particion_final& p) {
+  const automata& DFA = g.DFA;
+  automata& DFAmin = g.DFAmin;
+  const std::size_t num_bloques = p.num_bloques;
+  const std::size_t total = DFA.trans.size();
+  const std::size_t mitad = num_bloques / 2;
+  DFAmin.estados.reserve(num_bloques);
+  DFAmin.trans.reserve(total);
+  {
+    // The second halves' pages are faulted in beside while this thread
+    // zeroes the tables, which faults in the first halves.
+    const basic::adelanta_paginas estados_tras(DFAmin.estados.data() + mitad, (num_bloques - mitad) * sizeof(estado));
+    const basic::adelanta_paginas trans_tras(DFAmin.trans.data() + total / 2, (total - total / 2) * sizeof(transicion));
+    DFAmin.estados.resize(num_bloques);
+    DFAmin.trans.resize(total);
+  }
+  const std::size_t n = p.bloque.size();
+  const std::int32_t* const bloque = p.bloque.data();
+  const std::int32_t* const representante = p.representante.data();
+  const estado* const registros = DFA.estados.data();
+  const transicion* const leidas = DFA.trans.data();
+  estado* const nuevos = DFAmin.estados.data();
+  transicion* const escritas = DFAmin.trans.data();
+  // About 32 targets in flight, as in construir_DFA.
+  const std::size_t adelanto = std::clamp<std::size_t>(32 * std::max<std::size_t>(n, 1) / std::max<std::size_t>(total, 1), 1, 16);
+
+  // The blocks orden(0), orden(1) ... orden(cuantos - 1), from transition
+  // `pos` on (hacia_atras: ending there, each block before the one after
+  // it); where the last ends or the first begins, or `total + 1` when the
+  // counts run out of the table. `malo` keeps a refused target.
+  struct mitad_hecha {
+    std::size_t borde = 0;
+    bool hay_malo = false;
+    std::int32_t malo = 0;
+  };
+  auto construye = [&](auto orden, std::size_t cuantos, std::size_t pos, bool hacia_atras, mitad_hecha& hecho) {
+    auto modelo = [&](std::size_t k) -> const estado& { return registros[representante[orden(k)]]; };
+    for (std::size_t k = 0; k < cuantos; ++k) {
+      if (k + 3 * adelanto < cuantos) {
+        const estado& lejano = modelo(k + 3 * adelanto);
+        __builtin_prefetch(&lejano);
+        __builtin_prefetch(reinterpret_cast<const char*>(&lejano + 1) - 1);
+      }
+      if (k + 2 * adelanto < cuantos) __builtin_prefetch(leidas + modelo(k + 2 * adelanto).primera);
+      if (k + adelanto < cuantos) {
+        const estado& pronto = modelo(k + adelanto);
+        for (std::size_t i = pronto.primera, fin = pronto.primera + pronto.num_trans; i < fin; ++i) {
+          const auto destino = static_cast<std::size_t>(leidas[i].destino);
+          if (destino < n) __builtin_prefetch(bloque + destino);
+        }
+      }
+      const estado& e = modelo(k);
+      if (hacia_atras ? e.num_trans > pos : e.num_trans > total - pos) {
+        hecho.borde = total + 1;
+        return;
+      }
+      if (hacia_atras) pos -= e.num_trans;
+      nuevos[orden(k)] = {static_cast<std::uint32_t>(pos), e.num_trans, e.final};
+      for (std::size_t i = e.primera, fin = e.primera + e.num_trans; i < fin; ++i, ++pos) {
+        const std::int32_t t = leidas[i].destino;
+        std::int32_t b = 0;
+        if (t >= 0 && static_cast<std::size_t>(t) < n && bloque[t] >= 0) {
+          b = bloque[t];
+        } else if (!hecho.hay_malo) {
+          hecho.hay_malo = true;
+          hecho.malo = t;
+        }
+        escritas[pos] = {leidas[i].simb, b};
+      }
+      if (hacia_atras) pos -= e.num_trans;
+    }
+    hecho.borde = pos;
+  };
+  mitad_hecha delante, detras;
+  auto segunda = [&] {
+    construye([&](std::size_t k) { return num_bloques - 1 - k; }, num_bloques - mitad, total, true, detras);
+  };
+  std::thread hilo;
+  try {
+    hilo = std::thread(segunda);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  construye([](std::size_t k) { return k; }, mitad, 0, false, delante);
+  hilo.join();
+  if (delante.borde > total || detras.borde > total || delante.borde != detras.borde) return false;
+  if (delante.hay_malo) estado_equiv(p, delante.malo);
+  if (detras.hay_malo) estado_equiv(p, detras.malo);
+  return true;
+}
+
+}  // namespace
+
 void construir_DFA(const particion_final& p) {
   const automata& DFA = g.DFA;
   automata& DFAmin = g.DFAmin;
@@ -53,6 +166,13 @@ void construir_DFA(const particion_final& p) {
   DFAmin.inicial = static_cast<std::int32_t>(estado_equiv(p, DFA.inicial));
 
   const std::size_t n = p.bloque.size();
+  if (p.num_bloques == n && n >= minimo_en_dos && basic::varios_procesadores()) {
+    if (construye_en_dos(p)) return;
+    const std::int32_t inicial = DFAmin.inicial;
+    DFAmin = {};
+    DFAmin.num_estados = static_cast<std::int32_t>(p.num_bloques);
+    DFAmin.inicial = inicial;
+  }
   const std::vector<std::int32_t>& representante = p.representante;
   assert(representante.size() == p.num_bloques && "a representative for every block");
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -277,6 +279,73 @@ TEST(ConstruirDFA, BlockIsStateModelledOnItsLowestState) {
     if (c.estado == 0) {
       EXPECT_EQ(r.consola, "");
     }
+  }
+}
+
+// A chain of n states, each with one to three transitions (on a, b, c),
+// all to the next state, the last accepting with none: no two states are
+// equivalent, so every block of the partition is one state.
+automata cadena(std::size_t n) {
+  automata a;
+  a.num_estados = static_cast<std::int32_t>(n);
+  for (std::size_t s = 0; s < n; ++s) {
+    const std::uint32_t k = s + 1 < n ? static_cast<std::uint32_t>(s % 3 + 1) : 0;
+    a.estados.push_back({static_cast<std::uint32_t>(a.trans.size()), k, s + 1 == n ? 1 : 0});
+    for (std::uint32_t j = 0; j < k; ++j) a.trans.push_back({static_cast<char>('a' + j), static_cast<std::int32_t>(s + 1)});
+  }
+  return a;
+}
+
+// The text of the merged automaton as the construction describes it:
+// block b modelled on its representative, each transition's target
+// replaced by its block.
+std::string construido(const automata& a, const particion_final& p) {
+  automata m;
+  m.num_estados = static_cast<std::int32_t>(p.num_bloques);
+  m.inicial = p.bloque[static_cast<std::size_t>(a.inicial)];
+  for (std::uint32_t b = 0; b < p.num_bloques; ++b) {
+    const estado& e = a.estados[static_cast<std::size_t>(p.representante[b])];
+    m.estados.push_back({static_cast<std::uint32_t>(m.trans.size()), e.num_trans, e.final});
+    for (const transicion& t : a.de(p.representante[b]))
+      m.trans.push_back({t.simb, p.bloque[static_cast<std::size_t>(t.destino)]});
+  }
+  basic::salida memoria;
+  salvar_DFA(m, memoria);
+  return memoria.texto();
+}
+
+TEST(ConstruirDFA, AutomatonWithNoMergesIsBuiltAsInOneSweep) {
+  // Over 2^18 states, where on a second processor the two halves of the
+  // tables are built side by side; also with a transition in the table
+  // that no state lists, where the halves' counts do not meet and the
+  // tables are built again in one sweep.
+  constexpr std::size_t n = 300000;
+  for (bool de_sobra : {false, true}) {
+    SCOPED_TRACE(de_sobra ? "a transition listed by no state" : "every transition listed");
+    g = {};
+    g.DFA = cadena(n);
+    if (de_sobra) g.DFA.trans.push_back({'a', 0});
+    g.alfa = "abc";
+    const particion_final p = refina(g.DFA, g.alfa);
+    ASSERT_EQ(p.num_bloques, n);
+    construir_DFA(p);
+    basic::salida memoria;
+    salvar_DFA(g.DFAmin, memoria);
+    EXPECT_EQ(memoria.texto(), construido(g.DFA, p));
+  }
+  // A representative's target of -1, in the first half of the blocks and
+  // in the second, ends the run as it does in one sweep.
+  for (std::size_t s : {std::size_t{10}, n - 10}) {
+    SCOPED_TRACE("target -1 of state " + std::to_string(s));
+    g = {};
+    g.DFA = cadena(n);
+    g.DFA.trans[g.DFA.estados[s].primera].destino = -1;
+    g.alfa = "abc";
+    const particion_final p = refina(g.DFA, g.alfa);
+    ASSERT_EQ(p.num_bloques, n);
+    const ::prueba::ejecucion e = ::prueba::en_proceso([&] { construir_DFA(p); });
+    EXPECT_EQ(e.estado, 255);
+    EXPECT_EQ(e.consola, "Error en la b\xA3squeda de estados equivalentes.\r\n");
   }
 }
 
