@@ -141,8 +141,35 @@ std::uint32_t tablas::predecesores_de_fila(std::int32_t s) const {
 
 void tablas::prepara_predecesores() { prepara_predecesores_hasta(std::numeric_limits<std::uint32_t>::max()); }
 
+bool tablas::pocos_predecesores() const {
+  constexpr std::uint32_t muestras = 1024;
+  if (n == 0) return true;
+  std::uint64_t en_muestra = 0;
+  for (std::uint32_t i = 0; i < muestras; ++i)
+    en_muestra += predecesores_de_fila(static_cast<std::int32_t>(std::uint64_t{i} * n / muestras));
+  return en_muestra <= muestras;
+}
+
+// The one-entry form, in one sweep and with no table of starts; false,
+// with nothing kept, at a second source for some state.
+bool tablas::prepara_un_predecesor() {
+  predecesores.assign(n, -1);
+  bool unico = true;
+  cada_predecesor([&](std::uint32_t s, std::int32_t t) {
+    std::int32_t& fuente = predecesores[static_cast<std::uint32_t>(t)];
+    unico = unico && fuente < 0;
+    fuente = static_cast<std::int32_t>(s);
+  });
+  if (!unico) predecesores.clear();
+  return unico;
+}
+
 bool tablas::prepara_predecesores_hasta(std::uint32_t tope) {
-  if (!pred_desde.empty()) return true;
+  if (con_predecesores) return true;
+  if (pocos_predecesores() && prepara_un_predecesor()) {
+    con_predecesores = un_predecesor = true;
+    return true;
+  }
   // Each start is counted two places on, so that after the sums it stands
   // one place on and serves as the cursor of its list, which leaves it
   // where it belongs: the start of the next list. The place beyond goes.
@@ -163,6 +190,7 @@ bool tablas::prepara_predecesores_hasta(std::uint32_t tope) {
     predecesores[pred_desde[static_cast<std::uint32_t>(t) + 1]++] = static_cast<std::int32_t>(s);
   });
   pred_desde.pop_back();
+  con_predecesores = true;
   return true;
 }
 
@@ -175,9 +203,8 @@ void refinador::marca_predecesores(bool solo_salidos) {
   por_marcar.clear();
   auto anota = [&](std::int32_t p0, std::int32_t p1, std::uint32_t salio) {
     for (std::int32_t p = p0; p < p1; ++p) {
-      std::int32_t t = estados[p];
-      for (std::uint32_t e = pred_desde[t]; e < pred_desde[t + 1]; ++e)
-        por_marcar.push_back(static_cast<std::uint32_t>(predecesores[e]) | salio);
+      cada_fuente(estados[p],
+                  [&](std::int32_t fuente) { por_marcar.push_back(static_cast<std::uint32_t>(fuente) | salio); });
     }
   };
   for (std::size_t i = 0; i < salidos.size(); i += 2) anota(salidos[i], salidos[i + 1], bandera);
@@ -402,6 +429,7 @@ bool refinador::pasadas_de_uno_con(const Fila* filas) {
   tramo* const blo = bloques.data();
   const std::uint32_t* const pred = pred_desde.data();
   const std::int32_t* const fuentes = predecesores.data();
+  const bool unico = un_predecesor;
   const std::uint32_t* const filas_desde = uniforme ? nullptr : desde.data();
   const std::uint32_t paso_filas = paso;
   auto fila = [&](std::int32_t s) {
@@ -421,9 +449,15 @@ bool refinador::pasadas_de_uno_con(const Fila* filas) {
   std::uint64_t pasadas_hechas = 0, componentes = 0;
   std::int32_t t = est[blo[pieza].ini];  // the one state of the piece
   for (;;) {
-    const std::uint32_t e0 = pred[t];
-    if (pred[t + 1] - e0 != 1) break;
-    const std::int32_t s = fuentes[e0];
+    std::int32_t s = 0;
+    if (unico) {
+      s = fuentes[t];
+      if (s < 0) break;
+    } else {
+      const std::uint32_t e0 = pred[t];
+      if (pred[t + 1] - e0 != 1) break;
+      s = fuentes[e0];
+    }
     const std::int32_t b = lug[s].bloque;
     if (b < 0) break;
     const std::int32_t i0 = blo[b].ini, f0 = blo[b].fin;
@@ -953,16 +987,13 @@ predecesores_al_lado::predecesores_al_lado(refinador& r) {
   if (r.n < minimo_estados || !basic::varios_procesadores()) return;
   // Whether they are few, told from states taken evenly over the rows
   // first: the lists of a random automaton are not even counted.
-  constexpr std::uint32_t muestras = 1024;
-  std::uint64_t en_muestra = 0;
-  for (std::uint32_t i = 0; i < muestras; ++i)
-    en_muestra += r.predecesores_de_fila(static_cast<std::int32_t>(std::uint64_t{i} * r.n / muestras));
-  if (en_muestra > muestras) return;
+  if (!r.pocos_predecesores()) return;
   try {
     // Their room comes from this thread, so that their memory is the
     // heap's next, as pass 1's is, and is taken again once given back;
-    // the lists are then made within it, with no allocation.
-    r.pred_desde.reserve(std::size_t{r.n} + 2);  // as prepara_predecesores_hasta sizes it
+    // the lists are then made within it, with no allocation, in their
+    // one-entry form (a state with two sources has the table of starts
+    // made on the thread).
     r.predecesores.reserve(r.n);
     hilo_ = std::thread([&r] {
       // The thread writes the two lists only; pass 1 reads neither, nor

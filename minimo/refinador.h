@@ -56,8 +56,15 @@ struct tablas {
   bool uniforme = false;               // every state has `paso` of them: they start at s * paso
   std::uint32_t paso = 0;              // that number of targets
   std::uint32_t en_rango_total = 0;    // transitions with a target in range
-  std::vector<std::uint32_t> pred_desde;   // n + 1, built when first needed: likewise into predecesores
-  std::vector<std::int32_t> predecesores;  // the sources of the transitions into each state (not twice in a row)
+  // Built when first needed: the sources of the transitions into each
+  // state (not twice in a row), state t's from predecesores[pred_desde[t]]
+  // to predecesores[pred_desde[t + 1]]; or, where no state has more than
+  // one (un_predecesor), predecesores[t] is t's, or -1, and pred_desde is
+  // not made.
+  std::vector<std::uint32_t> pred_desde;
+  std::vector<std::int32_t> predecesores;
+  bool con_predecesores = false;  // the lists are built
+  bool un_predecesor = false;
 
   bool en_rango(std::int32_t t) const { return t >= 0 && static_cast<std::uint32_t>(t) < n; }
   std::int32_t destino(std::uint32_t e) const { return leidas != nullptr ? leidas[e].destino : destinos[e]; }
@@ -69,6 +76,19 @@ struct tablas {
   // The same where the lists take at most `tope` entries; false, with
   // nothing built, where they would take more.
   bool prepara_predecesores_hasta(std::uint32_t tope);
+  // Whether rows taken evenly over the table add one entry each at most,
+  // as a chain's do: then the lists are tried in their one-entry form.
+  bool pocos_predecesores() const;
+  bool prepara_un_predecesor();
+  // The sources of the transitions into state t, one by one.
+  template <class F>
+  void cada_fuente(std::int32_t t, F&& cada) const {
+    if (un_predecesor) {
+      if (predecesores[static_cast<std::size_t>(t)] >= 0) cada(predecesores[static_cast<std::size_t>(t)]);
+      return;
+    }
+    for (std::uint32_t e = pred_desde[t]; e < pred_desde[t + 1]; ++e) cada(predecesores[e]);
+  }
   // The entries that the transitions of state s add to those lists.
   std::uint32_t predecesores_de_fila(std::int32_t s) const;
   // Calls cada(t) for each target t that state s adds an entry for: those

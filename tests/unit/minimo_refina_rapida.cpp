@@ -414,8 +414,9 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnChainsWithFaults) {
 }
 
 // On a second processor, the predecessor lists of a chain are built
-// beside pass 1: they are the lists built when first needed, and the
-// partition is the same. A random automaton's are left unbuilt.
+// beside pass 1: they are the lists built when first needed (one source a
+// state, in the one-entry form), and the partition is the same. A random
+// automaton's are left unbuilt.
 TEST(RefinaRapida, PredecessorsBuiltBesidePassOneAreThoseBuiltWhenNeeded) {
   azar z(2512);
   constexpr std::int32_t n = 100000;  // above the size that starts a thread
@@ -436,14 +437,22 @@ TEST(RefinaRapida, PredecessorsBuiltBesidePassOneAreThoseBuiltWhenNeeded) {
     }
     const bool cadena = caso.nombre == "chain";
     if (basic::varios_procesadores()) {
-      EXPECT_EQ(al_lado.pred_desde.empty(), !cadena);
+      EXPECT_EQ(al_lado.con_predecesores, cadena);
     }
     refinado::refinador despues(caso.a, caso.alfa);
     despues.prepara();
     despues.primera_pasada();
-    EXPECT_TRUE(despues.pred_desde.empty());
-    if (!al_lado.pred_desde.empty()) {
+    EXPECT_FALSE(despues.con_predecesores);
+    if (cadena) {
+      // A chain's states have one source each: the one-entry form.
+      refinado::refinador solo(caso.a, caso.alfa);
+      solo.prepara();
+      solo.prepara_predecesores();
+      EXPECT_TRUE(solo.un_predecesor);
+    }
+    if (al_lado.con_predecesores) {
       despues.prepara_predecesores();
+      EXPECT_EQ(al_lado.un_predecesor, despues.un_predecesor);
       EXPECT_EQ(al_lado.pred_desde, despues.pred_desde);
       EXPECT_EQ(al_lado.predecesores, despues.predecesores);
     }
