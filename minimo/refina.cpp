@@ -572,6 +572,10 @@ bool refinador::pasadas_de_uno_con(const Fila* filas) {
     return true;
   }
   const clave_t* k = calcula_claves(por_lugares ? piezas_antes : 0);
+  if (por_lugares && sin_salidos && divide_en_dos(k, piezas_antes)) {
+    tocados.clear();
+    return true;
+  }
   for (std::int32_t b : tocados) {
     const tramo& t = bloques[b];
     const std::size_t estados_b = static_cast<std::size_t>(t.marcados) + (t.marcados < tamano(t) ? 1 : 0);
@@ -848,6 +852,134 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
   }
   if (salen > 0) anota_salidos(i0, i0 + static_cast<std::int32_t>(salen));
   coloca_piezas(b, {orden, salen, debajo, encima, marcas, comun != nullptr, en_pasada});
+  return true;
+}
+
+// The divisions of a pass keyed by places (claves_por_lugares), where every
+// block of tocados is sorted whole by one component and no state leaves,
+// on two processors: what divide does for each block, in three steps.
+// First each block's keys are sorted and its states laid out in key order
+// in its own part of indices (where its keys lie in k), the first of every
+// run of equal keys flagged; the blocks of the second half by states
+// beside those of the first, with a sorter of their own. Then, here and
+// in tocados order, every piece is numbered and recorded as coloca_piezas
+// does it (so the numbers, lists and counts are those of the blocks taken
+// in turn). Last the states of each half are written into their places,
+// the two halves side by side: the tables of states and places are
+// written all over, and two processors wait on them together. False, with
+// nothing done, below minimo_en_dos states or on one processor.
+bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
+
+  std::size_t total = 0;
+  for (std::int32_t b : tocados) total += static_cast<std::size_t>(tamano(bloques[b]));
+  const std::size_t mitad_estados = mitad_al_lado(total);
+  if (mitad_estados == total) return false;
+
+  // Where each block's keys and states begin, and the first block of the
+  // second half.
+  std::vector<std::size_t> desde_clave(tocados.size() + 1, 0);
+  std::size_t segunda = tocados.size();
+  for (std::size_t i = 0; i < tocados.size(); ++i) {
+    desde_clave[i + 1] = desde_clave[i] + static_cast<std::size_t>(tamano(bloques[tocados[i]]));
+    if (segunda == tocados.size() && desde_clave[i + 1] > mitad_estados) segunda = i + 1;
+  }
+  std::uint64_t tope = 1;  // the keys are below piezas^paso, itself at most n
+  for (std::uint32_t a = 0; a < paso; ++a) tope *= piezas;
+  ordenador_claves otro(static_cast<std::uint32_t>(tope));
+  std::uint32_t* const todos = indices.data();
+  // Whether each block splits: a block whose keys are all equal stays.
+  std::vector<std::uint8_t> parte(tocados.size(), 0);
+  auto ordena_bloques = [&](std::size_t desde, std::size_t hasta, ordenador_claves& o) {
+    for (std::size_t i = desde; i < hasta; ++i) {
+      const tramo& t = bloques[tocados[i]];
+      const auto marcas = static_cast<std::uint32_t>(tamano(t));
+      std::uint32_t* const orden = todos + desde_clave[i];
+      const clave_t* const kb = k + desde_clave[i];
+      for (std::uint32_t j = 0; j < marcas; ++j) orden[j] = j;
+      o.ordena(orden, marcas, kb, 1, true);
+      if (kb[orden[0]] == kb[orden[marcas - 1]]) continue;
+      parte[i] = 1;
+      for (std::uint32_t j = marcas; j-- > 1;)
+        if (kb[orden[j]] != kb[orden[j - 1]]) orden[j] |= bandera;
+      orden[0] |= bandera;
+      for (std::uint32_t j = 0; j < marcas; ++j)
+        orden[j] = static_cast<std::uint32_t>(estados[t.ini + static_cast<std::int32_t>(orden[j] & ~bandera)]) |
+                   (orden[j] & bandera);
+    }
+  };
+  // A sort that runs out of memory ends the run from this thread, once
+  // both halves are done.
+  std::exception_ptr fallo_aqui, fallo_al_lado;
+  a_la_vez(
+      true,
+      [&] {
+        try {
+          ordena_bloques(0, segunda, ordenador);
+        } catch (...) {
+          fallo_aqui = std::current_exception();
+        }
+      },
+      [&] {
+        try {
+          ordena_bloques(segunda, tocados.size(), otro);
+        } catch (...) {
+          fallo_al_lado = std::current_exception();
+        }
+      });
+  if (fallo_aqui) std::rethrow_exception(fallo_aqui);
+  if (fallo_al_lado) std::rethrow_exception(fallo_al_lado);
+  // The pieces numbered and recorded in turn; of each block, the number of
+  // its second piece (the first keeps the block's).
+  std::vector<std::int32_t> segunda_pieza(tocados.size(), 0);
+  for (std::size_t i = 0; i < tocados.size(); ++i) {
+    const std::int32_t b = tocados[i];
+    tramo& t = bloques[b];
+    const std::int32_t i0 = t.ini, f0 = t.fin;
+    t.marcados = 0;
+    if (parte[i] == 0) continue;
+    if (f0 - i0 >= 2) en_grandes -= static_cast<std::uint64_t>(f0 - i0);
+    const std::uint32_t* const orden = todos + desde_clave[i];
+    const auto marcas = static_cast<std::uint32_t>(f0 - i0);
+    const std::size_t desde_pieza = trabajo.size();
+    std::uint32_t orden_pieza = 0;
+    segunda_pieza[i] = num_ids;
+    for (std::uint32_t j = 0; j < marcas;) {
+      std::uint32_t e = j + 1;
+      while (e < marcas && (orden[e] & bandera) == 0) ++e;
+      const std::int32_t p0 = i0 + static_cast<std::int32_t>(j), p1 = i0 + static_cast<std::int32_t>(e);
+      std::int32_t numero = b;
+      if (j == 0)
+        pon_tramo(b, p0, p1);
+      else
+        numero = bloque_nuevo(p0, p1);
+      es_pieza(numero, orden_pieza++);
+      anota_pieza(numero, p0, p1);
+      j = e;
+    }
+    deja_pequenas(desde_pieza, bloques);
+  }
+  // The states into their pieces' places.
+  auto coloca_bloques = [&](std::size_t desde, std::size_t hasta) {
+    constexpr std::uint32_t adelanto = 64;  // as in coloca_piezas
+    for (std::size_t i = desde; i < hasta; ++i) {
+      if (parte[i] == 0) continue;
+      const std::int32_t i0 = bloques[tocados[i]].ini;
+      const auto marcas = static_cast<std::uint32_t>(desde_clave[i + 1] - desde_clave[i]);
+      const std::uint32_t* const orden = todos + desde_clave[i];
+      std::int32_t numero = tocados[i];
+      std::int32_t siguiente = segunda_pieza[i];
+      for (std::uint32_t j = 0; j < marcas; ++j) {
+        if (j + adelanto < marcas) __builtin_prefetch(&lugares[orden[j + adelanto] & ~bandera], 1);
+        if (j > 0 && (orden[j] & bandera) != 0) numero = siguiente++;
+        const auto s = static_cast<std::int32_t>(orden[j] & ~bandera);
+        const std::int32_t q = i0 + static_cast<std::int32_t>(j);
+        estados[static_cast<std::size_t>(q)] = s;
+        lugares[static_cast<std::size_t>(s)] = {numero, q};
+      }
+    }
+  };
+  a_la_vez(
+      true, [&] { coloca_bloques(0, segunda); }, [&] { coloca_bloques(segunda, tocados.size()); });
   return true;
 }
 

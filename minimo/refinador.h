@@ -306,6 +306,7 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   void reune_destinos(std::size_t con_clave, const Fila* filas);
   void claves_de_posiciones();
   bool divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool en_pasada);
+  bool divide_en_dos(const clave_t* k, std::uint32_t piezas);
   std::uint32_t ordena_marcados(std::uint32_t* orden, std::uint32_t marcas, const clave_t* k, std::uint32_t l,
                                 bool en_pasada);
   // How divide has laid out a block: orden[0 .. marcas) holds its marked
