@@ -887,8 +887,9 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   for (std::uint32_t a = 0; a < paso; ++a) tope *= piezas;
   ordenador_claves otro(static_cast<std::uint32_t>(tope));
   std::uint32_t* const todos = indices.data();
-  // Whether each block splits: a block whose keys are all equal stays.
-  std::vector<std::uint8_t> parte(tocados.size(), 0);
+  // The pieces of each block: 0 for a block whose keys are all equal,
+  // which stays.
+  std::vector<std::uint32_t> parte(tocados.size(), 0);
   auto ordena_bloques = [&](std::size_t desde, std::size_t hasta, ordenador_claves& o) {
     for (std::size_t i = desde; i < hasta; ++i) {
       const tramo& t = bloques[tocados[i]];
@@ -898,10 +899,14 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
       for (std::uint32_t j = 0; j < marcas; ++j) orden[j] = j;
       o.ordena(orden, marcas, kb, 1, true);
       if (kb[orden[0]] == kb[orden[marcas - 1]]) continue;
-      parte[i] = 1;
+      std::uint32_t piezas_del_bloque = 1;
       for (std::uint32_t j = marcas; j-- > 1;)
-        if (kb[orden[j]] != kb[orden[j - 1]]) orden[j] |= bandera;
+        if (kb[orden[j]] != kb[orden[j - 1]]) {
+          orden[j] |= bandera;
+          ++piezas_del_bloque;
+        }
       orden[0] |= bandera;
+      parte[i] = piezas_del_bloque;
       for (std::uint32_t j = 0; j < marcas; ++j)
         orden[j] = static_cast<std::uint32_t>(estados[t.ini + static_cast<std::int32_t>(orden[j] & ~bandera)]) |
                    (orden[j] & bandera);
@@ -928,6 +933,14 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
       });
   if (fallo_aqui) std::rethrow_exception(fallo_aqui);
   if (fallo_al_lado) std::rethrow_exception(fallo_al_lado);
+  // The new pieces' records, written in turn below, have their pages
+  // faulted in ahead on a second processor: splitting a million blocks
+  // into single states takes a fresh page every 341 records.
+  std::size_t nuevos = 0;
+  for (std::uint32_t piezas_del_bloque : parte) nuevos += piezas_del_bloque > 1 ? piezas_del_bloque - 1 : 0;
+  const basic::adelanta_paginas paginas_bloques(bloques.data() + num_ids, nuevos * sizeof(tramo));
+  const basic::adelanta_paginas paginas_sellos(sello.data() + num_ids, nuevos * sizeof(std::uint32_t));
+  const basic::adelanta_paginas paginas_hermanos(hermano.data() + num_ids, nuevos);
   // The pieces numbered and recorded in turn; of each block, the number of
   // its second piece (the first keeps the block's).
   std::vector<std::int32_t> segunda_pieza(tocados.size(), 0);
