@@ -306,17 +306,33 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnLargeAlphabets) {
 }
 
 // Blocks of well over 65,536 states, where the key sorts take wider
-// digits, and pieces many enough to be counted into place by rank.
+// digits, and pieces many enough to be counted into place by rank; and,
+// on a second processor, the passes keyed by places that divide their
+// blocks in two halves (complete automata, copies that merge), after each
+// of which every block's states must know their block and place.
 TEST(RefinaRapida, MatchesTheSimplePassesOnVeryLargeAutomata) {
   azar z(2718);
   const automata_de_tabla casos[] = {
       {"complete over ab", aleatorio(z, 150000, "ab", 0, 0, 50), "ab"},
       {"partial over abc with bad targets", aleatorio(z, 150000, "abc", 20, 1, 30), "abc"},
       {"copies over ab", copias(z, 3000, 50, "ab"), "ab"},
+      {"many copies of a larger automaton over ab", copias(z, 20000, 8, "ab"), "ab"},
   };
   for (const automata_de_tabla& c : casos) {
     SCOPED_TRACE(c.nombre);
     ASSERT_TRUE(coinciden(c.a, c.alfa));
+    refinado::refinador r(c.a, c.alfa);
+    r.prepara();
+    r.primera_pasada();
+    while (r.pasada()) {
+      std::size_t desordenados = 0;
+      for (std::int32_t b = 0; b < r.num_ids; ++b)
+        for (std::int32_t q = r.bloques[b].ini; q < r.bloques[b].fin; ++q) {
+          const refinado::lugar& l = r.lugares[static_cast<std::size_t>(r.estados[static_cast<std::size_t>(q)])];
+          desordenados += l.bloque != b || l.posicion != q ? 1 : 0;
+        }
+      ASSERT_EQ(desordenados, 0U) << "after pass " << r.pasada_actual;
+    }
   }
 }
 
@@ -411,36 +427,6 @@ TEST(RefinaRapida, MatchesTheSimplePassesOnChainsWithFaults) {
       ASSERT_TRUE(coinciden(cadena_torcida(z, n, alfa, 0), alfa));
       ASSERT_TRUE(coinciden(cadena_torcida(z, n, alfa, 1), alfa));
     }
-}
-
-// From 2^16 states, a pass that sorts every block whole by the places of
-// its targets' blocks divides the blocks on two processors: complete
-// automata, whose later passes are of that kind, and copies of one
-// automaton, which merge.
-TEST(RefinaRapida, MatchesTheSimplePassesWhereBlocksDivideOnTwoProcessors) {
-  azar z(4096);
-  const automata_de_tabla casos[] = {
-      {"complete over ab", aleatorio(z, 150000, "ab", 0, 0, 50), "ab"},
-      {"complete over abc", aleatorio(z, 100000, "abc", 0, 0, 30), "abc"},
-      {"copies over ab", copias(z, 20000, 8, "ab"), "ab"},
-  };
-  for (const automata_de_tabla& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    EXPECT_TRUE(coinciden(c.a, c.alfa));
-    // After every pass each block's states know their block and place.
-    refinado::refinador r(c.a, c.alfa);
-    r.prepara();
-    r.primera_pasada();
-    while (r.pasada()) {
-      std::size_t desordenados = 0;
-      for (std::int32_t b = 0; b < r.num_ids; ++b)
-        for (std::int32_t q = r.bloques[b].ini; q < r.bloques[b].fin; ++q) {
-          const refinado::lugar& l = r.lugares[static_cast<std::size_t>(r.estados[static_cast<std::size_t>(q)])];
-          desordenados += l.bloque != b || l.posicion != q ? 1 : 0;
-        }
-      ASSERT_EQ(desordenados, 0U) << "after pass " << r.pasada_actual;
-    }
-  }
 }
 
 // On a second processor, the predecessor lists of a chain are built
