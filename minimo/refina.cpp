@@ -861,7 +861,7 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
 // First each block's keys are sorted and its states laid out in key order
 // in its own part of indices (where its keys lie in k), the first of every
 // run of equal keys flagged; the blocks of the second half by states
-// beside those of the first, with a sorter of their own. Then, here and
+// beside those of the first, each half with a sorter of its own. Then, here and
 // in tocados order, every piece is numbered and recorded as coloca_piezas
 // does it (so the numbers, lists and counts are those of the blocks taken
 // in turn). Last the states of each half are written into their places,
@@ -885,7 +885,10 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   }
   std::uint64_t tope = 1;  // the keys are below piezas^paso, itself at most n
   for (std::uint32_t a = 0; a < paso; ++a) tope *= piezas;
-  ordenador_claves otro(static_cast<std::uint32_t>(tope));
+  // A sorter for each half, bounded by the keys' own bound: counting by
+  // rank takes a table of ranks that large, which the refinement's own
+  // sorter, bounded by n, would fill whole on its first use.
+  ordenador_claves delante(static_cast<std::uint32_t>(tope)), detras(static_cast<std::uint32_t>(tope));
   std::uint32_t* const todos = indices.data();
   // The pieces of each block: 0 for a block whose keys are all equal,
   // which stays.
@@ -919,14 +922,14 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
       true,
       [&] {
         try {
-          ordena_bloques(0, segunda, ordenador);
+          ordena_bloques(0, segunda, delante);
         } catch (...) {
           fallo_aqui = std::current_exception();
         }
       },
       [&] {
         try {
-          ordena_bloques(segunda, tocados.size(), otro);
+          ordena_bloques(segunda, tocados.size(), detras);
         } catch (...) {
           fallo_al_lado = std::current_exception();
         }
