@@ -89,7 +89,8 @@ bool construye_en_dos(const particion_final& p) {
   estado* const nuevos = DFAmin.estados.data();
   transicion* const escritas = DFAmin.trans.data();
   // About 32 targets in flight, as in construir_DFA.
-  const std::size_t adelanto = std::clamp<std::size_t>(32 * std::max<std::size_t>(n, 1) / std::max<std::size_t>(total, 1), 1, 16);
+  const std::size_t adelanto =
+      std::clamp<std::size_t>(32 * std::max<std::size_t>(n, 1) / std::max<std::size_t>(total, 1), 1, 16);
 
   // The blocks orden(0), orden(1) ... orden(cuantos - 1), from transition
   // `pos` on (hacia_atras: ending there, each block before the one after

@@ -64,7 +64,7 @@ class ordenador_claves {
   std::vector<std::uint32_t> rango_;         // by value: its rank among the values of a sort, or sin_rango
   std::vector<std::uint32_t> distintos_;     // the values of that sort
   std::vector<std::uint32_t> cubeta_de_;     // the number made of each key's ranks, then the sorted indices
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> pares_;  // longer keys: two components and the index
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> pares_;       // longer keys: two components and the index
   std::vector<std::pair<std::uint64_t, std::uint32_t>> pares_tras_;  // the second buffer of their radix sort
 };
 

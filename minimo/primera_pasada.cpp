@@ -85,7 +85,7 @@ void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice,
   // is strict), so no byte needs to be remembered as seen, and with one
   // group of symbols the groups need no bits.
   auto fila_llana = [&](const transicion* fila, std::uint32_t k, auto varios_grupos, std::uint64_t& grupos) {
-    std::uint32_t fuera = 0;  // of order, or with a target out of range (-1 among them)
+    std::uint32_t fuera = 0;     // of order, or with a target out of range (-1 among them)
     std::int32_t anterior = -1;  // the index of the symbol before
     for (std::uint32_t j = 0; j < k; ++j) {
       const std::int32_t i = indice[static_cast<unsigned char>(fila[j].simb)];

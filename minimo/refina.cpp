@@ -861,15 +861,15 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
 // First each block's keys are sorted and its states laid out in key order
 // in its own part of indices (where its keys lie in k), the first of every
 // run of equal keys flagged; the blocks of the second half by states
-// beside those of the first, each half with a sorter of its own. Then, here and
-// in tocados order, every piece is numbered and recorded as coloca_piezas
-// does it (so the numbers, lists and counts are those of the blocks taken
-// in turn). Last the states of each half are written into their places,
-// the two halves side by side: the tables of states and places are
-// written all over, and two processors wait on them together. False, with
-// nothing done, below minimo_en_dos states or on one processor.
+// beside those of the first, each half with a sorter of its own. Then,
+// here and in tocados order, every piece is numbered and recorded as
+// coloca_piezas does it (so the numbers, lists and counts are those of
+// the blocks taken in turn). Last the states of each half are written
+// into their places, the two halves side by side: the tables of states and
+// places are written all over, and two processors wait on them together.
+// False, with nothing done, below minimo_en_dos states or on one
+// processor.
 bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
-
   std::size_t total = 0;
   for (std::int32_t b : tocados) total += static_cast<std::size_t>(tamano(bloques[b]));
   const std::size_t mitad_estados = mitad_al_lado(total);

@@ -291,7 +291,8 @@ automata cadena(std::size_t n) {
   for (std::size_t s = 0; s < n; ++s) {
     const std::uint32_t k = s + 1 < n ? static_cast<std::uint32_t>(s % 3 + 1) : 0;
     a.estados.push_back({static_cast<std::uint32_t>(a.trans.size()), k, s + 1 == n ? 1 : 0});
-    for (std::uint32_t j = 0; j < k; ++j) a.trans.push_back({static_cast<char>('a' + j), static_cast<std::int32_t>(s + 1)});
+    for (std::uint32_t j = 0; j < k; ++j)
+      a.trans.push_back({static_cast<char>('a' + j), static_cast<std::int32_t>(s + 1)});
   }
   return a;
 }
