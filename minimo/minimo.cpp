@@ -52,7 +52,45 @@ namespace {
 // From this many blocks a construction in two halves pays for its thread.
 constexpr std::size_t minimo_en_dos = std::size_t{1} << 18;
 
-// Builds DFAmin's tables, its initial state set, when no state merged: a
+// How many blocks ahead a construction fetches: about 32 targets in
+// flight, fewer blocks ahead when states have many. Up to 16 blocks ahead
+// rather than 8 made the construction of random2 an eighth faster at 10^7
+// states and a quarter at 10^6.
+std::size_t bloques_por_delante(std::size_t estados, std::size_t transiciones) {
+  return std::clamp<std::size_t>(32 * std::max<std::size_t>(estados, 1) / std::max<std::size_t>(transiciones, 1), 1,
+                                 16);
+}
+
+// Before the k-th of `cuantos` blocks is built (modelo(j) the record of
+// the j-th one's representative): the record 3 * adelanto blocks on, the
+// transitions of the one 2 * adelanto on, and the blocks of the targets
+// of the one adelanto on, whose transitions have arrived by then. The
+// reads of the representatives land all over the automaton: so the
+// fetches overlap instead of waiting in turn. Worth a construction 4.2
+// times as fast on random2 and 1.8 times on random26 (10^6 states).
+// Always compiled into the loop: a call of its own, whose only effect is
+// its fetches, the compiler takes for a call with no effect and drops.
+template <class Modelo>
+[[gnu::always_inline]] inline void adelanta_bloques(const Modelo& modelo, std::size_t k, std::size_t cuantos,
+                                                    std::size_t adelanto, const transicion* trans,
+                                                    const std::vector<std::int32_t>& bloque) {
+  if (k + 3 * adelanto < cuantos) {
+    // A record of 12 bytes may end on the next cache line: both are fetched.
+    const estado& lejano = modelo(k + 3 * adelanto);
+    __builtin_prefetch(&lejano);
+    __builtin_prefetch(reinterpret_cast<const char*>(&lejano + 1) - 1);
+  }
+  if (k + 2 * adelanto < cuantos) __builtin_prefetch(trans + modelo(k + 2 * adelanto).primera);
+  if (k + adelanto < cuantos) {
+    const estado& pronto = modelo(k + adelanto);
+    for (std::size_t i = pronto.primera, fin = pronto.primera + pronto.num_trans; i < fin; ++i) {
+      const auto destino = static_cast<std::size_t>(trans[i].destino);
+      if (destino < bloque.size()) __builtin_prefetch(bloque.data() + destino);
+    }
+  }
+}
+
+// Builds DFAmin's tables (its counts already set) when no state merged: a
 // block per state, so that the blocks' transitions are all those of the
 // automaton and the table's size is known. The blocks of the first half
 // are built from the table's front, those of the second half from its
@@ -88,9 +126,7 @@ bool construye_en_dos(const particion_final& p) {
   const transicion* const leidas = DFA.trans.data();
   estado* const nuevos = DFAmin.estados.data();
   transicion* const escritas = DFAmin.trans.data();
-  // About 32 targets in flight, as in construir_DFA.
-  const std::size_t adelanto =
-      std::clamp<std::size_t>(32 * std::max<std::size_t>(n, 1) / std::max<std::size_t>(total, 1), 1, 16);
+  const std::size_t adelanto = bloques_por_delante(n, total);
 
   // The blocks orden(0), orden(1) ... orden(cuantos - 1), from transition
   // `pos` on (hacia_atras: ending there, each block before the one after
@@ -104,19 +140,7 @@ bool construye_en_dos(const particion_final& p) {
   auto construye = [&](auto orden, std::size_t cuantos, std::size_t pos, bool hacia_atras, mitad_hecha& hecho) {
     auto modelo = [&](std::size_t k) -> const estado& { return registros[representante[orden(k)]]; };
     for (std::size_t k = 0; k < cuantos; ++k) {
-      if (k + 3 * adelanto < cuantos) {
-        const estado& lejano = modelo(k + 3 * adelanto);
-        __builtin_prefetch(&lejano);
-        __builtin_prefetch(reinterpret_cast<const char*>(&lejano + 1) - 1);
-      }
-      if (k + 2 * adelanto < cuantos) __builtin_prefetch(leidas + modelo(k + 2 * adelanto).primera);
-      if (k + adelanto < cuantos) {
-        const estado& pronto = modelo(k + adelanto);
-        for (std::size_t i = pronto.primera, fin = pronto.primera + pronto.num_trans; i < fin; ++i) {
-          const auto destino = static_cast<std::size_t>(leidas[i].destino);
-          if (destino < n) __builtin_prefetch(bloque + destino);
-        }
-      }
+      adelanta_bloques(modelo, k, cuantos, adelanto, leidas, p.bloque);
       const estado& e = modelo(k);
       if (hacia_atras ? e.num_trans > pos : e.num_trans > total - pos) {
         hecho.borde = total + 1;
@@ -169,19 +193,14 @@ void construir_DFA(const particion_final& p) {
   const std::size_t n = p.bloque.size();
   if (p.num_bloques == n && n >= minimo_en_dos && basic::varios_procesadores()) {
     if (construye_en_dos(p)) return;
-    const std::int32_t inicial = DFAmin.inicial;
-    DFAmin = {};
-    DFAmin.num_estados = static_cast<std::int32_t>(p.num_bloques);
-    DFAmin.inicial = inicial;
+    DFAmin.estados = {};
+    DFAmin.trans = {};
   }
   const std::vector<std::int32_t>& representante = p.representante;
   assert(representante.size() == p.num_bloques && "a representative for every block");
 
-  // The new tables are written in block order, front to back. The reads of
-  // the representatives land all over the automaton, so each is fetched
-  // some blocks ahead of its use: a representative's record, then its
-  // transitions, then the blocks of their targets, so that the fetches
-  // overlap instead of waiting in turn.
+  // The new tables are written in block order, front to back, what each
+  // block reads fetched some blocks ahead (adelanta_bloques).
   DFAmin.estados.reserve(p.num_bloques);
   const basic::adelanta_paginas paginas_estados(DFAmin.estados, p.num_bloques);
   DFAmin.estados.resize(p.num_bloques);
@@ -190,34 +209,14 @@ void construir_DFA(const particion_final& p) {
   // all of them when no state merged: the pages beyond are left alone.
   const basic::adelanta_paginas paginas_trans(DFAmin.trans,
                                               DFA.trans.size() / std::max<std::size_t>(n, 1) * p.num_bloques);
-  // About 32 targets in flight: fewer blocks ahead when states have many.
-  // Up to 16 blocks ahead rather than 8 made the construction of random2
-  // an eighth faster at 10^7 states and a quarter at 10^6.
   const std::size_t num_bloques = p.num_bloques;
-  const std::size_t adelanto =
-      std::clamp<std::size_t>(32 * std::max<std::size_t>(n, 1) / std::max<std::size_t>(DFA.trans.size(), 1), 1, 16);
+  const std::size_t adelanto = bloques_por_delante(n, DFA.trans.size());
   auto modelo = [&](std::size_t b) -> const estado& {
     assert(representante[b] >= 0 && "every numbered block holds a state");
     return DFA.estados[static_cast<std::size_t>(representante[b])];
   };
   for (std::size_t b = 0; b < num_bloques; ++b) {
-    // Worth a construction 4.2 times as fast on random2 and 1.8 times on
-    // random26 (10^6 states).
-    if (b + 3 * adelanto < num_bloques) {
-      // A record of 12 bytes may end on the next cache line: both are fetched.
-      const estado& lejano = modelo(b + 3 * adelanto);
-      __builtin_prefetch(&lejano);
-      __builtin_prefetch(reinterpret_cast<const char*>(&lejano + 1) - 1);
-    }
-    if (b + 2 * adelanto < num_bloques) __builtin_prefetch(DFA.trans.data() + modelo(b + 2 * adelanto).primera);
-    // Then the blocks of the targets, whose transitions have arrived by now.
-    if (b + adelanto < num_bloques) {
-      const estado& pronto = modelo(b + adelanto);
-      for (std::size_t i = pronto.primera, fin = pronto.primera + pronto.num_trans; i < fin; ++i) {
-        const auto destino = static_cast<std::size_t>(DFA.trans[i].destino);
-        if (destino < n) __builtin_prefetch(p.bloque.data() + destino);
-      }
-    }
+    adelanta_bloques(modelo, b, num_bloques, adelanto, DFA.trans.data(), p.bloque);
     const estado& e = modelo(b);
     DFAmin.estados[b] = {static_cast<std::uint32_t>(DFAmin.trans.size()), e.num_trans, e.final};
     // Every transition is copied, also a repeated symbol the refinement ignored.
