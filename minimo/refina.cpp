@@ -101,21 +101,50 @@ std::size_t mitad_al_lado(std::size_t total) {
 
 // Runs `primero` here and, when `al_lado`, `segundo` beside it on another
 // thread (after it where no thread can be had, or without `al_lado`);
-// returns once both have run. Neither may throw.
+// returns once both have run. An exception of either (a sort out of
+// memory) is thrown from here once both are done, the first's first.
 template <class F, class G>
 void a_la_vez(bool al_lado, F&& primero, G&& segundo) {
+  std::exception_ptr fallo_aqui, fallo_al_lado;
+  auto al_lado_guardado = [&] {
+    try {
+      segundo();
+    } catch (...) {
+      fallo_al_lado = std::current_exception();
+    }
+  };
   std::thread hilo;
   if (al_lado) {
     try {
-      hilo = std::thread(std::ref(segundo));
+      hilo = std::thread(std::ref(al_lado_guardado));
     } catch (const std::system_error&) {
     }
   }
-  primero();
+  try {
+    primero();
+  } catch (...) {
+    fallo_aqui = std::current_exception();
+  }
   if (hilo.joinable())
     hilo.join();
-  else if (al_lado)
-    segundo();
+  else if (al_lado && !fallo_aqui)
+    al_lado_guardado();
+  if (fallo_aqui) std::rethrow_exception(fallo_aqui);
+  if (fallo_al_lado) std::rethrow_exception(fallo_al_lado);
+}
+
+// Whether the key of row ds is below that of row dc, l targets each: the
+// first positions of their targets' blocks, compared component by
+// component only as far as the first difference; no target has left.
+template <class Fila>
+bool fila_debajo(const Fila* ds, const Fila* dc, std::uint32_t l, const lugar* lug, const tramo* blo) {
+  for (std::uint32_t a = 0; a < l; ++a) {
+    const std::int32_t bs = lug[static_cast<std::size_t>(tablas::destino_de(ds[a]))].bloque;
+    const std::int32_t bc = lug[static_cast<std::size_t>(tablas::destino_de(dc[a]))].bloque;
+    assert(bs >= 0 && bc >= 0 && "no target has left");
+    if (bs != bc) return blo[bs].ini < blo[bc].ini;
+  }
+  return false;
 }
 
 }  // namespace
@@ -383,19 +412,14 @@ void refinador::claves_de_posiciones() {
 // of its block share, compared component by component only as far as the
 // first difference; no target has left. Counted as the pass that keys
 // both would count them.
-bool refinador::clave_debajo(std::int32_t s, std::int32_t comun, const lugar* lug, const tramo* blo) {
+bool refinador::clave_debajo(std::int32_t s, std::int32_t comun) {
   const std::uint32_t l = longitud(s);
-  const std::uint32_t fila_s = inicio(s), fila_comun = inicio(comun);
   ++hecho.pasadas;
   hecho.componentes += 2 * std::uint64_t{l};
   hecho.con_clave += 2;
-  for (std::uint32_t a = 0; a < l; ++a) {
-    const std::int32_t bs = lug[static_cast<std::size_t>(destino(fila_s + a))].bloque;
-    const std::int32_t bc = lug[static_cast<std::size_t>(destino(fila_comun + a))].bloque;
-    assert(bs >= 0 && bc >= 0 && "no target has left");
-    if (bs != bc) return blo[bs].ini < blo[bc].ini;
-  }
-  return false;
+  if (leidas != nullptr)
+    return fila_debajo(leidas + inicio(s), leidas + inicio(comun), l, lugares.data(), bloques.data());
+  return fila_debajo(destinos.data() + inicio(s), destinos.data() + inicio(comun), l, lugares.data(), bloques.data());
 }
 
 // Passes in a row that each split one state off one block, as the passes
@@ -473,23 +497,10 @@ bool refinador::pasadas_de_uno_con(const Fila* filas) {
     est[i0] = s;
     lug[s].posicion = i0;
     // Its key against the one the others share, that of the first of them,
-    // as clave_debajo compares them.
-    bool debajo = false;
-    {
-      const std::uint32_t l = largo(s);
-      const Fila* const ds = fila(s);
-      const Fila* const dc = fila(est[i0 + 1]);
-      componentes += 2 * std::uint64_t{l};
-      for (std::uint32_t a = 0; a < l; ++a) {
-        const std::int32_t bs = lug[static_cast<std::size_t>(destino_de(ds[a]))].bloque;
-        const std::int32_t bc = lug[static_cast<std::size_t>(destino_de(dc[a]))].bloque;
-        assert(bs >= 0 && bc >= 0 && "no target has left");
-        if (bs != bc) {
-          debajo = blo[bs].ini < blo[bc].ini;
-          break;
-        }
-      }
-    }
+    // counted as clave_debajo counts it.
+    const std::uint32_t l = largo(s);
+    componentes += 2 * std::uint64_t{l};
+    const bool debajo = fila_debajo(fila(s), fila(est[i0 + 1]), l, lug, blo);
     // The two pieces, in partition order: s alone below or above the rest,
     // the new one numbered as bloque_nuevo numbers it. Of the two, a
     // largest one is dropped from the work, the first on a tie, so the work
@@ -599,7 +610,7 @@ bool refinador::aparta_uno(std::int32_t b) {
   const std::int32_t i0 = t.ini, f0 = t.fin;
   if (t.marcados != 1 || f0 - i0 < 2) return false;
   const std::int32_t s = estados[i0];
-  const bool debajo = clave_debajo(s, estados[i0 + 1], lugares.data(), bloques.data());
+  const bool debajo = clave_debajo(s, estados[i0 + 1]);
   t.marcados = 0;
   en_grandes -= static_cast<std::uint64_t>(f0 - i0);
   const std::size_t desde_pieza = trabajo.size();
@@ -916,26 +927,9 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
     }
   };
   // A sort that runs out of memory ends the run from this thread, once
-  // both halves are done.
-  std::exception_ptr fallo_aqui, fallo_al_lado;
+  // both halves are done (a_la_vez).
   a_la_vez(
-      true,
-      [&] {
-        try {
-          ordena_bloques(0, segunda, delante);
-        } catch (...) {
-          fallo_aqui = std::current_exception();
-        }
-      },
-      [&] {
-        try {
-          ordena_bloques(segunda, tocados.size(), detras);
-        } catch (...) {
-          fallo_al_lado = std::current_exception();
-        }
-      });
-  if (fallo_aqui) std::rethrow_exception(fallo_aqui);
-  if (fallo_al_lado) std::rethrow_exception(fallo_al_lado);
+      true, [&] { ordena_bloques(0, segunda, delante); }, [&] { ordena_bloques(segunda, tocados.size(), detras); });
   // The new pieces' records, written in turn below, have their pages
   // faulted in ahead on a second processor: splitting a million blocks
   // into single states takes a fresh page every 341 records.

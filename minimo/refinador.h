@@ -288,7 +288,7 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   }
   void marca_bloques_enteros();
   bool aparta_uno(std::int32_t b);
-  bool clave_debajo(std::int32_t s, std::int32_t comun, const lugar* lug, const tramo* blo);
+  bool clave_debajo(std::int32_t s, std::int32_t comun);
   static constexpr std::uint32_t sin_cubeta = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t cubetas_por_bloque(std::uint32_t piezas) const;
   void pasada_por_cuenta(std::uint32_t piezas);
