@@ -19,83 +19,73 @@ void suelta(std::vector<T>& v) {
 
 }  // namespace
 
-// Sorts numbers by their bits from `bit0` up to `bits`, keeping equal
+namespace {
+
+// Sorts v by the bits of numero(x) from `bit0` up to `bits`, keeping equal
 // ones in the order they came: a radix sort, least significant digit
-// first, through a second buffer. A digit that is the same in every
-// number is skipped, which is common: keys that share their blocks share
-// their high bits. Under 128 numbers are sorted whole instead, which is the
-// same order when the bits below bit0 already increase. (From 128 to 511
-// the radix sort is the faster: on random2 at 10^7 states, whose fourth
-// pass sorts blocks of about 300 keys, that pass took a fifth less time
-// than under std::sort.)
-void ordenador_claves::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits) {
+// first, of `digito` bits a digit, through the second buffer `otro`. A
+// digit that is the same in every number is skipped, which is common:
+// keys that share their blocks share their high bits.
+template <class T, class Numero>
+void por_digitos(std::vector<T>& v, std::vector<T>& otro, std::vector<std::uint32_t>& cuentas, std::uint32_t bit0,
+                 std::uint32_t bits, std::uint32_t digito, const Numero& numero) {
   const std::size_t cuantos = v.size();
-  if (cuantos < 128 || bits <= bit0) {
+  const std::size_t cubetas = std::size_t{1} << digito;
+  const std::uint64_t mascara = cubetas - 1;
+  const std::uint32_t num_digitos = (bits - bit0 + digito - 1) / digito;
+  cuentas.assign(std::size_t{num_digitos} * cubetas, 0);
+  for (const T& e : v) {
+    std::uint64_t x = numero(e) >> bit0;
+    for (std::uint32_t d = 0; d < num_digitos; ++d, x >>= digito) ++cuentas[d * cubetas + (x & mascara)];
+  }
+  otro.resize(cuantos);
+  T* de = v.data();
+  T* a = otro.data();
+  for (std::uint32_t d = 0; d < num_digitos; ++d) {
+    const std::uint32_t corrimiento = bit0 + d * digito;
+    std::uint32_t* c = cuentas.data() + std::size_t{d} * cubetas;
+    if (c[(numero(de[0]) >> corrimiento) & mascara] == cuantos) continue;  // one value of this digit
+    std::uint32_t suma = 0;
+    for (std::size_t k = 0; k < cubetas; ++k) suma += std::exchange(c[k], suma);
+    for (std::size_t i = 0; i < cuantos; ++i) a[c[(numero(de[i]) >> corrimiento) & mascara]++] = de[i];
+    std::swap(de, a);
+  }
+  if (de != v.data()) v.swap(otro);  // the sorted numbers are in the second buffer
+}
+
+}  // namespace
+
+// Sorts numbers by their bits from `bit0` up to `bits`, keeping equal
+// ones in the order they came, by digits. Under 128 numbers are sorted
+// whole instead, which is the same order when the bits below bit0 already
+// increase. (From 128 to 511 the radix sort is the faster: on random2 at
+// 10^7 states, whose fourth pass sorts blocks of about 300 keys, that
+// pass took a fifth less time than under std::sort.)
+void ordenador_claves::ordena_numeros(std::vector<std::uint64_t>& v, std::uint32_t bit0, std::uint32_t bits) {
+  if (v.size() < 128 || bits <= bit0) {
     std::sort(v.begin(), v.end());
     return;
   }
   // Wider digits for many numbers: fewer passes, and the counts stay small
   // beside them.
-  const std::uint32_t digito = cuantos >= (std::size_t{1} << 16) ? 11 : 8;
-  const std::size_t cubetas = std::size_t{1} << digito;
-  const std::uint64_t mascara = cubetas - 1;
-  const std::uint32_t num_digitos = (bits - bit0 + digito - 1) / digito;
-  cuentas_.assign(std::size_t{num_digitos} * cubetas, 0);
-  for (std::uint64_t x : v) {
-    x >>= bit0;
-    for (std::uint32_t d = 0; d < num_digitos; ++d, x >>= digito) ++cuentas_[d * cubetas + (x & mascara)];
-  }
-  temporal_.resize(cuantos);
-  std::uint64_t* de = v.data();
-  std::uint64_t* a = temporal_.data();
-  for (std::uint32_t d = 0; d < num_digitos; ++d) {
-    const std::uint32_t corrimiento = bit0 + d * digito;
-    std::uint32_t* c = cuentas_.data() + std::size_t{d} * cubetas;
-    if (c[(de[0] >> corrimiento) & mascara] == cuantos) continue;  // one value of this digit
-    std::uint32_t suma = 0;
-    for (std::size_t b = 0; b < cubetas; ++b) suma += std::exchange(c[b], suma);
-    for (std::size_t i = 0; i < cuantos; ++i) a[c[(de[i] >> corrimiento) & mascara]++] = de[i];
-    std::swap(de, a);
-  }
-  if (de != v.data()) v.swap(temporal_);  // the sorted numbers are in the second buffer
+  const std::uint32_t digito = v.size() >= (std::size_t{1} << 16) ? 11 : 8;
+  por_digitos(v, temporal_, cuentas_, bit0, bits, digito, [](std::uint64_t x) { return x; });
 }
 
 // Sorts pares_ by their numbers, keeping equal ones in the order they
-// came: the radix sort of ordena_numeros, over the bits in which some
-// number differs from the first, with the index carried beside each
-// number. The words of pass 1 over many symbols differ in one bit of
-// every two, from the first symbol's to the last's, which is too wide to
-// pack with the index; this takes 5 digits on 26 symbols where the
-// merge sort of std::stable_sort took several times as long.
+// came: by digits, over the bits in which some number differs from the
+// first, with the index carried beside each number. The words of pass 1
+// over many symbols differ in one bit of every two, from the first
+// symbol's to the last's, which is too wide to pack with the index; this
+// takes 5 digits on 26 symbols where the merge sort of std::stable_sort
+// took several times as long.
 void ordenador_claves::ordena_pares() {
-  const std::size_t cuantos = pares_.size();
   std::uint64_t distinto = 0;
   for (const auto& p : pares_) distinto |= p.first ^ pares_[0].first;
   if (distinto == 0) return;
-  const auto bit0 = static_cast<std::uint32_t>(std::countr_zero(distinto));
-  const auto bits = static_cast<std::uint32_t>(std::bit_width(distinto));
-  constexpr std::uint32_t digito = 11;
-  constexpr std::size_t cubetas = std::size_t{1} << digito;
-  constexpr std::uint64_t mascara = cubetas - 1;
-  const std::uint32_t num_digitos = (bits - bit0 + digito - 1) / digito;
-  cuentas_.assign(std::size_t{num_digitos} * cubetas, 0);
-  for (const auto& p : pares_) {
-    std::uint64_t x = p.first >> bit0;
-    for (std::uint32_t d = 0; d < num_digitos; ++d, x >>= digito) ++cuentas_[d * cubetas + (x & mascara)];
-  }
-  pares_tras_.resize(cuantos);
-  auto* de = pares_.data();
-  auto* a = pares_tras_.data();
-  for (std::uint32_t d = 0; d < num_digitos; ++d) {
-    const std::uint32_t corrimiento = bit0 + d * digito;
-    std::uint32_t* c = cuentas_.data() + std::size_t{d} * cubetas;
-    if (c[(de[0].first >> corrimiento) & mascara] == cuantos) continue;  // one value of this digit
-    std::uint32_t suma = 0;
-    for (std::size_t b = 0; b < cubetas; ++b) suma += std::exchange(c[b], suma);
-    for (std::size_t i = 0; i < cuantos; ++i) a[c[(de[i].first >> corrimiento) & mascara]++] = de[i];
-    std::swap(de, a);
-  }
-  if (de != pares_.data()) pares_.swap(pares_tras_);  // the sorted pairs are in the second buffer
+  por_digitos(pares_, pares_tras_, cuentas_, static_cast<std::uint32_t>(std::countr_zero(distinto)),
+              static_cast<std::uint32_t>(std::bit_width(distinto)), 11,
+              [](const std::pair<std::uint64_t, std::uint32_t>& p) { return p.first; });
 }
 
 // Sorts the key indices orden[0 .. cuantos) by counting, when their keys,
