@@ -151,7 +151,9 @@ bool linea_exacta(scan::entrada& fichero, lectura& l) {
     if (fichero.eof()) break;
     if (j == static_cast<std::uint32_t>(num_trans)) error_formato();  // more than announced
     transicion t;
-    if (fscanf<"%*[ \t\n]%c%d">(fichero, t.simb, t.destino) < 2) error_formato();
+    std::int32_t d = 0;
+    if (fscanf<"%*[ \t\n]%c%d">(fichero, t.simb, d) < 2) error_formato();
+    t.destino = d;
     comprueba_desbordamiento(fichero);
     l.anota(t.simb);
     transiciones.push_back(t);
@@ -353,7 +355,9 @@ template <bool crudo>
     transicion t;
     t.simb = static_cast<char>(q[1]);
     q += q[2] == ' ' ? 3 : 2;
-    if (!numero_llano(q, fin, t.destino)) goto otra_forma;
+    std::int32_t d = 0;
+    if (!numero_llano(q, fin, d)) goto otra_forma;
+    t.destino = d;
     l.anota(t.simb);
     transiciones.push_back(t);
   }

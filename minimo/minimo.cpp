@@ -80,7 +80,10 @@ template <class Modelo>
     __builtin_prefetch(&lejano);
     __builtin_prefetch(reinterpret_cast<const char*>(&lejano + 1) - 1);
   }
-  if (k + 2 * adelanto < cuantos) __builtin_prefetch(trans + modelo(k + 2 * adelanto).primera);
+  if (k + 2 * adelanto < cuantos) {
+    const estado& medio = modelo(k + 2 * adelanto);
+    adelanta_fila(trans + medio.primera, medio.num_trans);
+  }
   if (k + adelanto < cuantos) {
     const estado& pronto = modelo(k + adelanto);
     for (std::size_t i = pronto.primera, fin = pronto.primera + pronto.num_trans; i < fin; ++i) {

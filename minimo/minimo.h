@@ -26,10 +26,23 @@
 
 namespace minimo {
 
-struct transicion {
+// Five bytes, with no padding after the symbol: the transitions are most
+// of an automaton's memory, and the reader faults in every page of their
+// table as it fills it. Padded to eight, they took 208 MB for the 244 MB
+// of text of an automaton of 10^6 states over 26 symbols. A target may
+// then lie across two cache lines: see adelanta_fila.
+struct [[gnu::packed]] transicion {
   char simb = 0;             // input symbol, any byte
   std::int32_t destino = 0;  // target state number as read (may be out of range)
 };
+static_assert(sizeof(transicion) == 5);
+
+// Fetches ahead the row of l transitions from fila: the cache lines of its
+// first and last bytes, which for a row of two differ one time in six.
+inline void adelanta_fila(const transicion* fila, std::size_t l) {
+  __builtin_prefetch(fila);
+  if (l > 1) __builtin_prefetch(reinterpret_cast<const char*>(fila + l) - 1);
+}
 
 struct estado {
   std::uint32_t primera = 0;    // index of its first transition in automata::trans (the reader keeps them below 2^32)

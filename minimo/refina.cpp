@@ -330,7 +330,7 @@ const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t
   auto claves_entre = [&](std::size_t desde, std::size_t hasta) {
     for (std::size_t j = desde; j < hasta; ++j) {
       if (j + 2 * adelanto < hasta)
-        __builtin_prefetch(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + 2 * adelanto])));
+        adelanta(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + 2 * adelanto])), paso);
       if (j + adelanto < hasta) {
         const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto]));
         for (std::uint32_t a = 0; a < paso; ++a)
@@ -368,8 +368,10 @@ void refinador::reune_destinos(std::size_t con_clave, const Fila* filas) {
     // states, where the tables are far larger than the caches; fetching 64
     // states ahead rather than 16 made its passes after the first 7 % faster.
     if (!uniforme && j + 2 * adelanto < con_clave) __builtin_prefetch(&desde[estados_con_clave[j + 2 * adelanto]]);
-    if (j + adelanto < con_clave)
-      __builtin_prefetch(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto])));
+    if (j + adelanto < con_clave) {
+      const auto t = static_cast<std::int32_t>(estados_con_clave[j + adelanto]);
+      adelanta(filas + inicio(t), longitud(t));
+    }
     const auto s = static_cast<std::int32_t>(estados_con_clave[j]);
     const Fila* d = filas + inicio(s);
     for (std::uint32_t i = 0, l = longitud(s); i < l; ++i) *k++ = static_cast<clave_t>(destino_de(d[i]));

@@ -70,6 +70,9 @@ struct tablas {
   std::int32_t destino(std::uint32_t e) const { return leidas != nullptr ? leidas[e].destino : destinos[e]; }
   static std::int32_t destino_de(std::int32_t t) { return t; }
   static std::int32_t destino_de(const transicion& t) { return t.destino; }
+  // Fetches ahead a row of l targets or transitions.
+  static void adelanta(const std::int32_t* fila, std::size_t) { __builtin_prefetch(fila); }
+  static void adelanta(const transicion* fila, std::size_t l) { adelanta_fila(fila, l); }
   std::uint32_t inicio(std::int32_t s) const { return uniforme ? static_cast<std::uint32_t>(s) * paso : desde[s]; }
   std::uint32_t longitud(std::int32_t s) const { return uniforme ? paso : desde[s + 1] - desde[s]; }
   void prepara_predecesores();
