@@ -98,8 +98,10 @@ void pon_estado(std::string& dot, std::size_t s, std::uint8_t marcas, std::strin
 void pon_inexistentes(std::string& dot, const automata& a) {
   std::vector<std::int32_t> fuera;
   if (!existe(a, a.inicial)) fuera.push_back(a.inicial);
-  for (const transicion& t : a.trans)
-    if (t.destino != -1 && !existe(a, t.destino)) fuera.push_back(t.destino);
+  for (const transicion& t : a.trans) {
+    const std::int32_t d = t.destino;  // a copy: the field may be unaligned
+    if (d != -1 && !existe(a, d)) fuera.push_back(d);
+  }
   std::sort(fuera.begin(), fuera.end());
   fuera.erase(std::unique(fuera.begin(), fuera.end()), fuera.end());
   for (std::int32_t s : fuera) {
@@ -167,9 +169,10 @@ void pon_aristas(std::string& dot, const automata& a, std::size_t s, const std::
                  bool alcanzado, std::vector<std::tuple<std::int32_t, bool, unsigned char>>& aristas) {
   const estado& e = a.estados[s];
   aristas.clear();
-  for (std::size_t i = e.primera, fin = e.primera + e.num_trans; i < fin; ++i)
-    if (a.trans[i].destino != -1)
-      aristas.emplace_back(a.trans[i].destino, repetida[i] != 0, static_cast<unsigned char>(a.trans[i].simb));
+  for (std::size_t i = e.primera, fin = e.primera + e.num_trans; i < fin; ++i) {
+    const std::int32_t d = a.trans[i].destino;  // a copy: the field may be unaligned
+    if (d != -1) aristas.emplace_back(d, repetida[i] != 0, static_cast<unsigned char>(a.trans[i].simb));
+  }
   std::sort(aristas.begin(), aristas.end());
   for (std::size_t i = 0; i < aristas.size();) {
     const auto [destino, roja, simbolo] = aristas[i];

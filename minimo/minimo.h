@@ -30,7 +30,8 @@ namespace minimo {
 // of an automaton's memory, and the reader faults in every page of their
 // table as it fills it. Padded to eight, they took 208 MB for the 244 MB
 // of text of an automaton of 10^6 states over 26 symbols. A target may
-// then lie across two cache lines: see adelanta_fila.
+// then lie across two cache lines (see adelanta_fila) and across two
+// words: no reference may be bound to it, a copy is taken instead.
 struct [[gnu::packed]] transicion {
   char simb = 0;             // input symbol, any byte
   std::int32_t destino = 0;  // target state number as read (may be out of range)

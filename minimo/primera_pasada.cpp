@@ -176,11 +176,12 @@ void refinador::copia_transiciones(const std::array<std::int32_t, 256>& indice) 
       auto byte = static_cast<unsigned char>(t.simb);
       if (visto[byte] == s + 1 || indice[byte] < 0) continue;
       visto[byte] = s + 1;
-      if (t.destino == -1) continue;
+      const std::int32_t d = t.destino;  // a copy: the field may be unaligned
+      if (d == -1) continue;
       // Insertion into alphabet order: transitions are usually listed in it.
       std::size_t i = k++;
       for (; i > 0 && propias[i - 1].first > indice[byte]; --i) propias[i] = propias[i - 1];
-      propias[i] = {indice[byte], t.destino};
+      propias[i] = {indice[byte], d};
     }
     if (leidas == nullptr) {
       const std::uint32_t fila = inicio(static_cast<std::int32_t>(s));

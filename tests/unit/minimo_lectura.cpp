@@ -363,7 +363,7 @@ TEST(SalvarDFA, EdgeNumbersAndSymbols) {
   for (std::int32_t cabeza : {0, -1, 2147483647, -2147483647 - 1}) {
     automata a;
     a.num_estados = cabeza;
-    a.inicial = -cabeza - 1;
+    a.inicial = ~cabeza;  // -cabeza - 1, with no overflow at the lowest
     std::size_t i = 0;
     for (std::int32_t final : numeros) {
       a.estados.push_back({static_cast<std::uint32_t>(a.trans.size()), 3, final});
