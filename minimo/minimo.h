@@ -39,7 +39,7 @@ struct [[gnu::packed]] transicion {
 static_assert(sizeof(transicion) == 5);
 
 // Fetches ahead the row of l transitions from fila: the cache lines of its
-// first and last bytes, which for a row of two differ one time in six.
+// first and last bytes, which for a row of two differ one time in eight.
 inline void adelanta_fila(const transicion* fila, std::size_t l) {
   __builtin_prefetch(fila);
   if (l > 1) __builtin_prefetch(reinterpret_cast<const char*>(fila + l) - 1);
