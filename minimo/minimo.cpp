@@ -75,14 +75,11 @@ template <class Modelo>
                                                     std::size_t adelanto, const transicion* trans,
                                                     const std::vector<std::int32_t>& bloque) {
   if (k + 3 * adelanto < cuantos) {
-    // A record of 12 bytes may end on the next cache line: both are fetched.
-    const estado& lejano = modelo(k + 3 * adelanto);
-    __builtin_prefetch(&lejano);
-    __builtin_prefetch(reinterpret_cast<const char*>(&lejano + 1) - 1);
+    adelanta_registros(&modelo(k + 3 * adelanto), 1);
   }
   if (k + 2 * adelanto < cuantos) {
     const estado& medio = modelo(k + 2 * adelanto);
-    adelanta_fila(trans + medio.primera, medio.num_trans);
+    adelanta_registros(trans + medio.primera, medio.num_trans);
   }
   if (k + adelanto < cuantos) {
     const estado& pronto = modelo(k + adelanto);

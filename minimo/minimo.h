@@ -30,7 +30,7 @@ namespace minimo {
 // of an automaton's memory, and the reader faults in every page of their
 // table as it fills it. Padded to eight, they took 208 MB for the 244 MB
 // of text of an automaton of 10^6 states over 26 symbols. A target may
-// then lie across two cache lines (see adelanta_fila) and across two
+// then lie across two cache lines (see adelanta_registros) and across two
 // words: no reference may be bound to it, a copy is taken instead.
 struct [[gnu::packed]] transicion {
   char simb = 0;             // input symbol, any byte
@@ -38,11 +38,13 @@ struct [[gnu::packed]] transicion {
 };
 static_assert(sizeof(transicion) == 5);
 
-// Fetches ahead the row of l transitions from fila: the cache lines of its
-// first and last bytes, which for a row of two differ one time in eight.
-inline void adelanta_fila(const transicion* fila, std::size_t l) {
-  __builtin_prefetch(fila);
-  if (l > 1) __builtin_prefetch(reinterpret_cast<const char*>(fila + l) - 1);
+// Fetches ahead the l records from p: the cache lines of their first and
+// last bytes, which differ one time in eight both for a row of two
+// transitions and for a state's 12-byte record.
+template <class T>
+inline void adelanta_registros(const T* p, std::size_t l) {
+  __builtin_prefetch(p);
+  if (l > 0) __builtin_prefetch(reinterpret_cast<const char*>(p + l) - 1);
 }
 
 struct estado {

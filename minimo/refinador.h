@@ -72,7 +72,7 @@ struct tablas {
   static std::int32_t destino_de(const transicion& t) { return t.destino; }
   // Fetches ahead a row of l targets or transitions.
   static void adelanta(const std::int32_t* fila, std::size_t) { __builtin_prefetch(fila); }
-  static void adelanta(const transicion* fila, std::size_t l) { adelanta_fila(fila, l); }
+  static void adelanta(const transicion* fila, std::size_t l) { adelanta_registros(fila, l); }
   std::uint32_t inicio(std::int32_t s) const { return uniforme ? static_cast<std::uint32_t>(s) * paso : desde[s]; }
   std::uint32_t longitud(std::int32_t s) const { return uniforme ? paso : desde[s + 1] - desde[s]; }
   void prepara_predecesores();
