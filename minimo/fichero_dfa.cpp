@@ -84,11 +84,13 @@ struct lectura {
   }
   [[gnu::always_inline]] void pon_estado(std::int32_t s, const estado& e) {  // one more state line
     const std::size_t linea = DFA.estados.size();
-    if (numeros.empty() && static_cast<std::size_t>(s) != linea) {
-      numeros.reserve(linea + 1);
-      for (std::size_t i = 0; i < linea; ++i) numeros.push_back(static_cast<std::int32_t>(i));
+    if (static_cast<std::size_t>(s) != linea || !numeros.empty()) [[unlikely]] {
+      if (numeros.empty()) {
+        numeros.reserve(linea + 1);
+        for (std::size_t i = 0; i < linea; ++i) numeros.push_back(static_cast<std::int32_t>(i));
+      }
+      numeros.push_back(s);
     }
-    if (!numeros.empty() || static_cast<std::size_t>(s) != linea) numeros.push_back(s);
     // A state's first transition is a 32-bit index: more transitions than
     // that could not be held anyway.
     if (DFA.trans.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
@@ -176,28 +178,46 @@ inline std::uint32_t valor_de_cifras(std::uint64_t w, unsigned cifras) {
   return static_cast<std::uint32_t>(w);
 }
 
-// A number of the plain shape at p: an optional minus and one to nine
-// digits, so that it always fits; false (p unchanged) for anything else,
-// a tenth digit included. Up to 8 digits are taken in one word when 8
-// bytes are there to read, on machines that keep the first byte of a word
-// lowest (elsewhere the digits are taken one at a time).
-// `corto` asks first for a number of one digit, where one is likely.
-template <bool corto = false>
-[[gnu::always_inline]] inline bool numero_llano(const unsigned char*& p, const unsigned char* fin, std::int32_t& v) {
-  const unsigned char* q = p;
+// A number of the plain shape at p, digit by digit: an optional minus and
+// one to nine digits, so that it always fits. Gives where it ends, its value
+// in v, or nullptr for anything else, a tenth digit included. (Taken and
+// given by value, so that the caller's place in the text stays in a
+// register.)
+[[gnu::noinline]] const unsigned char* numero_llano_lento(const unsigned char* q, const unsigned char* fin,
+                                                          std::int32_t& v) {
   const bool negativo = q != fin && *q == '-';
   q += negativo ? 1 : 0;
+  const unsigned char* inicio = q;
+  std::uint32_t x = 0;
+  while (q != fin && static_cast<unsigned>(*q - '0') < 10 && q - inicio < 10) {
+    x = x * 10 + static_cast<unsigned>(*q - '0');
+    ++q;
+  }
+  if (q == inicio || q - inicio > 9) return nullptr;
+  v = negativo ? -static_cast<std::int32_t>(x) : static_cast<std::int32_t>(x);
+  return q;
+}
+
+// The same number, as numero_llano_lento takes it, with its usual forms
+// first: up to 8 digits are taken in one word when 8 bytes are there to
+// read, on machines that keep the first byte of a word lowest. A minus,
+// which the first byte of that word tells, and every other form go to
+// numero_llano_lento. `corto` asks first for a number of one digit, where
+// one is likely; `holgado` says that the caller knows that 8 bytes from p
+// can be read.
+template <bool corto = false, bool holgado = false>
+[[gnu::always_inline]] inline bool numero_llano(const unsigned char*& p, const unsigned char* fin, std::int32_t& v) {
+  const unsigned char* q = p;
   // One digit, as accepting flags and small counts have, is taken at once:
   // the word's arithmetic below is a chain of steps that the next field
   // waits for.
-  if (corto && fin - q >= 2 && static_cast<unsigned>(q[0] - '0') < 10 && static_cast<unsigned>(q[1] - '0') >= 10) {
-    const auto cifra = static_cast<std::int32_t>(q[0] - '0');
-    v = negativo ? -cifra : cifra;
+  if (corto && (holgado || fin - q >= 2) && static_cast<unsigned>(q[0] - '0') < 10 &&
+      static_cast<unsigned>(q[1] - '0') >= 10) {
+    v = static_cast<std::int32_t>(q[0] - '0');
     p = q + 1;
     return true;
   }
-  std::uint32_t x = 0;
-  if (std::endian::native == std::endian::little && fin - q >= 8) {
+  if (std::endian::native == std::endian::little && (holgado || fin - q >= 8)) {
     std::uint64_t w;
     std::memcpy(&w, q, 8);
     const std::uint64_t menos = w - 0x3030303030303030ULL;
@@ -207,22 +227,19 @@ template <bool corto = false>
     const std::uint64_t otros = (menos | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
     if (otros != 0) {
       const auto cifras = static_cast<unsigned>(__builtin_ctzll(otros)) / 8;
-      if (cifras == 0) return false;
-      x = valor_de_cifras(menos, cifras);
-      q += cifras;
-      v = negativo ? -static_cast<std::int32_t>(x) : static_cast<std::int32_t>(x);
-      p = q;
-      return true;
+      if (cifras != 0) [[likely]] {
+        v = static_cast<std::int32_t>(valor_de_cifras(menos, cifras));
+        p = q + cifras;
+        return true;
+      }
+      if (*q != '-') return false;
     }
   }
-  const unsigned char* inicio = q;
-  while (q != fin && static_cast<unsigned>(*q - '0') < 10) {
-    x = x * 10 + static_cast<unsigned>(*q - '0');
-    ++q;
-  }
-  if (q == inicio || q - inicio > 9) return false;
-  v = negativo ? -static_cast<std::int32_t>(x) : static_cast<std::int32_t>(x);
-  p = q;
+  std::int32_t valor = 0;
+  const unsigned char* const tras = numero_llano_lento(q, fin, valor);
+  if (tras == nullptr) return false;
+  v = valor;
+  p = tras;
   return true;
 }
 
@@ -330,37 +347,66 @@ void haz_sitio(const unsigned char* p, const unsigned char* fin, automata& DFA) 
   }
 }
 
+// The k transitions of a plain line from q on, appended to the table, their
+// symbols to the alphabet: where they end, or nullptr where one is not of
+// the plain shape (what it appended is then still there). `holgado`: the
+// caller knows that no read of the row can pass fin.
+template <bool crudo, bool holgado>
+[[gnu::always_inline]] inline const unsigned char* fila_llana(const unsigned char* q, const unsigned char* fin,
+                                                              std::uint32_t k, std::vector<transicion>& tabla,
+                                                              lectura& l) {
+  for (; k != 0; --k) {
+    // A blank, then any byte but a blank, a tab or a line end as the symbol
+    // (in a file's own bytes, nor a byte that the text conventions change).
+    if ((!holgado && fin - q < 3) || q[0] != ' ' || !simbolos_llanos<crudo>[q[1]]) return nullptr;
+    transicion t;
+    t.simb = static_cast<char>(q[1]);
+    // A blank after the symbol is the usual form: as a jump that the
+    // processor learns, the next field need not wait for the byte.
+    if (__builtin_expect_with_probability(q[2] == ' ', 1, 0.999)) {
+      q += 3;
+    } else {
+      q += 2;
+    }
+    std::int32_t d = 0;
+    if (!numero_llano<false, holgado>(q, fin, d)) return nullptr;
+    t.destino = d;
+    l.anota(t.simb);
+    tabla.push_back(t);
+  }
+  return q;
+}
+
 // One state line of the plain shape at p, with its line ends: "s f k", then
 // k times a blank, a symbol, an optional blank and a target, then one or
 // more line ends or the end of the input. On that shape the exact scans
 // store exactly these values and stop exactly there. Anything else gives
 // false and leaves p, the tables and the alphabet as they were.
-template <bool crudo>
-[[gnu::flatten]] bool linea_llana(const unsigned char*& p, const unsigned char* fin, lectura& l) {
+// `holgado`: the caller knows that 32 bytes from p can be read, which is
+// as far as the reads of the head "s f k" can go (each number takes at
+// most ten bytes, and its word of eight may be read).
+template <bool crudo, bool holgado>
+[[gnu::always_inline]] inline bool linea_llana(const unsigned char*& p, const unsigned char* fin, lectura& l) {
   const unsigned char* q = p;
   std::int32_t s = 0;
   std::int32_t num_trans = 0;
   estado e;
-  if (!numero_llano(q, fin, s) || q == fin || *q++ != ' ') return false;
-  if (!numero_llano<true>(q, fin, e.final) || q == fin || *q++ != ' ') return false;
-  if (!numero_llano<true>(q, fin, num_trans) || num_trans < 0) return false;
+  if (!numero_llano<false, holgado>(q, fin, s) || (!holgado && q == fin) || *q++ != ' ') return false;
+  if (!numero_llano<true, holgado>(q, fin, e.final) || (!holgado && q == fin) || *q++ != ' ') return false;
+  if (!numero_llano<true, holgado>(q, fin, num_trans) || num_trans < 0) return false;
   std::vector<transicion>& transiciones = l.DFA.trans;
   e.primera = static_cast<std::uint32_t>(transiciones.size());
   e.num_trans = static_cast<std::uint32_t>(num_trans);
   const std::size_t simbolos = l.alfa.size();
-  for (std::int32_t j = 0; j < num_trans; ++j) {
-    // A blank, then any byte but a blank, a tab or a line end as the symbol
-    // (in a file's own bytes, nor a byte that the text conventions change).
-    if (fin - q < 3 || q[0] != ' ' || !simbolos_llanos<crudo>[q[1]]) goto otra_forma;
-    transicion t;
-    t.simb = static_cast<char>(q[1]);
-    q += q[2] == ' ' ? 3 : 2;
-    std::int32_t d = 0;
-    if (!numero_llano(q, fin, d)) goto otra_forma;
-    t.destino = d;
-    l.anota(t.simb);
-    transiciones.push_back(t);
+  // Each transition reads at most 11 bytes from its start and takes at
+  // most 13, so with 13 bytes a transition left no read can pass the end:
+  // the row is then taken with no look at where the text ends.
+  if (static_cast<std::size_t>(fin - q) >= 13 * std::size_t{e.num_trans}) {
+    q = fila_llana<crudo, true>(q, fin, e.num_trans, transiciones, l);
+  } else {
+    q = fila_llana<crudo, false>(q, fin, e.num_trans, transiciones, l);
   }
+  if (q == nullptr) goto otra_forma;
   if (q != fin) {
     if constexpr (crudo) {
       const unsigned char* tras = salta_saltos_crudos(q, fin);
@@ -379,6 +425,19 @@ otra_forma:
   transiciones.resize(e.primera);
   l.deshaz_simbolos(simbolos);
   return false;
+}
+
+// The plain lines from p on, one after another: where the first line that
+// is not of the plain shape starts, or fin. A function of its own, so that
+// the line's work has the registers to itself.
+template <bool crudo>
+[[gnu::noinline, gnu::flatten]] const unsigned char* lineas_llanas(const unsigned char* p, const unsigned char* fin,
+                                                                   lectura& l) {
+  while (p != fin) {
+    const bool llana = fin - p >= 32 ? linea_llana<crudo, true>(p, fin, l) : linea_llana<crudo, false>(p, fin, l);
+    if (!llana) break;
+  }
+  return p;
 }
 
 // The checks after the last state line: the count of states, and every
@@ -552,7 +611,10 @@ void leerDFA(scan::entrada& fichero, camino via) {
   const basic::adelanta_paginas paginas_estados(DFA.estados, DFA.estados.capacity());
   const basic::adelanta_paginas paginas_trans(DFA.trans, DFA.trans.capacity());
   while (c.p != c.fin) {
-    if (via == camino::RAPIDO && linea_llana<false>(c.p, c.fin, l)) continue;
+    if (via == camino::RAPIDO) {
+      c.p = lineas_llanas<false>(c.p, c.fin, l);
+      if (c.p == c.fin) break;
+    }
     fichero.deja_cursor(c);
     if (!linea_exacta(fichero, l) || fichero.eof()) break;
     c = fichero.toma_cursor();
@@ -603,8 +665,7 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
       } else {
         p = salta_saltos_crudos(p, fin);  // the line ends that the last piece ended in may go on here
       }
-      while (p != fin)
-        if (!linea_llana<true>(p, fin, l)) return false;
+      if (lineas_llanas<true>(p, fin, l) != fin) return false;
       const auto hechos = static_cast<std::size_t>(fin - inicio);
       analizados += hechos;
       if (!con_sitio && !DFA.estados.empty()) {
