@@ -178,11 +178,11 @@ inline std::uint32_t valor_de_cifras(std::uint64_t w, unsigned cifras) {
   return static_cast<std::uint32_t>(w);
 }
 
-// A number of the plain shape at p, digit by digit: an optional minus and
+// A number of the plain shape at q, digit by digit: an optional minus and
 // one to nine digits, so that it always fits. Gives where it ends, its value
-// in v, or nullptr for anything else, a tenth digit included. (Taken and
-// given by value, so that the caller's place in the text stays in a
-// register.)
+// in v, or nullptr for anything else, a tenth digit included. The place in
+// the text goes in and out by value, so that the caller's own stays in a
+// register.
 [[gnu::noinline]] const unsigned char* numero_llano_lento(const unsigned char* q, const unsigned char* fin,
                                                           std::int32_t& v) {
   const bool negativo = q != fin && *q == '-';
