@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "arboles.h"
+#include "automatas.h"
 #include "basic.h"
-#include "minimo/dibujo.h"
 #include "scan.h"
-#include "tulvo/dibujo.h"
 
 namespace dibuja {
 
@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
   // The whole drawing, then its bytes as they are.
   std::string dibujo;
   switch (g.dibujo) {
-    case modo::AUTOMATA: dibujo = minimo::dibuja_fichero(fichero, false); break;
-    case modo::CLASES: dibujo = minimo::dibuja_fichero(fichero, true); break;
-    case modo::ARBOL: dibujo = tulvo::dibuja_arboles(fichero); break;
+    case modo::AUTOMATA: dibujo = dibuja::dibuja_fichero(fichero, false); break;
+    case modo::CLASES: dibujo = dibuja::dibuja_fichero(fichero, true); break;
+    case modo::ARBOL: dibujo = dibuja::dibuja_arboles(fichero); break;
   }
   consola.escribe_crudo(dibujo);
   return 0;

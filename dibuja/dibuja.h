@@ -6,9 +6,9 @@
 //                                  minimizar merges, numbered as in its output
 //   dibuja --arbol fichero.IN      the syntax tree of every expression
 //
-// The drawings themselves are made by the modules that own what they draw
-// (minimo/dibujo.h, tulvo/dibujo.h); this is only the arguments and the
-// dispatch. The whole drawing is built before any byte of it is written,
+// The drawings themselves are beside this file (automatas.h, arboles.h),
+// each over the public header of what it draws; this is only the
+// arguments and the dispatch. The whole drawing is built before any byte of it is written,
 // so a failed run writes only its message. DOT is UTF-8 with LF line ends
 // and leaves as it is; messages keep the console's conventions.
 //

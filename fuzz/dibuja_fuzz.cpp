@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "arboles.h"
+#include "automatas.h"
 #include "en_proceso.h"
-#include "minimo/dibujo.h"
-#include "tulvo/dibujo.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
     minimo::g = {};
     if (prueba::en_proceso([&] {
           scan::entrada fichero(texto);
-          dot = minimo::dibuja_fichero(fichero, clases);
+          dot = dibuja::dibuja_fichero(fichero, clases);
         }).estado == 0)
       comprueba(dot);
   }
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   tulvo::g = {};
   if (prueba::en_proceso([&] {
         scan::entrada fichero(texto);
-        dot = tulvo::dibuja_arboles(fichero);
+        dot = dibuja::dibuja_arboles(fichero);
       }).estado == 0)
     comprueba(dot);
   return 0;

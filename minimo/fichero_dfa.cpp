@@ -60,7 +60,7 @@
 #include <vector>
 
 #include "minimo.h"
-#include "paginas.h"
+#include "refinado/paginas.h"
 
 namespace minimo {
 
@@ -608,8 +608,8 @@ void leerDFA(scan::entrada& fichero, camino via) {
   scan::entrada::cursor c = fichero.toma_cursor();
   if (via == camino::RAPIDO) haz_sitio(c.p, c.fin, DFA);
   // The room is filled front to back by the lines below.
-  const basic::adelanta_paginas paginas_estados(DFA.estados, DFA.estados.capacity());
-  const basic::adelanta_paginas paginas_trans(DFA.trans, DFA.trans.capacity());
+  const minimo::adelanta_paginas paginas_estados(DFA.estados, DFA.estados.capacity());
+  const minimo::adelanta_paginas paginas_trans(DFA.trans, DFA.trans.capacity());
   while (c.p != c.fin) {
     if (via == camino::RAPIDO) {
       c.p = lineas_llanas<false>(c.p, c.fin, l);
@@ -639,8 +639,8 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
   {
     // Once the tables have their room, it is filled front to back by the
     // pieces that follow.
-    std::optional<basic::adelanta_paginas> paginas_estados;
-    std::optional<basic::adelanta_paginas> paginas_trans;
+    std::optional<minimo::adelanta_paginas> paginas_estados;
+    std::optional<minimo::adelanta_paginas> paginas_trans;
     std::vector<unsigned char> texto(std::max<std::size_t>(pieza, 1));
     std::size_t usados = 0;      // bytes in the buffer: the line carried over, then the new piece
     std::size_t analizados = 0;  // bytes of the file parsed so far
@@ -939,7 +939,7 @@ void salvar_DFA(const automata& a, basic::salida& fichero) {
   const std::size_t por_linea = 16 + 10 * a.trans.size() / std::max<std::size_t>(n, 1);
   const std::size_t por_tramo = std::clamp<std::size_t>((std::size_t{1} << 20) / por_linea, 1024, 65536);
   std::optional<lineas_al_lado> al_lado;
-  if (crudo && n / por_tramo >= minimo_de_tramos && basic::varios_procesadores()) al_lado.emplace(a, por_tramo, crudo);
+  if (crudo && n / por_tramo >= minimo_de_tramos && minimo::varios_procesadores()) al_lado.emplace(a, por_tramo, crudo);
 
   auto fin_de_linea = [&] {
     if (crudo) *p++ = '\r';

@@ -6,7 +6,7 @@
 // it was, even when the input and output names are the same.
 #include "minimo.h"
 
-#include "paginas.h"
+#include "refinado/paginas.h"
 
 #include <algorithm>
 #include <cassert>
@@ -114,8 +114,9 @@ bool construye_en_dos(const particion_final& p) {
   {
     // The second halves' pages are faulted in beside while this thread
     // zeroes the tables, which faults in the first halves.
-    const basic::adelanta_paginas estados_tras(DFAmin.estados.data() + mitad, (num_bloques - mitad) * sizeof(estado));
-    const basic::adelanta_paginas trans_tras(DFAmin.trans.data() + total / 2, (total - total / 2) * sizeof(transicion));
+    const minimo::adelanta_paginas estados_tras(DFAmin.estados.data() + mitad, (num_bloques - mitad) * sizeof(estado));
+    const minimo::adelanta_paginas trans_tras(DFAmin.trans.data() + total / 2,
+                                              (total - total / 2) * sizeof(transicion));
     DFAmin.estados.resize(num_bloques);
     DFAmin.trans.resize(total);
   }
@@ -191,7 +192,7 @@ void construir_DFA(const particion_final& p) {
   DFAmin.inicial = static_cast<std::int32_t>(estado_equiv(p, DFA.inicial));
 
   const std::size_t n = p.bloque.size();
-  if (p.num_bloques == n && n >= minimo_en_dos && basic::varios_procesadores()) {
+  if (p.num_bloques == n && n >= minimo_en_dos && minimo::varios_procesadores()) {
     if (construye_en_dos(p)) return;
     DFAmin.estados = {};
     DFAmin.trans = {};
@@ -202,13 +203,13 @@ void construir_DFA(const particion_final& p) {
   // The new tables are written in block order, front to back, what each
   // block reads fetched some blocks ahead (adelanta_bloques).
   DFAmin.estados.reserve(p.num_bloques);
-  const basic::adelanta_paginas paginas_estados(DFAmin.estados, p.num_bloques);
+  const minimo::adelanta_paginas paginas_estados(DFAmin.estados, p.num_bloques);
   DFAmin.estados.resize(p.num_bloques);
   DFAmin.trans.reserve(DFA.trans.size());  // pages never written cost no memory
   // As many transitions as the blocks' share of the states have, which is
   // all of them when no state merged: the pages beyond are left alone.
-  const basic::adelanta_paginas paginas_trans(DFAmin.trans,
-                                              DFA.trans.size() / std::max<std::size_t>(n, 1) * p.num_bloques);
+  const minimo::adelanta_paginas paginas_trans(DFAmin.trans,
+                                               DFA.trans.size() / std::max<std::size_t>(n, 1) * p.num_bloques);
   const std::size_t num_bloques = p.num_bloques;
   const std::size_t adelanto = bloques_por_delante(n, DFA.trans.size());
   auto modelo = [&](std::size_t b) -> const estado& {

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "arboles.h"
+#include "automatas.h"
 #include "en_proceso.h"
-#include "minimo/dibujo.h"
 #include "minimo_literal.h"
 #include "scan.h"
-#include "tulvo/dibujo.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ dibujo dibuja_texto(std::string_view texto, bool clases) {
   minimo::g = {};
   const prueba::ejecucion e = prueba::en_proceso([&] {
     scan::entrada fichero(texto);
-    r.dot = minimo::dibuja_fichero(fichero, clases);
+    r.dot = dibuja::dibuja_fichero(fichero, clases);
   });
   r.estado = e.estado;
   r.consola = e.consola;
@@ -409,7 +409,7 @@ TEST(Etiquetas, EveryByteIsOneVisibleCharacterOfItsOwn) {
 std::string arboles_de(std::string_view texto) {
   tulvo::g = {};
   scan::entrada fichero(texto);
-  return tulvo::dibuja_arboles(fichero);
+  return dibuja::dibuja_arboles(fichero);
 }
 
 TEST(Arboles, ExpressionLabelsAreVisibleUtf8) {

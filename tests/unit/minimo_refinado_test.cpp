@@ -20,8 +20,8 @@
 #include "minimo.h"
 #include "minimo_refina_simple.h"
 #include "minimo_volcado.h"
-#include "paginas.h"
-#include "refinador.h"
+#include "refinado/paginas.h"
+#include "refinado/refinador.h"
 
 namespace minimo {
 namespace {
@@ -452,7 +452,7 @@ TEST(RefinaRapida, PredecessorsBuiltBesidePassOneAreThoseBuiltWhenNeeded) {
       al_lado.primera_pasada();
     }
     const bool cadena = caso.nombre == "chain";
-    if (basic::varios_procesadores()) {
+    if (minimo::varios_procesadores()) {
       EXPECT_EQ(al_lado.con_predecesores, cadena);
     }
     refinado::refinador despues(caso.a, caso.alfa);

@@ -3,7 +3,7 @@
 // that take few values or many, few keys and many (where the sorts switch
 // from comparison to radix sort, wider digits and counting by rank), and
 // key indices with gaps.
-#include "ordena_claves.h"
+#include "refinado/ordena_claves.h"
 
 #include <gtest/gtest.h>
 

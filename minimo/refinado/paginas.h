@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace basic {
+namespace minimo {
 
 // Whether a second thread can run beside the caller: false where the
 // process may run on one processor only, where a thread could only take
@@ -43,4 +43,4 @@ class adelanta_paginas {
   std::thread hilo_;
 };
 
-}  // namespace basic
+}  // namespace minimo

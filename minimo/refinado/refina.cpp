@@ -96,7 +96,7 @@ constexpr std::uint32_t minimo_en_dos = 1U << 16;
 // of them, on a second processor and from minimo_en_dos items; `total`
 // (no such part) otherwise.
 std::size_t mitad_al_lado(std::size_t total) {
-  return total >= minimo_en_dos && basic::varios_procesadores() ? total / 2 : total;
+  return total >= minimo_en_dos && minimo::varios_procesadores() ? total / 2 : total;
 }
 
 // Runs `primero` here and, when `al_lado`, `segundo` beside it on another
@@ -937,9 +937,9 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   // into single states takes a fresh page every 341 records.
   std::size_t nuevos = 0;
   for (std::uint32_t piezas_del_bloque : parte) nuevos += piezas_del_bloque > 1 ? piezas_del_bloque - 1 : 0;
-  const basic::adelanta_paginas paginas_bloques(bloques.data() + num_ids, nuevos * sizeof(tramo));
-  const basic::adelanta_paginas paginas_sellos(sello.data() + num_ids, nuevos * sizeof(std::uint32_t));
-  const basic::adelanta_paginas paginas_hermanos(hermano.data() + num_ids, nuevos);
+  const minimo::adelanta_paginas paginas_bloques(bloques.data() + num_ids, nuevos * sizeof(tramo));
+  const minimo::adelanta_paginas paginas_sellos(sello.data() + num_ids, nuevos * sizeof(std::uint32_t));
+  const minimo::adelanta_paginas paginas_hermanos(hermano.data() + num_ids, nuevos);
   // The pieces numbered and recorded in turn; of each block, the number of
   // its second piece (the first keeps the block's).
   std::vector<std::int32_t> segunda_pieza(tocados.size(), 0);
@@ -1128,7 +1128,7 @@ particion_final refinador::numera() {
 predecesores_al_lado::predecesores_al_lado(refinador& r) {
   // Below this the lists take less time to build than a thread to start.
   constexpr std::uint32_t minimo_estados = 1U << 16;
-  if (r.n < minimo_estados || !basic::varios_procesadores()) return;
+  if (r.n < minimo_estados || !minimo::varios_procesadores()) return;
   // Whether they are few, told from states taken evenly over the rows
   // first: the lists of a random automaton are not even counted.
   if (!r.pocos_predecesores()) return;

@@ -12,7 +12,7 @@
 #include <sched.h>
 #endif
 
-namespace basic {
+namespace minimo {
 
 namespace {
 
@@ -83,4 +83,4 @@ adelanta_paginas::~adelanta_paginas() {
   if (hilo_.joinable()) hilo_.join();
 }
 
-}  // namespace basic
+}  // namespace minimo

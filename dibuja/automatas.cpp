@@ -3,7 +3,7 @@
 // states reached, the members of each block (counted into place, so each
 // block lists its states in increasing order), then one line per state and
 // one per edge.
-#include "dibujo.h"
+#include "automatas.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,16 @@
 
 #include "dot.h"
 
-namespace minimo {
+namespace dibuja {
+
+using minimo::automata;
+using minimo::construir_DFA;
+using minimo::estado;
+using minimo::g;
+using minimo::leerDFA;
+using minimo::particion_final;
+using minimo::refina;
+using minimo::transicion;
 
 namespace {
 
@@ -242,4 +251,4 @@ std::string dibuja_fichero(scan::entrada& fichero, bool clases) {
   return dibuja_automata(g.DFA, &p);
 }
 
-}  // namespace minimo
+}  // namespace dibuja

@@ -14,10 +14,10 @@
 #include "scan.h"
 #include "tulvo.h"
 
-namespace tulvo {
+namespace dibuja {
 
 // Reads every word of `fichero` as tulvo does, analyses each one and draws
 // them all. Needs nothing set up; uses g as tulvo does.
 std::string dibuja_arboles(scan::entrada& fichero);
 
-}  // namespace tulvo
+}  // namespace dibuja

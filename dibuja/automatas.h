@@ -25,11 +25,11 @@
 #include "minimo.h"
 #include "scan.h"
 
-namespace minimo {
+namespace dibuja {
 
 // The DOT text of automaton a; with `clases`, its states grouped by the
 // blocks of that final partition of a.
-std::string dibuja_automata(const automata& a, const particion_final* clases);
+std::string dibuja_automata(const minimo::automata& a, const minimo::particion_final* clases);
 
 // Reads an automaton from `fichero` into g.DFA and g.alfa, as minimizar
 // does, and draws it. With `clases` it also refines g.DFA and builds
@@ -38,4 +38,4 @@ std::string dibuja_automata(const automata& a, const particion_final* clases);
 // failed construction (255).
 std::string dibuja_fichero(scan::entrada& fichero, bool clases);
 
-}  // namespace minimo
+}  // namespace dibuja

@@ -1,4 +1,4 @@
-#include "dibujo.h"
+#include "arboles.h"
 
 #include <cstdint>
 #include <string_view>
@@ -6,7 +6,13 @@
 
 #include "dot.h"
 
-namespace tulvo {
+namespace dibuja {
+
+using tulvo::analizar;
+using tulvo::crea_first_t;
+using tulvo::enlace;
+using tulvo::g;
+using tulvo::nodo;
 
 namespace {
 
@@ -85,4 +91,4 @@ std::string dibuja_arboles(scan::entrada& fichero) {
   return dot;
 }
 
-}  // namespace tulvo
+}  // namespace dibuja
