@@ -403,7 +403,7 @@ constexpr std::string_view ayuda =
     "  --help     muestra esta ayuda\n"
     "  --version  muestra la versi\xA2" "n\n"
     "\n"
-    "Fichero: palabras separadas por blancos, de hasta 19 caracteres, con las\n"
+    "Fichero: palabras de cualquier longitud separadas por blancos, con las\n"
     "letras A-Z a-z y los operadores | * ( ) y & (la expresi\xA2" "n vac\xA1" "a).\n"
     "\n"
     "Texto: el fichero puede estar en UTF-8 o en c\xA2" "digo 437. La consola recibe\n"
