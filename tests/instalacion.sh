@@ -2,9 +2,11 @@
 # Installs a build into a temporary prefix and checks what arrived:
 #   instalacion.sh install BUILD_DIR VERSION PROGRAM...
 #     every program in bin/, answering --version with "<name> <VERSION>",
-#     and every listed program's manual page in share/man/man1/;
+#     and every listed program's manual page in share/man/man1/ and its
+#     Spanish page in share/man/es/man1/;
 #   instalacion.sh pages PAGE...
-#     each manual page renders with man -l, and groff -ww warns nothing.
+#     each manual page renders with man -l, and groff -ww warns nothing;
+#     a page named <name>.es.1 is the Spanish one, with Spanish sections.
 set -euo pipefail
 modo=$1; shift
 fallos=0
@@ -31,6 +33,14 @@ install)
   for p in tulvo minimizar gomix dibuja; do
     [ -f "$prefijo/share/man/man1/$p.1" ] || falla "share/man/man1/$p.1 not installed"
   done
+  for p in "$@"; do
+    [ -f "$prefijo/share/man/es/man1/$p.1" ] || falla "share/man/es/man1/$p.1 not installed"
+  done
+  for pagina in "$prefijo"/share/man/es/man1/*.1; do
+    [ -e "$pagina" ] || break
+    nombre=$(basename "$pagina" .1)
+    [ -f "$prefijo/share/man/man1/$nombre.1" ] || falla "Spanish page $nombre.1 installed without the English one"
+  done
   ;;
 pages)
   for pagina in "$@"; do
@@ -40,6 +50,13 @@ pages)
     [ -z "$texto" ] || falla "man -l complains on $pagina: $texto"
     lineas=$(MANWIDTH=80 man -l "$pagina" 2>/dev/null | wc -l)
     [ "$lineas" -gt 20 ] || falla "$pagina renders only $lineas lines"
+    if [[ $pagina == *.es.1 ]]; then
+      # The same sections, in Spanish (DESCRIPCIÓN as groff writes Ó).
+      for seccion in NOMBRE SINOPSIS "DESCRIPCI\\['O]N" CODIFICACIONES ENTORNO "ESTADO DE SALIDA" EJEMPLOS; do
+        grep -qxF -e ".SH $seccion" -e ".SH \"$seccion\"" "$pagina" || falla "$pagina has no $seccion section"
+      done
+      continue
+    fi
     for seccion in NAME SYNOPSIS DESCRIPTION ENCODINGS ENVIRONMENT "EXIT STATUS" EXAMPLES; do
       grep -q "^\.SH \"\?$seccion\"\?\$" "$pagina" || falla "$pagina has no $seccion section"
     done
