@@ -6,6 +6,7 @@
 // it was, even when the input and output names are the same.
 #include "minimo.h"
 
+#include "plataforma.h"
 #include "refinado/paginas.h"
 
 #include <algorithm>
@@ -14,10 +15,6 @@
 #include <system_error>
 #include <thread>
 #include <utility>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace minimo {
 
@@ -251,20 +248,6 @@ constexpr std::string_view ayuda =
     "es err\xA2" "neo, 254 si un fichero no se puede abrir o escribir, 255 otro error.\n"
     "Manual: man minimizar\n";
 // clang-format on
-
-// Large tables from the heap, kept there once freed. The C library maps
-// each table of a few MB on its own and unmaps it when it is freed, so
-// every phase faulted in fresh pages: the merged automaton could not reuse
-// the refinement's, which it follows. Kept, they are reused, the job
-// faults in about a quarter fewer pages on a 2-symbol automaton of 10^6
-// states, and the peak grows by a few percent at most.
-void conserva_memoria() {
-#if defined(__GLIBC__)
-  constexpr int limite = 1 << 30;
-  mallopt(M_MMAP_THRESHOLD, limite);
-  mallopt(M_TRIM_THRESHOLD, limite);
-#endif
-}
 
 }  // namespace
 

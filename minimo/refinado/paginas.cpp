@@ -5,22 +5,11 @@
 
 #include <unistd.h>
 
-#if !defined(__EMSCRIPTEN__)
-#include <sys/mman.h>
-#endif
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sched.h>
-#endif
+#include "plataforma.h"
 
 namespace minimo {
 
 namespace {
-
-#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
-constexpr bool se_puede = true;
-#else
-constexpr bool se_puede = false;
-#endif
 
 // Below this a table's faults cost about what starting a thread does.
 constexpr std::size_t minimo = std::size_t{4} << 20;
@@ -39,34 +28,17 @@ std::uintptr_t pagina() {
 void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>& basta) {
   while (hasta > desde && !basta.load(std::memory_order_relaxed)) {
     const std::uintptr_t fin = hasta - desde > trozo ? desde + trozo : hasta;
-#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
-    // Fails on a kernel without it, or where the pages cannot be had: the
-    // caller's own writes then fault them in as usual.
-    if (madvise(reinterpret_cast<void*>(desde), fin - desde, MADV_POPULATE_WRITE) != 0) return;
-#endif
+    // Where the pages cannot be had, the caller's own writes fault them in
+    // as usual.
+    if (!puebla_paginas(reinterpret_cast<void*>(desde), fin - desde)) return;
     desde = fin;
   }
 }
 
 }  // namespace
 
-bool varios_procesadores() {
-#if defined(__EMSCRIPTEN__)
-  return false;
-#elif defined(__linux__)
-  static const bool varios = [] {
-    cpu_set_t permitidos;
-    CPU_ZERO(&permitidos);
-    return sched_getaffinity(0, sizeof permitidos, &permitidos) != 0 || CPU_COUNT(&permitidos) > 1;
-  }();
-  return varios;
-#else
-  return true;
-#endif
-}
-
 adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
-  if (!se_puede || bytes < minimo || !varios_procesadores()) return;
+  if (!se_pueden_poblar_paginas() || bytes < minimo || !varios_procesadores()) return;
   const auto p = reinterpret_cast<std::uintptr_t>(inicio);
   const std::uintptr_t mascara = pagina() - 1;
   const std::uintptr_t desde = (p + mascara) & ~mascara;

@@ -7,13 +7,9 @@
 #include <thread>
 #include <vector>
 
-namespace minimo {
+#include "plataforma.h"
 
-// Whether a second thread can run beside the caller: false where the
-// process may run on one processor only, where a thread could only take
-// turns with it, and where there are no threads (the web page's build).
-// Where the system does not say, it is taken as yes.
-bool varios_procesadores();
+namespace minimo {
 
 // Faults in the pages of a table that is about to be filled, on a second
 // thread, from the front, ahead of the caller, which fills it from the

@@ -1,0 +1,109 @@
+// minimo::refinado: the lists of the predecessors of every state, built
+// once, when a later pass first needs them, and beside the first pass on
+// a second processor when there is one.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "paginas.h"
+#include "refinador.h"
+
+namespace minimo::refinado {
+
+std::uint32_t tablas::predecesores_de_fila(std::int32_t s) const {
+  std::uint32_t cuenta = 0;
+  cada_predecesor_de_fila(s, [&](std::int32_t) { ++cuenta; });
+  return cuenta;
+}
+
+void tablas::prepara_predecesores() { prepara_predecesores_hasta(std::numeric_limits<std::uint32_t>::max()); }
+
+bool tablas::pocos_predecesores() const {
+  constexpr std::uint32_t muestras = 1024;
+  if (n == 0) return true;
+  std::uint64_t en_muestra = 0;
+  for (std::uint32_t i = 0; i < muestras; ++i)
+    en_muestra += predecesores_de_fila(static_cast<std::int32_t>(std::uint64_t{i} * n / muestras));
+  return en_muestra <= muestras;
+}
+
+// The one-entry form, in one sweep and with no table of starts; false,
+// with nothing kept, at a second source for some state.
+bool tablas::prepara_un_predecesor() {
+  predecesores.assign(n, -1);
+  bool unico = true;
+  cada_predecesor([&](std::uint32_t s, std::int32_t t) {
+    std::int32_t& fuente = predecesores[static_cast<std::uint32_t>(t)];
+    unico = unico && fuente < 0;
+    fuente = static_cast<std::int32_t>(s);
+  });
+  if (!unico) predecesores.clear();
+  return unico;
+}
+
+bool tablas::prepara_predecesores_hasta(std::uint32_t tope) {
+  if (con_predecesores) return true;
+  if (pocos_predecesores() && prepara_un_predecesor()) {
+    con_predecesores = un_predecesor = true;
+    return true;
+  }
+  // Each start is counted two places on, so that after the sums it stands
+  // one place on and serves as the cursor of its list, which leaves it
+  // where it belongs: the start of the next list. The place beyond goes.
+  pred_desde.assign(std::size_t{n} + 2, 0);
+  std::uint32_t total = 0;
+  cada_predecesor([&](std::uint32_t, std::int32_t t) {
+    ++pred_desde[static_cast<std::uint32_t>(t) + 2];
+    ++total;
+  });
+  if (total > tope) {
+    libera(pred_desde);
+    libera(predecesores);  // and any room given to it
+    return false;
+  }
+  for (std::uint32_t s = 2; s <= n; ++s) pred_desde[s] += pred_desde[s - 1];
+  predecesores.assign(total, 0);
+  cada_predecesor([&](std::uint32_t s, std::int32_t t) {
+    predecesores[pred_desde[static_cast<std::uint32_t>(t) + 1]++] = static_cast<std::int32_t>(s);
+  });
+  pred_desde.pop_back();
+  con_predecesores = true;
+  return true;
+}
+
+predecesores_al_lado::predecesores_al_lado(refinador& r) {
+  // Below this the lists take less time to build than a thread to start.
+  constexpr std::uint32_t minimo_estados = 1U << 16;
+  if (r.n < minimo_estados || !minimo::varios_procesadores()) return;
+  // Whether they are few, told from states taken evenly over the rows
+  // first: the lists of a random automaton are not even counted.
+  if (!r.pocos_predecesores()) return;
+  try {
+    // Their room comes from this thread, so that their memory is the
+    // heap's next, as pass 1's is, and is taken again once given back;
+    // the lists are then made within it, with no allocation, in their
+    // one-entry form (a state with two sources has the table of starts
+    // made on the thread).
+    r.predecesores.reserve(r.n);
+    hilo_ = std::thread([&r] {
+      // The thread writes the two lists only; pass 1 reads neither, nor
+      // changes the rows they are made from.
+      r.prepara_predecesores_hasta(r.n);
+    });
+  } catch (const std::exception&) {  // no room (std::bad_alloc) or no thread (std::system_error)
+    libera(r.pred_desde);
+    libera(r.predecesores);
+  }
+}
+
+predecesores_al_lado::~predecesores_al_lado() {
+  if (hilo_.joinable()) hilo_.join();
+}
+
+}  // namespace minimo::refinado
