@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# Builds the programs and runs each on the examples of this folder.
+# Builds the programs and runs each on the examples of this folder; where
+# the folder was installed with the programs (/usr/share/doc/analisis-lexico/
+# examples), runs the installed ones.
 # The programs write in the terminal's own encoding: UTF-8 with LF in a
 # UTF-8 terminal, code page 437 with CR LF through a pipe (set
 # ANALISIS_CONSOLA=utf8 or cp437 to choose).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset programas >/dev/null
-cmake --build --preset programas >/dev/null
-bin=build/programas
+if [ -f CMakeLists.txt ]; then
+  cmake --preset programas >/dev/null
+  cmake --build --preset programas >/dev/null
+  bin=build/programas/
+else
+  bin=  # installed: the programs on PATH
+fi
 ejemplos=examples
 
 corre() {  # name, then the command line
   local nombre=$1; shift
   echo "== $nombre $*"
   set +e
-  "$bin/$nombre" "$@" </dev/null
+  "$bin$nombre" "$@" </dev/null
   local estado=$?
   set -e
   echo
