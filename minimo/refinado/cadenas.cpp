@@ -31,6 +31,38 @@ bool fila_debajo(const Fila* ds, const Fila* dc, std::uint32_t l, const lugar* l
   return false;
 }
 
+// The marking of a chain's pass: s moves to the front of its block, which
+// starts at position i0.
+[[gnu::always_inline]] inline void lleva_al_frente(std::int32_t* est, lugar* lug, std::int32_t s, std::int32_t i0) {
+  const std::int32_t primero = est[i0];
+  const std::int32_t ps = lug[s].posicion;
+  est[ps] = primero;
+  lug[primero].posicion = ps;
+  est[i0] = s;
+  lug[s].posicion = i0;
+}
+
+// The two pieces of block b, whose first state is s, in partition order:
+// s alone below the rest (`debajo`) or above it, the new piece numbered
+// `nuevo` and appended to `bloques` within its room.
+[[gnu::always_inline]] inline void parte_en_dos(std::int32_t* est, lugar* lug, tramo* blo, std::vector<tramo>& bloques,
+                                                std::int32_t b, std::int32_t s, std::int32_t nuevo, bool debajo) {
+  const std::int32_t i0 = blo[b].ini, f0 = blo[b].fin;
+  if (debajo) {
+    bloques.push_back({i0, i0 + 1, 0});
+    lug[s].bloque = nuevo;
+    blo[b] = {i0 + 1, f0, 0};
+    return;
+  }
+  const std::int32_t ultimo = est[f0 - 1];
+  est[i0] = ultimo;
+  lug[ultimo].posicion = i0;
+  blo[b] = {i0, f0 - 1, 0};
+  bloques.push_back({f0 - 1, f0, 0});
+  est[f0 - 1] = s;
+  lug[s] = {nuevo, f0 - 1};
+}
+
 }  // namespace
 
 // Whether the key of s is below that of comun, the key the other states
@@ -114,13 +146,7 @@ bool refinador::pasadas_de_uno_con(const Fila* filas) {
     assert(blo[b].marcados == 0 && "no marks are left between passes");
     ++pasada;
     ++pasadas_hechas;
-    // The marking: s moves to the front of its block.
-    const std::int32_t primero = est[i0];
-    const std::int32_t ps = lug[s].posicion;
-    est[ps] = primero;
-    lug[primero].posicion = ps;
-    est[i0] = s;
-    lug[s].posicion = i0;
+    lleva_al_frente(est, lug, s, i0);  // the marking
     // Its key against the one the others share, that of the first of them,
     // counted as clave_debajo counts it.
     const std::uint32_t l = largo(s);
@@ -133,19 +159,7 @@ bool refinador::pasadas_de_uno_con(const Fila* filas) {
     const std::int32_t nuevo = siguiente_id++;
     assert(bloques.size() < bloques.capacity() && "every block number stands for a state");
     en_grandes_ahora -= static_cast<std::uint64_t>(f0 - i0);
-    if (debajo) {
-      bloques.push_back({i0, i0 + 1, 0});
-      lug[s].bloque = nuevo;
-      blo[b] = {i0 + 1, f0, 0};
-    } else {
-      const std::int32_t ultimo = est[f0 - 1];
-      est[i0] = ultimo;
-      lug[ultimo].posicion = i0;
-      blo[b] = {i0, f0 - 1, 0};
-      bloques.push_back({f0 - 1, f0, 0});
-      est[f0 - 1] = s;
-      lug[s] = {nuevo, f0 - 1};
-    }
+    parte_en_dos(est, lug, blo, bloques, b, s, nuevo, debajo);
     if (f0 - i0 >= 3) en_grandes_ahora += static_cast<std::uint64_t>(f0 - i0 - 1);
     if (con_hermanos) {
       // b and nuevo are the pieces of this pass, in partition order.

@@ -151,36 +151,7 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   const minimo::adelanta_paginas paginas_bloques(bloques.data() + num_ids, nuevos * sizeof(tramo));
   const minimo::adelanta_paginas paginas_sellos(sello.data() + num_ids, nuevos * sizeof(std::uint32_t));
   const minimo::adelanta_paginas paginas_hermanos(hermano.data() + num_ids, nuevos);
-  // The pieces numbered and recorded in turn; of each block, the number of
-  // its second piece (the first keeps the block's).
-  std::vector<std::int32_t> segunda_pieza(tocados.size(), 0);
-  for (std::size_t i = 0; i < tocados.size(); ++i) {
-    const std::int32_t b = tocados[i];
-    tramo& t = bloques[b];
-    const std::int32_t i0 = t.ini, f0 = t.fin;
-    t.marcados = 0;
-    if (parte[i] == 0) continue;
-    if (f0 - i0 >= 2) en_grandes -= static_cast<std::uint64_t>(f0 - i0);
-    const std::uint32_t* const orden = todos + desde_clave[i];
-    const auto marcas = static_cast<std::uint32_t>(f0 - i0);
-    const std::size_t desde_pieza = trabajo.size();
-    std::uint32_t orden_pieza = 0;
-    segunda_pieza[i] = num_ids;
-    for (std::uint32_t j = 0; j < marcas;) {
-      std::uint32_t e = j + 1;
-      while (e < marcas && (orden[e] & bandera) == 0) ++e;
-      const std::int32_t p0 = i0 + static_cast<std::int32_t>(j), p1 = i0 + static_cast<std::int32_t>(e);
-      std::int32_t numero = b;
-      if (j == 0)
-        pon_tramo(b, p0, p1);
-      else
-        numero = bloque_nuevo(p0, p1);
-      es_pieza(numero, orden_pieza++);
-      anota_pieza(numero, p0, p1);
-      j = e;
-    }
-    deja_pequenas(desde_pieza, bloques);
-  }
+  const std::vector<std::int32_t> segunda_pieza = numera_piezas(desde_clave, parte);
   // The states into their pieces' places.
   auto coloca_bloques = [&](std::size_t desde, std::size_t hasta) {
     constexpr std::uint32_t adelanto = 64;  // as in coloca_piezas
@@ -204,6 +175,42 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   a_la_vez(
       true, [&] { coloca_bloques(0, segunda); }, [&] { coloca_bloques(segunda, tocados.size()); });
   return true;
+}
+
+// The pieces of the blocks that divide_en_dos sorted, numbered and
+// recorded in turn, in partition order; of each block, the number of its
+// second piece (the first keeps the block's).
+std::vector<std::int32_t> refinador::numera_piezas(const std::vector<std::size_t>& desde_clave,
+                                                   const std::vector<std::uint32_t>& parte) {
+  std::vector<std::int32_t> segunda_pieza(tocados.size(), 0);
+  for (std::size_t i = 0; i < tocados.size(); ++i) {
+    const std::int32_t b = tocados[i];
+    tramo& t = bloques[b];
+    const std::int32_t i0 = t.ini, f0 = t.fin;
+    t.marcados = 0;
+    if (parte[i] == 0) continue;
+    if (f0 - i0 >= 2) en_grandes -= static_cast<std::uint64_t>(f0 - i0);
+    const std::uint32_t* const orden = indices.data() + desde_clave[i];
+    const auto marcas = static_cast<std::uint32_t>(f0 - i0);
+    const std::size_t desde_pieza = trabajo.size();
+    std::uint32_t orden_pieza = 0;
+    segunda_pieza[i] = num_ids;
+    for (std::uint32_t j = 0; j < marcas;) {
+      std::uint32_t e = j + 1;
+      while (e < marcas && (orden[e] & bandera) == 0) ++e;
+      const std::int32_t p0 = i0 + static_cast<std::int32_t>(j), p1 = i0 + static_cast<std::int32_t>(e);
+      std::int32_t numero = b;
+      if (j == 0)
+        pon_tramo(b, p0, p1);
+      else
+        numero = bloque_nuevo(p0, p1);
+      es_pieza(numero, orden_pieza++);
+      anota_pieza(numero, p0, p1);
+      j = e;
+    }
+    deja_pequenas(desde_pieza, bloques);
+  }
+  return segunda_pieza;
 }
 
 // Puts the key indices of the marked states of a block, orden[0 .. marcas),

@@ -54,6 +54,40 @@ std::array<std::int32_t, 256> refinador::indexa_alfabeto(std::size_t& m) const {
   return indice;
 }
 
+namespace {
+
+// What a row of state s counts in pass 1's preparation.
+struct fila_contada {
+  std::uint64_t grupos = 0;   // bit g: a transition among the symbols of word g
+  std::uint32_t propias = 0;  // its first-match transitions on symbols of alfa, target -1 aside
+  std::uint32_t dentro = 0;   // of them, with a target in range
+  bool en_orden = true;       // its symbols in alphabet order, none with target -1
+};
+
+// A row that is not of the usual shape: a repeated symbol or one outside
+// alfa counts not, nor a transition written with target -1. visto[c] is
+// s + 1 once state s has shown the byte c.
+fila_contada cuenta_otra_fila(const transicion* fila, std::uint32_t k, std::uint32_t s, std::uint32_t estados_n,
+                              const std::array<std::int32_t, 256>& indice, std::array<std::uint32_t, 256>& visto) {
+  fila_contada c;
+  std::int32_t anterior = -1;
+  for (std::uint32_t j = 0; j < k; ++j) {
+    const auto byte = static_cast<unsigned char>(fila[j].simb);
+    const std::int32_t t = fila[j].destino;
+    c.en_orden = c.en_orden && indice[byte] > anterior && t != -1;
+    anterior = indice[byte];
+    if (visto[byte] == s + 1 || indice[byte] < 0) continue;
+    visto[byte] = s + 1;
+    if (t == -1) continue;
+    ++c.propias;
+    c.grupos |= std::uint64_t{1} << (static_cast<std::size_t>(indice[byte]) / simbolos_por_palabra);
+    c.dentro += static_cast<std::uint32_t>(t) < estados_n ? 1 : 0;
+  }
+  return c;
+}
+
+}  // namespace
+
 // Counts the first-match transitions of each state, and the states with
 // some among each group of symbols into `por_palabra`; a state with a
 // target out of range leaves in pass 1 (bit 1 of its `inicial`). While every state so far has as
@@ -110,25 +144,11 @@ void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice,
                               : fila_llana(fila, propias, std::false_type{}, grupos);
     como_leidas = como_leidas && e.primera == total;
     if (!llana) {
-      // Any other row: a repeated symbol or one outside alfa counts not,
-      // nor a transition written with target -1.
-      bool en_orden = true;
-      std::int32_t anterior = -1;
-      grupos = 0;
-      propias = dentro = 0;
-      for (std::uint32_t j = 0; j < e.num_trans; ++j) {
-        const auto byte = static_cast<unsigned char>(fila[j].simb);
-        const std::int32_t t = fila[j].destino;
-        en_orden = en_orden && indice[byte] > anterior && t != -1;
-        anterior = indice[byte];
-        if (visto[byte] == s + 1 || indice[byte] < 0) continue;
-        visto[byte] = s + 1;
-        if (t == -1) continue;
-        ++propias;
-        grupos |= std::uint64_t{1} << (static_cast<std::size_t>(indice[byte]) / simbolos_por_palabra);
-        dentro += static_cast<std::uint32_t>(t) < estados_n ? 1 : 0;
-      }
-      como_leidas = como_leidas && en_orden;
+      const fila_contada c = cuenta_otra_fila(fila, e.num_trans, s, estados_n, indice, visto);
+      grupos = c.grupos;
+      propias = c.propias;
+      dentro = c.dentro;
+      como_leidas = como_leidas && c.en_orden;
     }
     if (dentro < propias) inicial_de[s] |= 2;  // leaves in pass 1
     en_rango_cuenta += dentro;

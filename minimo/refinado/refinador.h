@@ -310,6 +310,8 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   void claves_de_posiciones();
   bool divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool en_pasada);
   bool divide_en_dos(const clave_t* k, std::uint32_t piezas);
+  std::vector<std::int32_t> numera_piezas(const std::vector<std::size_t>& desde_clave,
+                                          const std::vector<std::uint32_t>& parte);
   std::uint32_t ordena_marcados(std::uint32_t* orden, std::uint32_t marcas, const clave_t* k, std::uint32_t l,
                                 bool en_pasada);
   // How divide has laid out a block: orden[0 .. marcas) holds its marked
