@@ -1,70 +1,41 @@
-// The partition refinement, with work in each pass only where the previous
-// pass changed something.
+// minimo::refinado: the partition refinement, with work in each pass only
+// where the previous pass changed something. This file runs the later
+// passes, marks the states that need keys of their own, and numbers the
+// final blocks; the overview of the engine is here, the detail in the file
+// that does each part.
 //
-// The passes being reproduced: pass 1 orders the states of every block of
-// the initial partition (accepting states, then the others) by the key
-// (block of the first-match target on a1, on a2, ...), symbols in alphabet
-// order, "no transition" after every block, and cuts a piece at every
-// change of key; a state whose target is out of range or has left belongs
-// to no piece. Every later pass does the same against the partition of the
-// pass before. They stop when a pass neither splits a block nor loses a
-// state; the blocks are then numbered in order.
+// The passes being reproduced are the readable ones, written over bit
+// sets beside this engine (see minimo.h): pass 1 orders the states of every block of the initial
+// partition (accepting states, then the others) by the key (block of the
+// first-match target on a1, on a2, ...), symbols in alphabet order, "no
+// transition" after every block, and cuts a piece at every change of key;
+// a state whose target is out of range or has left belongs to no piece.
+// Every later pass does the same against the partition of the pass
+// before. They stop when a pass neither splits a block nor loses a state.
+// The tests compare this engine, block for block, with those passes and
+// with a pass that sorts every state by its whole key.
 //
-// The tests compare this refinement, block for block, with the passes as
-// literally described, over bit sets (tests/support/minimo_literal.cpp:
-// `crear_nueva_particion` makes one pass, `descomp` splits one block by
-// every symbol, `part` splits it by one symbol), and with a simple pass
-// that sorts all states by their full key (minimo_refina_simple.cpp); a
-// further test bounds the work counted in `trabajo_refinamiento`.
-//
-// The parts: refinador.h holds the state (the transition tables, the
-// blocks as ranges of one array, the work lists of a pass);
-// primera_pasada.cpp prepares the tables and runs pass 1; this file runs
-// the later passes, splits blocks and numbers the final ones; the key
-// sorts are in ordena_claves.cpp.
-//
-// How the work is kept small:
-// - Blocks are contiguous ranges of one array of states, in partition
-//   order, so the position of a block's first state orders blocks, and
-//   pieces replace their block in place. States that leave stay behind in
-//   the array as gaps that belong to no block.
-// - Pass 1 compares only the initial blocks of targets, so each symbol
-//   takes two bits of the key: 0 and 1 for the block, 3 for no transition.
-//   The symbols are taken 32 at a time, as one word per state, and only
-//   the states with a transition among those 32 symbols are sorted; the
-//   others, with the greatest word, stay behind in their block.
-// - From pass 2 on, the states of one block have their targets on each
-//   symbol in one block of the partition two passes back (or none at all on
-//   that symbol), so only the piece of that block the target fell into can
-//   tell them apart. Each block that split in the previous pass keeps one
-//   largest piece as its default: the states pointing on every symbol into
-//   default pieces (or into blocks that did not split) share one key, that
-//   of any one of them. Only predecessors of the other pieces, and of states
-//   that just left (they leave now), get keys of their own; they are sorted
-//   by key, and the states that kept the shared key stay in place between
-//   the pieces below and above it. A state lies in a non-default piece at
-//   most log2(n) times, which bounds the whole refinement by about
-//   m * n * log n for m symbols.
-// - When that would mark more than the blocks of two or more states hold
-//   (early passes on automata that are nearly minimal), the pass sorts
-//   those blocks whole instead, which gives the same pieces. Blocks of one
-//   state cannot split, and are visited only when a target has left.
-// - Every key of a pass is computed before any block of that pass changes.
-// - A pass that marks one state of one block, as each pass of a chain
-//   does, splits it off directly: its key is compared with the shared one
-//   only as far as they differ, and no table of keys is made. Passes in a
-//   row whose work is one state with one predecessor run without the
-//   lists of marks (a chain's passes went from 45 to 34 ns each).
-// - The arrays are indexed by state in no useful order, so the loops that
-//   follow targets and predecessors are split into simple gathers whose
-//   memory reads do not wait on one another, and fetch some entries ahead.
-// - Keys are sorted as numbers, never compared component by component
-//   when that can be helped: keys of one block that take few values are
-//   counted into place by rank, many keys go through a radix sort that
-//   skips the digits they all share, and the few keys of a small block are
-//   sorted by comparison.
+// The parts:
+// - refinador.h: the state (transition tables, blocks as contiguous ranges
+//   of one array of states in partition order, the work lists of a pass).
+// - primera_pasada.cpp: the tables in alphabet order and pass 1, whose keys
+//   take two bits a symbol (initial block 0 or 1, or no transition).
+// - this file: from pass 2 on, only the predecessors of the smaller pieces
+//   of the previous pass's splits, and of states that just left, get keys
+//   of their own (all but the largest piece: a state is in a smaller piece
+//   at most log2 n times, about m * n * log n in all); the others of their
+//   block share one key. Every key of a pass is computed before any block
+//   of that pass changes.
+// - division.cpp: a block cut into its pieces by sorted keys, in place.
+// - por_cuenta.cpp: a pass in which most states get keys, counted into
+//   place by rank instead.
+// - cadenas.cpp: a pass of one marked state, as each pass of a chain.
+// - predecesores.cpp: the lists of predecessors, built once.
+// - ordena_claves.cpp: the key sorts; al_lado.h and paginas.h: the second
+//   processor's halves and page faulting.
 //
 // Only first-match transitions take part: a second transition on a symbol
+// is ignored, and one written with target -1 means no transition.
 #include <algorithm>
 #include <array>
 #include <bit>
