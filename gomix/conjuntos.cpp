@@ -11,7 +11,6 @@
 
 namespace gomix {
 
-using basic::consola;
 using sets::cnjini;
 using sets::cnjins;
 using sets::cnjper;

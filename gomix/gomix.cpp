@@ -11,11 +11,7 @@
 namespace gomix {
 
 using basic::consola;
-using sets::cnjini;
-using sets::cnjins;
 using sets::cnjper;
-using sets::cnjuni;
-using sets::cnjvac;
 
 namespace {
 

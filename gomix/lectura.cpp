@@ -10,13 +10,6 @@
 
 namespace gomix {
 
-using basic::consola;
-using sets::cnjini;
-using sets::cnjins;
-using sets::cnjper;
-using sets::cnjuni;
-using sets::cnjvac;
-
 namespace {
 
 // The reader's messages.
