@@ -51,3 +51,22 @@ done
 # Pictures: Graphviz DOT (UTF-8 with LF whatever the terminal) of an
 # automaton's classes of equivalent states; pipe it into `dot -Tsvg` to see it.
 corre dibuja --clases "$ejemplos/termina_en_ab.DFA"
+
+# The pipeline: an expression, its Thompson automaton and subset table
+# (construye), the minimal automaton (minimizar), and the picture of the
+# subset automaton's states grouped into the classes minimizar merges.
+# Then the expression against its minimal automaton, against another
+# expression (the shortest word that tells them apart), and one word.
+subconjuntos=$(mktemp --suffix=.DFA)
+minimo=$(mktemp --suffix=.DFA)
+trap 'rm -f "$salida" "$subconjuntos" "$minimo"' EXIT
+corre construye "$ejemplos/libro_abb.IN" "$subconjuntos"
+echo "-- subset automaton:"
+tr -d '\r' <"$subconjuntos"
+corre minimizar "$subconjuntos" "$minimo"
+echo "-- minimal automaton:"
+tr -d '\r' <"$minimo"
+corre dibuja --clases "$subconjuntos"
+corre compara "$ejemplos/libro_abb.IN" "$minimo"
+corre compara "$ejemplos/libro_abb.IN" "$ejemplos/termina_en_ab.IN"
+corre compara --palabra abab "$ejemplos/libro_abb.IN"
