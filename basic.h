@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "reemplazo.h"
 #include "texto.h"
 
 namespace basic {
@@ -30,10 +31,10 @@ namespace basic {
 //
 // A file from `abre` is never changed in place: the text goes to a new file
 // beside it, which takes the old file's name only once all of it is written
-// and on disk. Until then the old file stays exactly as it was, and any
-// failure, an interrupting signal included, leaves no trace of the new one.
-// An output that is not a regular file (a device, a FIFO, a terminal) is
-// written directly.
+// and on disk (reemplazo.h). Until then the old file stays exactly as it
+// was, and any failure, an interrupting signal included, leaves no trace of
+// the new one. An output that is not a regular file (a device, a FIFO, a
+// terminal) is written directly.
 //
 // The console cannot be reported to once it fails: its first failed write
 // ends the run at once with status 254 (`ejecuta` adds the note).
@@ -43,7 +44,7 @@ class salida {
   explicit salida(std::FILE* consola);  // writes to a stream it never closes
   salida(const salida&) = delete;
   salida& operator=(const salida&) = delete;
-  ~salida();  // a file not closed with success is given up: the old one stays
+  ~salida() = default;  // a file not closed with success is given up: the old one stays
 
   // Opens `nombre` for writing; null when it cannot be created. When the
   // file exists and may be written but its folder takes no new file, the
@@ -71,23 +72,18 @@ class salida {
  private:
   void escribe_bytes(std::string_view bytes);
   bool pasa(const char* p, std::size_t n);  // hands bytes to the destination; false if they did not all go
-  void empieza_a_guardar();                 // starts the disk writes of a new file's latest bytes
   void escribe_utf8(std::string_view cp437);
-  void falla();         // records a failed write; on the console, ends the run
-  bool pon_en_sitio();  // the new file, complete, takes the output's name
-  void abandona();      // closes and removes an unfinished new file
+  void falla();  // records a failed write; on the console, ends the run
 
   std::FILE* f_ = nullptr;      // the console's stream, which it never closes
-  int fd_ = -1;                 // the file opened by abre, closed by cierra
+  int fd_ = -1;                 // the descriptor of fichero_, while open
   bool propio_ = false;         // opened by abre: a file, not the console or memory
   std::size_t bloque_ = 0;      // bytes of each write but the last
   std::uint64_t escritos_ = 0;  // bytes handed to the destination so far
-  std::uint64_t enviados_ = 0;  // bytes of the new file whose disk write was started
   bool fallo_ = false;          // some write or flush failed
   std::string pendiente_;       // bytes not yet handed to the destination (all of them in memory)
   ::texto::forma forma_ = ::texto::forma::CP437_CRLF;  // encoding and line ends written
-  std::string temporal_;                               // the new file beside the output; empty when written directly
-  std::string destino_;                                // the name temporal_ takes once complete
+  ::reemplazo::fichero fichero_;                       // the file opened by abre
 };
 
 // The writer of standard output, or the memory writer that a `captura`
