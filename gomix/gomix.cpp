@@ -1,5 +1,6 @@
 // gomix: the report of the sets and the program's phases under main.
 #include "gomix.h"
+#include "ll1.h"
 
 #include <algorithm>
 #include <cassert>
@@ -85,6 +86,13 @@ int main(int argc, char** argv) {
   g = {};
   if (basic::ayuda_o_version(argc, argv, "gomix", ayuda)) return 0;
 
+  // The LL(1) options (ll1.h).
+  peticion_ll1 ll1;
+  if (!quita_opciones_ll1(argc, argv, ll1)) {
+    consola().escribe(uso_ll1);
+    return 0;
+  }
+
   // Arguments: exactly one, the grammar file.
   if (argc != 2) {
     consola().escribe("Modo de uso: gomix <fichero.GRA>\n");
@@ -99,6 +107,7 @@ int main(int argc, char** argv) {
     g.gram = LeeGram(fichero, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
   }
 
+  if (ll1.tabla || ll1.analiza) return ejecuta_ll1(ll1);
   calcula_e_imprime();
   return 0;
 }

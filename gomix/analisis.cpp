@@ -1,0 +1,288 @@
+// gomix LL(1): the table-driven parse of a word, its trace and its
+// derivation tree, and the LL(1) options of the command line.
+#include <algorithm>
+#include <limits>
+
+#include "ll1.h"
+#include "texto.h"
+
+namespace gomix {
+
+namespace {
+
+std::uint32_t num_terminales() { return static_cast<std::uint32_t>(g.terminales_vivos.size()); }
+
+char letra_fila(std::uint32_t f) { return g.alfabeto[g.num_term + g.no_terminales_vivos[f]]; }
+
+char letra_columna(std::uint32_t c) {
+  return c == num_terminales() ? '$' : g.alfabeto[static_cast<std::uint32_t>(g.terminales_vivos[c])];
+}
+
+// What the word skips, as the reader skips it in an alternative (ε) or
+// between symbols.
+bool se_salta(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == epsilon; }
+
+// "Error en la posición N: ".
+std::string en_la_posicion(std::size_t posicion) {
+  return "Error en la posici\xA2n " + std::to_string(posicion) + ": ";
+}
+
+// The character of a stack entry. The stack holds terminal positions
+// (below num_t), the bottom (num_t, written $) and nonterminal positions
+// (num_t + 1 + position).
+char letra_pila(std::uint32_t x, std::uint32_t num_t) {
+  return x <= num_t ? letra_columna(x) : letra_fila(x - num_t - 1);
+}
+
+}  // namespace
+
+analisis analiza(const tabla_ll1& t, std::string_view palabra, bool con_pasos, bool con_arbol) {
+  analisis r;
+  if (!t.es_ll1()) {
+    r.veredicto = resultado::NO_LL1;
+    r.mensaje = "La gram\xA0tica no es LL(1): no se analiza la palabra.";
+    return r;
+  }
+
+  // The word's terminals, and where each one stands in it.
+  std::vector<std::uint32_t> simbolos;
+  std::vector<std::size_t> lugar;
+  for (std::size_t i = 0; i < palabra.size(); ++i) {
+    const auto c = static_cast<unsigned char>(palabra[i]);
+    if (se_salta(c)) continue;
+    if (g.primer_simbolo[c] < 0 || !g.terminal[c]) {
+      r.veredicto = resultado::NO_TERMINAL;
+      r.posicion = i + 1;
+      r.mensaje = en_la_posicion(r.posicion) + static_cast<char>(c) + " no es un terminal de la gram\xA0tica.";
+      return r;
+    }
+    simbolos.push_back(g.posicion[c]);
+    lugar.push_back(i);
+  }
+
+  const std::uint32_t num_t = num_terminales();
+  const std::uint32_t fondo = num_t;
+  std::vector<std::uint32_t> pila{fondo, num_t + 1};  // $ and the start symbol
+  std::vector<std::uint32_t> nodos;                   // beside pila when con_arbol: the node of each entry
+  if (con_arbol) {
+    nodos = {0, 0};
+    r.arbol.push_back({letra_fila(0), false, 0, 0});
+  }
+  std::size_t i = 0;        // the next symbol of the word
+  std::uint32_t racha = 0;  // expansions in a row that put a nonterminal on top
+  const std::size_t n = simbolos.size();
+
+  // Records the step about to be made; its action is filled in after.
+  auto anota = [&] {
+    paso p;
+    for (std::size_t k = pila.size(); k-- > 0;) p.pila += letra_pila(pila[k], num_t);
+    p.entrada.reserve(n - i + 1);
+    for (std::size_t k = i; k < n; ++k) p.entrada += palabra[lugar[k]];
+    p.entrada += '$';
+    r.pasos.push_back(std::move(p));
+  };
+  auto accion = [&](std::string texto) {
+    if (con_pasos) r.pasos.back().accion = std::move(texto);
+  };
+  // The error at the current symbol, with what was expected instead.
+  auto error = [&](std::string esperado) {
+    accion("error");
+    r.veredicto = resultado::RECHAZADA;
+    r.posicion = i < n ? lugar[i] + 1 : palabra.size() + 1;
+    r.mensaje = en_la_posicion(r.posicion) + "se encontr\xA2 ";
+    if (i < n)
+      r.mensaje += palabra[lugar[i]];
+    else
+      r.mensaje += "el fin de la palabra";
+    (r.mensaje += " donde ") += esperado;
+    r.mensaje += '.';
+    r.arbol.clear();
+  };
+
+  while (true) {
+    ++r.num_pasos;
+    if (con_pasos) anota();
+    const std::uint32_t x = pila.back();
+    const std::uint32_t a = i < n ? simbolos[i] : num_t;
+    if (x == fondo) {
+      if (a == num_t) {
+        accion("aceptar");
+        r.veredicto = resultado::ACEPTADA;
+        return r;
+      }
+      error("se esperaba el fin de la palabra");
+      return r;
+    }
+    if (x < num_t) {
+      if (x != a) {
+        error(std::string("se esperaba ") + letra_columna(x));
+        return r;
+      }
+      accion(std::string("emparejar ") + letra_columna(x));
+      pila.pop_back();
+      if (con_arbol) nodos.pop_back();
+      ++i;
+      racha = 0;
+      continue;
+    }
+    const std::uint32_t f = x - num_t - 1;
+    const std::size_t cel = t.celda(f, a);
+    if (t.cuantas(cel) == 0) {
+      std::string esperado = "se esperaba uno de { ";
+      bool alguno = false;
+      for (std::uint32_t c = 0; c < t.num_columnas; ++c)
+        if (t.cuantas(t.celda(f, c)) > 0) {
+          (esperado += letra_columna(c)) += ' ';
+          alguno = true;
+        }
+      esperado += '}';
+      if (!alguno)
+        esperado = std::string("la fila de ") + letra_fila(f) +
+                   " de la tabla est\xA0 vac\xA1"
+                   "a";
+      error(esperado);
+      return r;
+    }
+    const std::uint32_t elegida = t.entradas[t.inicio[cel]];
+    const alternativa alt = alternativa_de(t, elegida);
+    if (con_pasos) accion("expandir " + texto_alternativa(t, elegida));
+    pila.pop_back();
+    std::uint32_t padre = 0;
+    if (con_arbol) {
+      padre = nodos.back();
+      nodos.pop_back();
+      if (r.arbol.size() + alt.size() >= std::numeric_limits<std::uint32_t>::max()) basic::memory_error();
+      const auto primero = static_cast<std::uint32_t>(r.arbol.size());
+      for (std::size_t k = 0; k + 1 < alt.size(); ++k) {
+        const auto c = static_cast<unsigned char>(alt[k]);
+        r.arbol.push_back({alt[k], g.terminal[c], 0, 0});
+      }
+      if (alt.size() == 1) r.arbol.push_back({static_cast<char>(epsilon), true, 0, 0});
+      r.arbol[padre].primer_hijo = primero;
+      r.arbol[padre].num_hijos = static_cast<std::uint32_t>(r.arbol.size()) - primero;
+    }
+    for (std::size_t k = alt.size() - 1; k-- > 0;) {
+      const auto c = static_cast<unsigned char>(alt[k]);
+      pila.push_back(g.terminal[c] ? g.posicion[c] : num_t + 1 + g.posicion[c]);
+      if (con_arbol) nodos.push_back(r.arbol[padre].primer_hijo + static_cast<std::uint32_t>(k));
+    }
+    // A run of expansions that always leaves a nonterminal on top repeats
+    // a nonterminal after at most as many steps as there are rows, and then
+    // never ends. A table without conflicts never does this; the check
+    // keeps a broken table from looping.
+    racha = alt.size() > 1 && !g.terminal[static_cast<unsigned char>(alt[0])] ? racha + 1 : 0;
+    if (racha > t.num_filas) {
+      error("la tabla no deja de expandir");
+      return r;
+    }
+  }
+}
+
+std::string texto_traza(const analisis& a) {
+  std::size_t ancho_pila = 4, ancho_entrada = 7;  // "Pila", "Entrada"
+  for (const paso& p : a.pasos) {
+    ancho_pila = std::max(ancho_pila, p.pila.size());
+    ancho_entrada = std::max(ancho_entrada, p.entrada.size());
+  }
+  std::string r = "Traza (la cima de la pila a la izquierda):\n";
+  auto linea = [&](std::string_view pila, std::string_view entrada, std::string_view accion) {
+    r += pila;
+    r.append(ancho_pila - pila.size() + 2 + ancho_entrada - entrada.size(), ' ');
+    ((r += entrada) += "  ") += accion;
+    r += '\n';
+  };
+  linea("Pila", "Entrada", "Acci\xA2n");
+  for (const paso& p : a.pasos) linea(p.pila, p.entrada, p.accion);
+  return r;
+}
+
+std::string texto_resultado(const tabla_ll1& t, const analisis& a) {
+  switch (a.veredicto) {
+    case resultado::ACEPTADA: return "Palabra aceptada.\n";
+    case resultado::RECHAZADA: return a.mensaje + "\nPalabra rechazada.\n";
+    case resultado::NO_TERMINAL: return a.mensaje + '\n';
+    case resultado::NO_LL1: return texto_conflictos(t) + '\n' + texto_veredicto(t) + "No se analiza la palabra.\n";
+  }
+  return {};
+}
+
+int estado_de(resultado r) {
+  switch (r) {
+    case resultado::ACEPTADA: return 0;
+    case resultado::RECHAZADA: return 1;
+    case resultado::NO_LL1: return 2;
+    case resultado::NO_TERMINAL: return 3;
+  }
+  return 1;
+}
+
+// clang-format off
+const std::string_view uso_ll1 =
+    "Modo de uso: gomix [--tabla] [--analiza <palabra> | --analiza-fichero <fichero>]\n"
+    "                   [--sin-traza] <fichero.GRA>\n";
+// clang-format on
+
+bool quita_opciones_ll1(int& argc, char** argv, peticion_ll1& p) {
+  int quedan = 1;
+  bool sin_traza = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view opcion = argv[i];
+    if (opcion == "--tabla") {
+      p.tabla = true;
+    } else if (opcion == "--sin-traza") {
+      sin_traza = true;
+    } else if (opcion == "--analiza" || opcion == "--analiza-fichero") {
+      if (p.analiza || i + 1 >= argc) return false;
+      p.analiza = true;
+      if (opcion == "--analiza")
+        p.palabra = argv[++i];
+      else
+        p.fichero_palabra = argv[++i];
+    } else {
+      argv[quedan++] = argv[i];
+    }
+  }
+  if (sin_traza && !p.analiza) return false;
+  p.traza = !sin_traza;
+  argc = quedan;
+  return true;
+}
+
+int ejecuta_ll1(const peticion_ll1& p) {
+  basic::salida& s = basic::consola();
+  if (p.tabla)
+    calcula_e_imprime();
+  else
+    calcula();
+  const tabla_ll1 t = construye_tabla();
+  if (p.tabla) {
+    s.escribe("\n\n");
+    s.escribe(informe_ll1(t));
+  }
+  if (!p.analiza) return 0;
+  if (p.tabla) s.escribe("\n");
+
+  // The word: the argument (UTF-8 when it is, as for files) or the file's text.
+  std::string palabra;
+  if (p.fichero_palabra != nullptr) {
+    scan::entrada f;
+    if (!scan::entrada::abre(p.fichero_palabra, f)) basic::error_fichero(p.fichero_palabra);
+    palabra = f.texto();
+  } else {
+    palabra = texto::desde_utf8(p.palabra).value_or(p.palabra);
+  }
+
+  const analisis a = analiza(t, palabra, p.traza, false);
+  if (p.traza && !a.pasos.empty()) {
+    std::string visible;  // the word's symbols, without what is skipped
+    for (char c : palabra)
+      if (!se_salta(static_cast<unsigned char>(c))) visible += c;
+    s.escribe("Palabra: " + (visible.empty() ? std::string("\xEE") : visible) + "\n\n");
+    s.escribe(texto_traza(a));
+    s.escribe("\n");
+  }
+  s.escribe(texto_resultado(t, a));
+  return estado_de(a.veredicto);
+}
+
+}  // namespace gomix
