@@ -68,6 +68,17 @@ constexpr std::string_view ayuda =
     "  --help     muestra esta ayuda\n"
     "  --version  muestra la versi\xA2" "n\n"
     "\n"
+    "Opciones delante del fichero:\n"
+    "  --tabla                    tras los conjuntos, la predicci\xA2" "n de cada\n"
+    "                             alternativa, la tabla LL(1), cada conflicto con su\n"
+    "                             causa y si la gram\xA0" "tica es LL(1)\n"
+    "  --analiza <palabra>        analiza la palabra con la tabla LL(1), paso a paso\n"
+    "                             (la cima de la pila a la izquierda)\n"
+    "  --analiza-fichero <fich>   analiza la palabra escrita en el fichero\n"
+    "  --sin-traza                con --analiza, sin la traza: solo el error y el\n"
+    "                             veredicto (para palabras largas)\n"
+    "La palabra: sus terminales uno tras otro; los blancos no cuentan.\n"
+    "\n"
     "Fichero .GRA: n\xA3" "mero de s\xA1" "mbolos (terminales y no terminales), l\xA1" "nea de\n"
     "terminales, l\xA1" "nea de no terminales, una regla por no terminal: X -> + T X | \xEE" "\n"
     "\n"
@@ -76,7 +87,9 @@ constexpr std::string_view ayuda =
     "ANALISIS_CONSOLA=utf8 o ANALISIS_CONSOLA=cp437 fija una de las dos formas.\n"
     "\n"
     "Estado de salida: 0 si termina, 254 si el fichero no se puede abrir,\n"
-    "255 si la gram\xA0" "tica es err\xA2" "nea o falta memoria.\n"
+    "255 si la gram\xA0" "tica es err\xA2" "nea o falta memoria. Con --analiza: 0 si\n"
+    "acepta la palabra, 1 si la rechaza, 2 si la gram\xA0" "tica no es LL(1), 3 si la\n"
+    "palabra tiene un s\xA1" "mbolo que no es terminal.\n"
     "Manual: man gomix\n";
 // clang-format on
 
