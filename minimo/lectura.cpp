@@ -29,6 +29,7 @@
 // the table indexed by state number, so a file that announces two thousand
 // million states costs no more than its own bytes.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,8 +37,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -172,32 +175,120 @@ void leerDFA(scan::entrada& fichero, camino via) {
 
 void leerDFA(scan::entrada& fichero) { leerDFA(fichero, camino::RAPIDO); }
 
+namespace {
+
+// A buffer of bytes that grows without touching its new room: realloc
+// extends a large block where it lies, or moves its pages, rather than
+// copying and clearing it as a vector's growth does, and room past what is
+// read is never written, so it costs address space only.
+class memoria_creciente {
+ public:
+  explicit memoria_creciente(std::size_t bytes) { crece(bytes); }
+  memoria_creciente(const memoria_creciente&) = delete;
+  memoria_creciente& operator=(const memoria_creciente&) = delete;
+  ~memoria_creciente() { std::free(datos_); }
+
+  unsigned char* data() const { return datos_; }
+  std::size_t size() const { return tamano_; }
+  void crece(std::size_t bytes) {
+    void* nuevos = std::realloc(datos_, bytes);
+    if (nuevos == nullptr) throw std::bad_alloc();
+    datos_ = static_cast<unsigned char*>(nuevos);
+    tamano_ = bytes;
+  }
+
+ private:
+  unsigned char* datos_ = nullptr;
+  std::size_t tamano_ = 0;
+};
+
+// Whether the bytes [p, fin), the start of a line that fills the whole
+// buffer, can still begin a line of the plain shape: only symbols, digits
+// and single blanks, no blank first, no run of more than eleven bytes
+// without a blank (a symbol and a target of a minus and nine digits), and
+// a CR only as the last byte (the first half of a CR LF). When they cannot,
+// the buffer is not grown for a line that is to be read whole anyway.
+bool puede_ser_llana(const unsigned char* p, const unsigned char* fin) {
+  std::size_t seguidos = 0;  // bytes since the last blank
+  for (const unsigned char* q = p; q != fin; ++q) {
+    if (*q == ' ') {
+      if (seguidos == 0) return false;
+      seguidos = 0;
+    } else if (*q == '\r') {
+      return q + 1 == fin;
+    } else if (*q == '\t' || *q == 0x1A || *q >= 0x80 || ++seguidos > 11) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Faults in a table's room ahead of the lines that fill it, one stretch at
+// a time, and only as far as the lines read so far justify: a stretch is a
+// quarter of what is filled (or the least that a thread pays for), and the
+// next one starts once half of the last is filled. So the pages touched
+// before they are written stay within a quarter of the table, or a few
+// MiB, however much room the table was given on the file's size.
+template <class T>
+class adelanto {
+ public:
+  explicit adelanto(const std::vector<T>& tabla) : tabla_(tabla) {}
+  void sigue() {  // after each piece
+    const std::size_t lleno = tabla_.size();
+    if (lleno < desde_ + (hasta_ - desde_) / 2) return;
+    desde_ = std::max(hasta_, lleno);
+    if (desde_ >= tabla_.capacity()) return;
+    constexpr std::size_t menor = (std::size_t{4} << 20) / sizeof(T);  // below it no thread is started
+    hasta_ = std::min(tabla_.capacity(), desde_ + std::max(lleno / 4, menor));
+    hilo_.reset();
+    hilo_.emplace(tabla_.data() + desde_, (hasta_ - desde_) * sizeof(T));
+  }
+
+ private:
+  const std::vector<T>& tabla_;
+  std::optional<minimo::adelanta_paginas> hilo_;
+  std::size_t desde_ = 0;  // the last stretch: entries [desde_, hasta_)
+  std::size_t hasta_ = 0;
+};
+
+}  // namespace
+
 // The file's bytes come in pieces into one buffer, which is used again and
 // again, and the lines of each piece up to its last line end are parsed
 // while they are still in the cache; the rest of the piece, a line cut in
 // two, moves to the buffer's start and the next piece is read after it. A
-// line longer than the buffer doubles it.
+// line longer than the buffer doubles it, as long as it can still be a
+// plain line.
 bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t pieza) {
   automata& DFA = g.DFA;
   DFA = {};
   g.alfa.clear();
   lectura l{DFA, g.alfa, {}, {}};
   {
-    // Once the tables have their room, it is filled front to back by the
-    // pieces that follow.
-    std::optional<minimo::adelanta_paginas> paginas_estados;
-    std::optional<minimo::adelanta_paginas> paginas_trans;
-    std::vector<unsigned char> texto(std::max<std::size_t>(pieza, 1));
+    // Once the tables have their room, it is faulted in ahead of the
+    // pieces that fill it.
+    std::optional<adelanto<estado>> paginas_estados;
+    std::optional<adelanto<transicion>> paginas_trans;
+    memoria_creciente texto(std::max<std::size_t>(pieza, 1));
     std::size_t usados = 0;      // bytes in the buffer: the line carried over, then the new piece
     std::size_t analizados = 0;  // bytes of the file parsed so far
     bool con_cabecera = false;
-    bool con_sitio = false;  // the tables were given their room
     bool al_final = false;
     while (!al_final) {
-      if (usados == texto.size()) texto.resize(2 * texto.size());
-      const std::ptrdiff_t n = bytes(reinterpret_cast<char*>(texto.data() + usados), texto.size() - usados);
+      if (usados == texto.size()) {
+        // A header of the plain shape takes a few bytes and the line ends
+        // between its numbers: one that fills 64 bytes has a run of them
+        // that the exact scan takes as well.
+        if (con_cabecera ? !puede_ser_llana(texto.data(), texto.data() + usados) : usados >= 64) return false;
+        texto.crece(2 * texto.size());
+      }
+      auto* const nuevos = texto.data() + usados;
+      const std::ptrdiff_t n = bytes(reinterpret_cast<char*>(nuevos), texto.size() - usados);
       if (n < 0) return false;
       al_final = n == 0;
+      // A Ctrl-Z ends the text: the file is not of the plain shape, and is
+      // read whole only up to it.
+      if (std::memchr(nuevos, 0x1A, static_cast<std::size_t>(n)) != nullptr) return false;
       usados += static_cast<std::size_t>(n);
       const unsigned char* const inicio = texto.data();
       const unsigned char* p = inicio;
@@ -214,11 +305,14 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
       if (lineas_llanas<true>(p, fin, l) != fin) return false;
       const auto hechos = static_cast<std::size_t>(fin - inicio);
       analizados += hechos;
-      if (!con_sitio && !DFA.estados.empty()) {
+      if (!paginas_estados && !DFA.estados.empty()) {
         haz_sitio_previsto(DFA, analizados, previsto);
-        paginas_estados.emplace(DFA.estados, DFA.estados.capacity());
-        paginas_trans.emplace(DFA.trans, DFA.trans.capacity());
-        con_sitio = true;
+        paginas_estados.emplace(DFA.estados);
+        paginas_trans.emplace(DFA.trans);
+      }
+      if (paginas_estados) {
+        paginas_estados->sigue();
+        paginas_trans->sigue();
       }
       std::memmove(texto.data(), fin, usados - hechos);
       usados -= hechos;
@@ -259,13 +353,115 @@ bool por_piezas(const char* nombre, std::size_t pieza) {
   return leerDFA_por_piezas(lee, static_cast<std::size_t>(info.st_size), pieza);
 }
 
+// A stretch of memory mapped on its own, so that it goes back to the
+// system as soon as it is let go, whatever the heap keeps of what is freed
+// (minimizar's keeps freed tables for the next phase). Its room is only
+// touched as it is filled.
+struct trozo {
+  static constexpr std::size_t capacidad = std::size_t{1} << 20;
+  struct desmapea {
+    void operator()(char* p) const { ::munmap(p, capacidad); }
+  };
+  std::unique_ptr<char, desmapea> bytes;
+  std::size_t usados = 0;  // bytes filled from the front
+
+  trozo() {
+    void* p = ::mmap(nullptr, capacidad, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    bytes.reset(static_cast<char*>(p));
+  }
+};
+
+// What the descriptor delivers up to the first Ctrl-Z, in pieces; false
+// when it cannot be read. The text ends at the Ctrl-Z, so what follows it
+// is never kept: a file is read no further, and a stream (`hasta_el_final`)
+// is read to its end but not kept, so that what writes into it is not cut
+// off.
+bool lee_hasta_ctrl_z(int fichero, bool hasta_el_final, std::vector<trozo>& trozos) {
+  bool cortado = false;  // the Ctrl-Z was met
+  while (true) {
+    if (trozos.empty() || trozos.back().usados == trozo::capacidad) trozos.emplace_back();
+    trozo& t = trozos.back();
+    char* const nuevos = t.bytes.get() + t.usados;
+    const ssize_t r = ::read(fichero, nuevos, trozo::capacidad - t.usados);
+    if (r == 0) return true;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (cortado) continue;
+    const void* ctrl_z = std::memchr(nuevos, 0x1A, static_cast<std::size_t>(r));
+    if (ctrl_z == nullptr) {
+      t.usados += static_cast<std::size_t>(r);
+      continue;
+    }
+    t.usados += static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - nuevos);
+    if (!hasta_el_final) return true;
+    cortado = true;
+  }
+}
+
+// Reads a file whole, as its text: its bytes up to the first Ctrl-Z are
+// read first and kept, each piece in memory of its own, never copied as a
+// growing buffer would copy them. What is not a regular file (a pipe, a
+// FIFO, a device) can be read only once: its plain lines are then parsed
+// by pieces from that memory. Any other text is made into one string, each
+// piece let go as soon as it is copied, so that the bytes are held about
+// once at every moment, and read by leerDFA. False when the file cannot be
+// opened or read.
+bool lee_entero(const char* nombre, bool regular, bool& utf8, std::size_t pieza) {
+  std::vector<trozo> trozos;
+  {
+    const descriptor fichero(::open(nombre, O_RDONLY | O_CLOEXEC));
+    if (fichero.n < 0 || !lee_hasta_ctrl_z(fichero.n, !regular, trozos)) return false;
+  }
+  std::size_t total = 0;
+  for (const trozo& t : trozos) total += t.usados;
+  if (!regular) {
+    std::size_t cual = 0;    // the piece being delivered
+    std::size_t dentro = 0;  // bytes of it delivered
+    const fuente desde_memoria = [&](char* p, std::size_t n) -> std::ptrdiff_t {
+      while (cual != trozos.size() && dentro == trozos[cual].usados) {
+        ++cual;
+        dentro = 0;
+      }
+      if (cual == trozos.size()) return 0;
+      const std::size_t k = std::min(n, trozos[cual].usados - dentro);
+      std::memcpy(p, trozos[cual].bytes.get() + dentro, k);
+      dentro += k;
+      return static_cast<std::ptrdiff_t>(k);
+    };
+    bool leido = false;
+    try {
+      leido = leerDFA_por_piezas(desde_memoria, total, pieza);
+    } catch (const std::bad_alloc&) {
+    }
+    if (leido) return true;
+    g.DFA = {};
+    g.alfa = {};
+  }
+  std::string texto;
+  texto.reserve(total);
+  for (trozo& t : trozos) {
+    texto.append(t.bytes.get(), t.usados);
+    t.bytes.reset();
+  }
+  trozos.clear();
+  scan::entrada fichero = scan::entrada::de_fichero(std::move(texto));
+  utf8 = fichero.utf8();
+  leerDFA(fichero);
+  return true;
+}
+
 }  // namespace
 
 bool leerDFA_fichero(const char* nombre, bool& utf8, std::size_t pieza) {
   utf8 = false;
+  struct stat info {};
+  const bool regular = ::stat(nombre, &info) == 0 && S_ISREG(info.st_mode);
   bool leido = false;
   try {
-    leido = por_piezas(nombre, pieza);
+    leido = regular && por_piezas(nombre, pieza);
   } catch (const std::bad_alloc&) {
     // The tables' room may have been had differently by pieces: the whole
     // file, read as before, then has the memory that it had before.
@@ -274,11 +470,7 @@ bool leerDFA_fichero(const char* nombre, bool& utf8, std::size_t pieza) {
   // What was read by pieces goes before the file is read whole.
   g.DFA = {};
   g.alfa = {};
-  scan::entrada fichero;
-  if (!scan::entrada::abre(nombre, fichero)) return false;
-  utf8 = fichero.utf8();
-  leerDFA(fichero);
-  return true;
+  return lee_entero(nombre, regular, utf8, pieza);
 }
 
 }  // namespace minimo

@@ -53,13 +53,13 @@ enum class cabeza : std::uint8_t {
   OTRA    // not of the plain shape
 };
 
-// Room for the tables, counted from the text before it is read, sixteen
-// bytes at a time: a state for every line that holds anything, and a
-// transition for every two blanks beyond the two of each line's head, as a
-// plain line "s f k a t b u" has. So a valid file of plain lines fills the
-// room exactly, with no growth and no copy, and the room is never more
-// than the text's own blanks and lines can hold. The room is only a hint:
-// when it cannot be had, the tables grow as they are filled.
+// Room for the tables, counted from the text before it is read: a state
+// for every line that starts with a field, and a transition for every two
+// fields beyond the three of each line's head, as a plain line "s f k a t
+// b u" has, whatever the blanks between the fields. So a valid file of
+// such lines fills the room exactly, with no growth and no copy, and the
+// room is never more than the text's own fields can fill. The room is only
+// a hint: when it cannot be had, the tables grow as they are filled.
 void haz_sitio(const unsigned char* p, const unsigned char* fin, automata& DFA);
 
 // The header of the plain shape in a file's own bytes at p: a number, a

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 #include <vector>
@@ -92,6 +93,21 @@ template <bool corto = false, bool holgado = false>
   if (tras == nullptr) return false;
   v = valor;
   p = tras;
+  return true;
+}
+
+// A header's number: as a plain line's, or ten digits with no minus that
+// fit in 32 bits, as a count of two thousand million states has.
+bool numero_de_cabecera(const unsigned char*& p, const unsigned char* fin, std::int32_t& v) {
+  if (numero_llano(p, fin, v)) return true;
+  std::uint64_t x = 0;
+  const unsigned char* q = p;
+  for (; q != fin && static_cast<unsigned>(*q - '0') < 10 && q - p < 11; ++q) x = x * 10 + (*q - '0');
+  if (q - p != 10 || (q != fin && static_cast<unsigned>(*q - '0') < 10) ||
+      x > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+    return false;
+  v = static_cast<std::int32_t>(x);
+  p = q;
   return true;
 }
 
@@ -243,40 +259,47 @@ const unsigned char* salta_saltos_crudos(const unsigned char* p, const unsigned 
 }
 
 // Room for the tables, counted from the text before it is read, sixteen
-// bytes at a time: a state for every line that holds anything, and a
-// transition for every two blanks beyond the two of each line's head, as a
-// plain line "s f k a t b u" has. So a valid file of plain lines fills the
-// room exactly, with no growth and no copy, and the room is never more
-// than the text's own blanks and lines can hold. The room is only a hint:
-// when it cannot be had, the tables grow as they are filled.
+// bytes at a time: a state for every line that starts with a field, and a
+// transition for every two fields beyond the three of each line's head, as
+// a plain line "s f k a t b u" has, however many blanks stand between
+// them. So a valid file of such lines fills the room exactly, with no
+// growth and no copy, and the room is never more than the text's own
+// fields can fill. The room is only a hint: when it cannot be had, the
+// tables grow as they are filled.
 void haz_sitio(const unsigned char* p, const unsigned char* fin, automata& DFA) {
   std::size_t lineas = 0;
-  std::size_t blancos = 0;
-  auto byte = [&](const unsigned char* q, bool tras_salto) {
-    lineas += *q != '\n' && tras_salto ? 1 : 0;
-    blancos += *q == ' ' ? 1 : 0;
+  std::size_t campos = 0;
+  auto blanco = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  auto byte = [&](const unsigned char* q, unsigned char antes) {
+    const bool campo = !blanco(*q) && blanco(antes);
+    lineas += campo && antes == '\n' ? 1 : 0;
+    campos += campo ? 1 : 0;
   };
-  if (p != fin) byte(p++, true);  // from here on the byte before p can be read
+  if (p != fin) byte(p++, '\n');  // from here on the byte before p can be read
   while (fin - p >= 16) {
     // Counts of up to 255 in each of the sixteen places, then added up.
     dieciseis en_lineas{};
-    dieciseis en_blancos{};
+    dieciseis en_campos{};
     for (int vuelta = 0; vuelta < 255 && fin - p >= 16; ++vuelta, p += 16) {
       const dieciseis ahora = carga(p);
       const dieciseis antes = carga(p - 1);
       // A comparison gives all ones (minus one) where it holds.
-      en_lineas -= reinterpret_cast<dieciseis>((ahora != '\n') & (antes == '\n'));
-      en_blancos -= reinterpret_cast<dieciseis>(ahora == ' ');
+      const dieciseis salto_antes = reinterpret_cast<dieciseis>(antes == '\n');
+      const dieciseis blanco_antes = salto_antes | reinterpret_cast<dieciseis>((antes == ' ') | (antes == '\t'));
+      const dieciseis campo =
+          reinterpret_cast<dieciseis>((ahora != ' ') & (ahora != '\t') & (ahora != '\n')) & blanco_antes;
+      en_lineas -= campo & salto_antes;
+      en_campos -= campo;
     }
     for (int i = 0; i < 16; ++i) {
       lineas += en_lineas[i];
-      blancos += en_blancos[i];
+      campos += en_campos[i];
     }
   }
-  for (; p != fin; ++p) byte(p, p[-1] == '\n');
+  for (; p != fin; ++p) byte(p, p[-1]);
   try {
     DFA.estados.reserve(lineas);
-    DFA.trans.reserve(blancos > 2 * lineas ? (blancos - 2 * lineas) / 2 : 0);
+    DFA.trans.reserve(campos > 3 * lineas ? (campos - 3 * lineas) / 2 : 0);
   } catch (const std::bad_alloc&) {
   }
 }
@@ -303,13 +326,13 @@ cabeza cabecera_cruda(const unsigned char*& p, const unsigned char* fin, bool al
   const cabeza corta = al_final ? cabeza::OTRA : cabeza::FALTA;
   if (q == fin) return corta;
   // A piece ends after a line end, so a number is never cut by its end.
-  if (!numero_llano(q, fin, DFA.num_estados)) return cabeza::OTRA;
+  if (!numero_de_cabecera(q, fin, DFA.num_estados)) return cabeza::OTRA;
   if (q == fin) return corta;
   const unsigned char* tras = *q == ' ' ? q + 1 : salta_saltos_crudos(q, fin);
   if (tras == q) return cabeza::OTRA;
   q = tras;
   if (q == fin) return corta;
-  if (!numero_llano(q, fin, DFA.inicial)) return cabeza::OTRA;
+  if (!numero_de_cabecera(q, fin, DFA.inicial)) return cabeza::OTRA;
   if (q != fin) {
     tras = salta_saltos_crudos(q, fin);
     if (tras == q) return cabeza::OTRA;
