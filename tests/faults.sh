@@ -120,7 +120,7 @@ espera "2e9 symbols" 255 simbolos.txt - -- $envoltura "$gomix" muchos_simbolos.G
 
 # 5. Under a memory limit a large valid input ends with the memory message.
 if [ -n "$limites" ]; then
-  awk 'BEGIN { n = 1500000; print n; print 0;
+  awk 'BEGIN { n = 2500000; print n; print 0;
                for (i = 0; i < n; i++) printf "%d %d 2 a %d b %d\n", i, i % 2, (i * 7 + 1) % n, (i * 13 + 5) % n }' >grande.DFA
   printf 'Imposible alojar memoria.' >memoria.txt
   justo() { (ulimit -v 100000; "$@"); }
