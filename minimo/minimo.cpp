@@ -6,6 +6,7 @@
 // it was, even when the input and output names are the same.
 #include "minimo.h"
 
+#include "pasos.h"
 #include "plataforma.h"
 #include "refinado/paginas.h"
 
@@ -231,8 +232,17 @@ namespace {
 // clang-format off
 constexpr std::string_view ayuda =
     "Modo de uso: minimizar <automata.DFA> <minimo.DFA>\n"
+    "             minimizar --pasos <automata.DFA> <minimo.DFA>\n"
     "Une los estados equivalentes del aut\xA2" "mata finito determinista del primer\n"
     "fichero y escribe el aut\xA2" "mata resultante en el segundo.\n"
+    "\n"
+    "Con --pasos cuenta adem\xA0" "s en la consola el refinado, pasada a pasada: la\n"
+    "partici\xA2" "n inicial, cada pasada y la partici\xA2" "n final con los estados del\n"
+    "aut\xA2" "mata m\xA1" "nimo. Hasta 50 estados lo muestra todo: la partici\xA2" "n entera tras\n"
+    "cada pasada y cada divisi\xA2" "n de un bloque por un s\xA1" "mbolo, con el bloque de\n"
+    "los destinos; desde 51 estados, solo lo que cambia: los bloques que se\n"
+    "dividen, con los estados de cada pieza menos la mayor, y los estados que\n"
+    "salen. El fichero resultante es el mismo que sin --pasos.\n"
     "\n"
     "Opciones (como \xA3" "nico argumento):\n"
     "  --help     muestra esta ayuda\n"
@@ -255,6 +265,12 @@ int main(int argc, char** argv) {
   if (basic::ayuda_o_version(argc, argv, "minimizar", ayuda)) return 0;
   conserva_memoria();
   basic::salida& consola = basic::consola();
+  // --pasos before the file names: the refinement told on the console.
+  const bool pasos = argc >= 2 && std::string_view(argv[1]) == "--pasos";
+  if (pasos) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
     // clang-format off
     consola.escribe("Error. Faltan par\xA0" "metros.\n");
@@ -274,6 +290,9 @@ int main(int argc, char** argv) {
   // refinement. The output is written in the encoding the input was read in.
   bool utf8 = false;
   if (!leerDFA_fichero(nombre_entrada, utf8)) basic::error_fichero(nombre_entrada);
+
+  // The steps, told before the construction, which may fail.
+  if (pasos) consola.escribe(traza_refinado(g.DFA, g.alfa).texto());
 
   // Refine and build the merged automaton before touching the output.
   minimiza();

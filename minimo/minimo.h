@@ -137,7 +137,10 @@ struct trabajo_refinamiento {
 
 // Refines accepting against non-accepting states to the fixpoint of the
 // passes, by every symbol of alfa in order; the second form also adds what
-// it did to `trabajo`.
+// it did to `trabajo`. This is the tuned engine (refinado/); the passes in
+// their readable form, over bit sets, are in literal.h (refina_literal),
+// the reference the engine is tested against, and the trace of the passes
+// for the user is in pasos.h.
 particion_final refina(const automata& DFA, std::string_view alfa);
 particion_final refina(const automata& DFA, std::string_view alfa, trabajo_refinamiento& trabajo);
 

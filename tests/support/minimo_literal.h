@@ -1,23 +1,19 @@
-// The partition refinement exactly as its passes are described, with bit
-// sets for blocks: pieces by one symbol in the order of the blocks holding
-// the targets, the states without a transition last; every block split by
-// every symbol in alphabet order against the previous partition; passes
-// until the new partition holds the same blocks as the previous one. Slow
-// and obviously faithful: the reference that the fast refinement is checked
-// against. Free of gtest, so the fuzz targets can link it too.
+// The whole pipeline run in process with a refinement of one's choice, and
+// the literal passes (minimo/literal.h, product code) under the name the
+// tests have always used. Free of gtest, so the fuzz targets can link it
+// too.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "literal.h"
 #include "minimo.h"
 
 namespace minimo::prueba {
 
-// The final partition of the literal passes over DFA, in the representation
-// of `refina`: empty blocks dropped, the others numbered in order, -1 for a
-// state that left. Throws std::bad_alloc when a set cannot be created.
-particion_final refina_literal(const automata& DFA, std::string_view alfa);
+// The final partition of the literal passes (minimo/literal.h).
+using ::minimo::refina_literal;
 
 using refinamiento = particion_final (*)(const automata&, std::string_view);
 
