@@ -6,6 +6,7 @@
 #include "arboles.h"
 #include "automatas.h"
 #include "basic.h"
+#include "construcciones.h"
 #include "scan.h"
 
 namespace dibuja {
@@ -15,7 +16,9 @@ namespace {
 // The command lines, which also open --help.
 constexpr std::string_view uso = "Modo de uso: dibuja <automata.DFA>\n"
                                  "             dibuja --clases <automata.DFA>\n"
-                                 "             dibuja --arbol <fichero.IN>\n";
+                                 "             dibuja --arbol <fichero.IN>\n"
+                                 "             dibuja --thompson <fichero.IN>\n"
+                                 "             dibuja --subconjuntos <fichero.IN>\n";
 
 // The text of --help.
 // clang-format off
@@ -23,7 +26,10 @@ constexpr std::string_view explicacion =
     "Escribe en la salida est\xA0" "ndar, en el lenguaje DOT de Graphviz (UTF-8), el\n"
     "dibujo del aut\xA2" "mata; con --clases, el de sus estados agrupados en las clases\n"
     "de estados equivalentes que une minimizar, numeradas como en su resultado;\n"
-    "con --arbol, el del \xA0" "rbol sint\xA0" "ctico de cada expresi\xA2" "n del fichero.\n"
+    "con --arbol, el del \xA0" "rbol sint\xA0" "ctico de cada expresi\xA2" "n del fichero;\n"
+    "con --thompson, el de su aut\xA2" "mata de Thompson (\xEE" " en los movimientos vac\xA1" "os);\n"
+    "con --subconjuntos, el de su aut\xA2" "mata de subconjuntos, con el conjunto de\n"
+    "cada estado bajo su n\xA3" "mero (los dos numerados como en construye).\n"
     "\n"
     "Opciones (como \xA3" "nico argumento):\n"
     "  --help     muestra esta ayuda\n"
@@ -50,6 +56,10 @@ bool lee_argumentos(int argc, char** argv) {
     g.dibujo = modo::CLASES;
   else if (opcion == "--arbol")
     g.dibujo = modo::ARBOL;
+  else if (opcion == "--thompson")
+    g.dibujo = modo::THOMPSON;
+  else if (opcion == "--subconjuntos")
+    g.dibujo = modo::SUBCONJUNTOS;
   else
     return false;
   g.nombre = argv[2];
@@ -79,6 +89,8 @@ int main(int argc, char** argv) {
     case modo::AUTOMATA: dibujo = dibuja::dibuja_fichero(fichero, false); break;
     case modo::CLASES: dibujo = dibuja::dibuja_fichero(fichero, true); break;
     case modo::ARBOL: dibujo = dibuja::dibuja_arboles(fichero); break;
+    case modo::THOMPSON: dibujo = dibuja::dibuja_thompson(fichero); break;
+    case modo::SUBCONJUNTOS: dibujo = dibuja::dibuja_subconjuntos(fichero); break;
   }
   consola.escribe_crudo(dibujo);
   return 0;

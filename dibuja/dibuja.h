@@ -5,9 +5,12 @@
 //   dibuja --clases automata.DFA   its states grouped into the classes that
 //                                  minimizar merges, numbered as in its output
 //   dibuja --arbol fichero.IN      the syntax tree of every expression
+//   dibuja --thompson fichero.IN   the Thompson automaton of every expression
+//   dibuja --subconjuntos fichero.IN  its subset automaton, each state's set
+//                                  under its number
 //
-// The drawings themselves are beside this file (automatas.h, arboles.h),
-// each over the public header of what it draws; this is only the
+// The drawings themselves are beside this file (automatas.h, arboles.h,
+// construcciones.h), each over the public header of what it draws; this is only the
 // arguments and the dispatch. The whole drawing is built before any byte of it is written,
 // so a failed run writes only its message. DOT is UTF-8 with LF line ends
 // and leaves as it is; messages keep the console's conventions.
@@ -19,9 +22,11 @@
 namespace dibuja {
 
 enum class modo {
-  AUTOMATA,  // the automaton of a .DFA file
-  CLASES,    // the automaton grouped into its classes of equivalent states
-  ARBOL,     // the syntax trees of a file of expressions
+  AUTOMATA,      // the automaton of a .DFA file
+  CLASES,        // the automaton grouped into its classes of equivalent states
+  ARBOL,         // the syntax trees of a file of expressions
+  THOMPSON,      // the Thompson automata of a file of expressions
+  SUBCONJUNTOS,  // their subset automata
 };
 
 struct globales {
@@ -31,8 +36,9 @@ struct globales {
 
 inline globales g;  // a test starts from g = {};
 
-// The program: dibuja [--clases | --arbol] <fichero>. Exit status 0, 1 on
-// wrong arguments, or that of the reader that failed.
+// The program: dibuja [--clases | --arbol | --thompson | --subconjuntos]
+// <fichero>. Exit status 0, 1 on wrong arguments, or that of the reader
+// that failed.
 int main(int argc, char** argv);
 
 }  // namespace dibuja

@@ -2,7 +2,9 @@
 # Draws the examples with dibuja and renders each drawing with Graphviz:
 # for every automaton X.DFA, dibujos/X.dot and dibujos/X.clases.dot (its
 # classes of equivalent states); for every file of expressions X.IN,
-# dibujos/X.arboles.dot; and beside each .dot its .svg (dot -Tsvg).
+# dibujos/X.arboles.dot, X.thompson.dot and X.subconjuntos.dot (its
+# automata by Thompson's construction and by subsets); and beside each .dot
+# its .svg (dot -Tsvg).
 # Run it again after changing an example or the drawings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +21,10 @@ for f in examples/*.DFA; do
   "$dibuja" --clases "$f" >"$destino/$nombre.clases.dot"
 done
 for f in examples/*.IN; do
-  "$dibuja" --arbol "$f" >"$destino/$(basename "$f" .IN).arboles.dot"
+  nombre=$(basename "$f" .IN)
+  "$dibuja" --arbol "$f" >"$destino/$nombre.arboles.dot"
+  "$dibuja" --thompson "$f" >"$destino/$nombre.thompson.dot"
+  "$dibuja" --subconjuntos "$f" >"$destino/$nombre.subconjuntos.dot"
 done
 for f in "$destino"/*.dot; do
   dot -Tsvg "$f" -o "${f%.dot}.svg"

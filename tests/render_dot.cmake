@@ -4,7 +4,8 @@
 # that is a DOT graph, and every .dot file in EJEMPLOS (the gallery). With
 # PROGRAMA, each gallery drawing must also be what dibuja draws now from
 # its example (X.dot from X.DFA, X.clases.dot from X.DFA with --clases,
-# X.arboles.dot from X.IN with --arbol, beside the gallery folder), so the
+# X.arboles.dot, X.thompson.dot and X.subconjuntos.dot from X.IN with
+# --arbol, --thompson and --subconjuntos, beside the gallery folder), so the
 # gallery cannot fall behind the program.
 
 file(GLOB salidas ${CASOS}/*/stdout)
@@ -37,6 +38,10 @@ if(DEFINED PROGRAMA)
       set(argumentos --clases ${fuentes}/${CMAKE_MATCH_1}.DFA)
     elseif(nombre MATCHES "^(.*)\\.arboles\\.dot$")
       set(argumentos --arbol ${fuentes}/${CMAKE_MATCH_1}.IN)
+    elseif(nombre MATCHES "^(.*)\\.thompson\\.dot$")
+      set(argumentos --thompson ${fuentes}/${CMAKE_MATCH_1}.IN)
+    elseif(nombre MATCHES "^(.*)\\.subconjuntos\\.dot$")
+      set(argumentos --subconjuntos ${fuentes}/${CMAKE_MATCH_1}.IN)
     else()
       string(REGEX REPLACE "\\.dot$" ".DFA" entrada ${nombre})
       set(argumentos ${fuentes}/${entrada})
