@@ -1,5 +1,7 @@
 #include "scan.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "texto.h"
 
@@ -74,7 +77,85 @@ void quita_cr(std::string& bytes) {
   bytes.resize(static_cast<std::size_t>(d - bytes.data()));
 }
 
+// The place of byte `posicion` of a file's own bytes, as lugar_de counts
+// it in the text they become: a byte-order mark at the start, CR bytes and
+// the continuation bytes of UTF-8 take no column.
+lugar lugar_en_bytes(std::string_view bytes, std::size_t posicion) {
+  const std::string_view antes = bytes.substr(0, posicion);
+  lugar l;
+  std::size_t inicio = antes.rfind('\n');
+  l.linea += static_cast<std::size_t>(std::count(antes.begin(), antes.end(), '\n'));
+  inicio = inicio == std::string_view::npos ? 0 : inicio + 1;
+  if (inicio == 0 && antes.substr(0, texto::marca.size()) == texto::marca) inicio = texto::marca.size();
+  for (std::size_t i = inicio; i < antes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(antes[i]);
+    if (c != '\r' && (c & 0xC0) != 0x80) ++l.columna;
+  }
+  return l;
+}
+
+// The text of a character as U+XXXX.
+std::string codigo(char32_t caracter) {
+  char letras[16];
+  std::snprintf(letras, sizeof letras, "U+%04X", static_cast<unsigned>(caracter));
+  return letras;
+}
+
+// Writes a whole note line on standard error, and its line end.
+void escribe_nota(std::string linea, ::texto::forma f) noexcept {
+  linea += f == ::texto::forma::UTF8_LF ? "\n" : "\r\n";
+  std::fwrite(linea.data(), 1, linea.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
+
+lugar lugar_de(std::string_view texto, std::size_t posicion) {
+  const std::string_view antes = texto.substr(0, posicion);
+  lugar l;
+  l.linea += static_cast<std::size_t>(std::count(antes.begin(), antes.end(), '\n'));
+  const std::size_t inicio = antes.rfind('\n');
+  l.columna += inicio == std::string_view::npos ? antes.size() : antes.size() - inicio - 1;
+  return l;
+}
+
+std::string nota(std::string_view nombre, lugar l, std::string_view que, ::texto::forma f) {
+  std::string r(nombre);
+  r += ':' + std::to_string(l.linea) + ':' + std::to_string(l.columna) + ": ";
+  if (f == ::texto::forma::CP437_CRLF)
+    r += que;
+  else
+    ::texto::anade_utf8(r, que);
+  return r;
+}
+
+void avisa(std::string_view nombre, lugar l, std::string_view que) noexcept try {
+  if (nombre.empty()) return;
+  const ::texto::forma f = ::texto::forma_de(STDERR_FILENO);
+  escribe_nota(nota(nombre, l, que, f), f);
+} catch (...) {
+}
+
+void avisa(const entrada& f, std::size_t posicion, std::string_view que) noexcept {
+  if (f.nombre().empty()) return;
+  try {
+    avisa(f.nombre(), f.lugar_en(posicion), que);
+  } catch (...) {
+  }
+}
+
+std::string muestra(int c) {
+  // clang-format off
+  if (c < 0) return "el fin del fichero";
+  if (c == '\n') return "el fin de la l\xA1" "nea";
+  // clang-format on
+  if (c < 0x20 || c == 0x7F) {
+    char letras[16];
+    std::snprintf(letras, sizeof letras, "el byte 0x%02X", static_cast<unsigned>(c));
+    return letras;
+  }
+  return std::string("\xAE") + static_cast<char>(c) + "\xAF";
+}
 
 entrada::entrada(std::string_view bytes) : texto_(bytes.substr(0, bytes.find('\x1A'))) { quita_cr(texto_); }
 
@@ -99,16 +180,46 @@ bool entrada::abre(const char* nombre, entrada& f) {
   }
   if (std::ferror(fichero.get())) return false;
   bytes.resize(usados);
-  f = de_fichero(std::move(bytes));
+  f = de_fichero(std::move(bytes), nombre);
   return true;
 }
 
-entrada entrada::de_fichero(std::string bytes) {
+entrada entrada::de_fichero(std::string bytes, std::string_view nombre) {
   corta_en_ctrl_z(bytes);
   entrada f;
   f.utf8_ = texto::convierte_desde_utf8(bytes);
+  if (!f.utf8_) {
+    if (const std::optional<texto::ajeno> a = texto::primer_ajeno(bytes)) {
+      f.ajeno_ = a->caracter;
+      f.lugar_ajeno_ = lugar_en_bytes(bytes, a->posicion);
+      f.caracter_utf8_ = bytes.substr(a->posicion, a->largo);
+    }
+  }
   quita_cr(bytes);
   f.texto_ = std::move(bytes);
+  f.nombre_ = nombre;
+  if (f.ajeno_ != 0 && !nombre.empty()) {
+    // A note the console's form can show: the character itself only on a
+    // UTF-8 console.
+    // clang-format off
+    const std::string que =
+        "el fichero est\xA0 en UTF-8 pero tiene caracteres que los programas no pueden representar "
+        "(no est\xA0n en el c\xA2" "digo 437); el primero es ";
+    // clang-format on
+    try {
+      const ::texto::forma forma = ::texto::forma_de(STDERR_FILENO);
+      std::string linea;
+      if (forma != ::texto::forma::CP437_CRLF) {
+        linea = nota(f.nombre_, f.lugar_ajeno_, que + "\xAE", forma);
+        linea += f.caracter_utf8_;
+        ::texto::anade_utf8(linea, "\xAF (" + codigo(f.ajeno_) + ")");
+      } else {
+        linea = nota(f.nombre_, f.lugar_ajeno_, que + codigo(f.ajeno_), forma);
+      }
+      escribe_nota(std::move(linea), forma);
+    } catch (...) {
+    }
+  }
   return f;
 }
 

@@ -20,9 +20,20 @@
 // saturated and raises the stream's `desbordado` flag, which the readers
 // test.
 //
+// Places: a reader that gives up can say where, as compilers do, in one
+// line on standard error ("fichero:linea:columna: what was found and what
+// was expected"); standard output keeps its message as it is. Lines and
+// columns count from 1 in the text after the conventions, so a column
+// counts characters (a UTF-8 character read as one code page 437 byte is
+// one column, and a CR is none). A file read as UTF-8 that holds characters
+// outside code page 437 is noted there too when it is opened (it is then
+// read as the bytes it holds, as before).
+//
 // Glossary: entrada = input, lee = read, devuelve = push back,
 // desbordado = overflowed, patron = pattern, directiva = directive,
-// conjunto = set, ancho = width, suprime = suppress (the `*`).
+// conjunto = set, ancho = width, suprime = suppress (the `*`), lugar =
+// place, linea = line, columna = column, nombre = name, aviso / avisa =
+// note on standard error, ajeno = a character outside the code page.
 #pragma once
 
 #include <array>
@@ -35,7 +46,20 @@
 #include <type_traits>
 #include <utility>
 
+#include "texto.h"
+
 namespace scan {
+
+// A place in a text: line and column, both counted from 1.
+struct lugar {
+  std::size_t linea = 1;
+  std::size_t columna = 1;
+  bool operator==(const lugar&) const = default;
+};
+
+// The place of byte `posicion` of `texto` (the end of the text when it is
+// beyond it): lines end at LF, and every other byte is one column.
+lugar lugar_de(std::string_view texto, std::size_t posicion);
 
 // True for the six whitespace bytes: blank, tab, LF, VT, FF, CR.
 constexpr bool es_blanco(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -50,9 +74,23 @@ class entrada {
   // directory, say); `f` is then left empty.
   [[nodiscard]] static bool abre(const char* nombre, entrada& f);
   // The text of a file's bytes as `abre` reads them: cut at the first
-  // Ctrl-Z, converted from UTF-8 when it is UTF-8, CR bytes dropped.
-  static entrada de_fichero(std::string bytes);
+  // Ctrl-Z, converted from UTF-8 when it is UTF-8, CR bytes dropped. With
+  // the file's name, notes on standard error begin with it, and a UTF-8
+  // file with characters outside code page 437 is noted at once.
+  static entrada de_fichero(std::string bytes, std::string_view nombre = {});
   bool utf8() const { return utf8_; }  // the file was read as UTF-8
+
+  // The first character outside code page 437 of a file that is UTF-8
+  // otherwise (0 for none), and its place in the file.
+  char32_t ajeno() const { return ajeno_; }
+  lugar lugar_ajeno() const { return lugar_ajeno_; }
+
+  // The name the file was opened by, as the user wrote it (empty for a
+  // text that came from memory); notes on standard error begin with it.
+  const std::string& nombre() const { return nombre_; }
+  void pon_nombre(std::string nombre) { nombre_ = std::move(nombre); }
+  std::string_view texto() const { return texto_; }  // the whole text after the conventions
+  lugar lugar_en(std::size_t posicion) const { return lugar_de(texto_, posicion); }
 
   int lee() {  // the next byte, 0..255, or -1 at the end (setting the indicator)
     if (pos_ < texto_.size()) return static_cast<unsigned char>(texto_[pos_++]);
@@ -99,8 +137,29 @@ class entrada {
   std::size_t pos_ = 0;  // next byte to deliver
   bool eof_ = false;     // end-of-file indicator
   bool desbordado_ = false;
-  bool utf8_ = false;  // the file's bytes were UTF-8, now code page 437
+  bool utf8_ = false;          // the file's bytes were UTF-8, now code page 437
+  std::string nombre_;         // the name it was opened by
+  char32_t ajeno_ = 0;         // the first character outside code page 437 of a UTF-8 file, 0 for none
+  lugar lugar_ajeno_;          // and where it stands in the file
+  std::string caracter_utf8_;  // and its bytes
 };
+
+// The line of a note, without its line end: "nombre:linea:columna: que".
+// The name is written as the user's bytes, whatever the form; `que` is code
+// page 437 text, written in form `f` (converted for a UTF-8 console).
+std::string nota(std::string_view nombre, lugar l, std::string_view que, ::texto::forma f);
+
+// Writes the note of `que` at byte `posicion` of f's text on standard
+// error, in the form of standard error, when f has a name; nothing else.
+// Never fails: a note that cannot be written is lost.
+void avisa(const entrada& f, std::size_t posicion, std::string_view que) noexcept;
+
+// The same note at a place already known, for a text no longer held.
+void avisa(std::string_view nombre, lugar l, std::string_view que) noexcept;
+
+// How a byte of a text shows in a note: «c» for a printable character,
+// otherwise what it is ("el fin de la l\xA1nea", "el byte 0x01").
+std::string muestra(int c);
 
 // One compiled directive of a pattern.
 struct directiva {

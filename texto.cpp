@@ -100,7 +100,55 @@ bool solo_cp437(std::string_view bytes) {
   return true;
 }
 
+// The character of the valid UTF-8 sequence at bytes[i], of any length, and
+// advances i past it; -1 when no valid sequence starts there (a stray or
+// missing continuation, an overlong form, a surrogate, beyond U+10FFFF).
+std::int32_t decodifica_cualquiera(std::string_view bytes, std::size_t& i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const unsigned char c = b(i);
+  std::size_t largo = 0;
+  char32_t caracter = 0;
+  char32_t minimo = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    largo = 2, caracter = c & 0x1FU, minimo = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    largo = 3, caracter = c & 0x0FU, minimo = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    largo = 4, caracter = c & 0x07U, minimo = 0x10000;
+  } else {
+    return -1;
+  }
+  if (bytes.size() - i < largo) return -1;
+  for (std::size_t k = 1; k < largo; ++k) {
+    if (!continuacion(b(i + k))) return -1;
+    caracter = caracter << 6 | (b(i + k) & 0x3FU);
+  }
+  if (caracter < minimo || caracter > 0x10FFFF || (caracter >= 0xD800 && caracter <= 0xDFFF)) return -1;
+  i += largo;
+  return static_cast<std::int32_t>(caracter);
+}
+
 }  // namespace
+
+std::optional<ajeno> primer_ajeno(std::string_view bytes) {
+  // Offsets below are into the bytes after the mark; `salto` makes them
+  // offsets into the file.
+  const std::size_t salto = bytes.substr(0, marca.size()) == marca ? marca.size() : 0;
+  bytes.remove_prefix(salto);
+  std::optional<ajeno> primero;
+  for (std::size_t i = primer_alto(bytes); i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t inicio = i;
+    const std::int32_t caracter = decodifica_cualquiera(bytes, i);
+    if (caracter < 0) return std::nullopt;
+    if (!primero && cp437(static_cast<char32_t>(caracter)) < 0)
+      primero = ajeno{inicio + salto, i - inicio, static_cast<char32_t>(caracter)};
+  }
+  return primero;
+}
 
 char32_t unicode(unsigned char byte) { return byte < 0x80 ? char32_t{byte} : char32_t{altos[byte - 0x80]}; }
 

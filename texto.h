@@ -51,6 +51,23 @@ std::optional<std::string> desde_utf8(std::string_view bytes);
 // `bytes` untouched, otherwise. Needs no memory beyond `bytes`.
 bool convierte_desde_utf8(std::string& bytes);
 
+// The first character of a file that is valid UTF-8 but holds characters
+// that code page 437 lacks: such a file cannot be converted, and is read as
+// the bytes it holds. `posicion` is the offset of its first byte in the
+// file's bytes, `largo` its length in bytes.
+struct ajeno {
+  std::size_t posicion = 0;
+  std::size_t largo = 0;
+  char32_t caracter = 0;
+  bool operator==(const ajeno&) const = default;
+};
+
+// For a file's bytes (a leading byte-order mark allowed) that are valid
+// UTF-8 throughout and hold a character outside code page 437: the first
+// such character. std::nullopt for any other file: ASCII, UTF-8 that
+// convierte_desde_utf8 converts, or bytes that are not UTF-8 at all.
+std::optional<ajeno> primer_ajeno(std::string_view bytes);
+
 // How console text is written. CP437_CRLF is the form of files and pipes;
 // UTF8_LF the form of a UTF-8 terminal; UTF8_CRLF keeps the line ends of
 // files for a file that was read as UTF-8.

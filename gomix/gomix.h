@@ -61,12 +61,14 @@
 // registro = record.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "basic.h"
@@ -135,6 +137,37 @@ class alternativas {
   std::string_view texto_;  // the rule's storage
 };
 
+// The rule table: the rule of each nonterminal index, null for a
+// nonterminal without a rule line. Only a first declaration can have a rule
+// (a rule line's left side is looked up by its character), so at most 256
+// entries are ever set, however many nonterminals a file declares: they are
+// kept sorted by index, and every other index reads as null. So the table
+// costs what its rules cost, never a pointer per declared nonterminal.
+class tabla_reglas {
+ public:
+  tabla_reglas() = default;
+  explicit tabla_reglas(std::uint32_t n) : n_(n) {}
+  std::size_t size() const { return n_; }  // the nonterminals declared
+  const std::unique_ptr<regla>& operator[](std::size_t nt) const {
+    auto p =
+        std::lower_bound(reglas_.begin(), reglas_.end(), nt, [](const auto& e, std::size_t i) { return e.first < i; });
+    return p != reglas_.end() && p->first == nt ? p->second : ninguna_;
+  }
+  void pon(std::uint32_t nt, std::unique_ptr<regla> r) {  // replaces an earlier rule of nt
+    auto p = std::lower_bound(reglas_.begin(), reglas_.end(), nt,
+                              [](const auto& e, std::uint32_t i) { return e.first < i; });
+    if (p != reglas_.end() && p->first == nt)
+      p->second = std::move(r);
+    else
+      reglas_.emplace(p, nt, std::move(r));
+  }
+
+ private:
+  static inline const std::unique_ptr<regla> ninguna_;                    // what an index without a rule reads as
+  std::uint32_t n_ = 0;                                                   // the nonterminals declared
+  std::vector<std::pair<std::uint32_t, std::unique_ptr<regla>>> reglas_;  // by ascending index
+};
+
 enum boolean { FALSE = 0, TRUE = 1 };
 
 // The byte of ε in code page 437: skipped wherever it stands in an alternative.
@@ -151,11 +184,11 @@ constexpr std::array<simbolo, 256> sin_declarar() {
 }
 
 struct globales {
-  std::string alfabeto;                      // entry k: the character of symbol k
-  std::uint32_t num_simb = 0;                // symbols declared: the count as read
-  std::uint32_t num_term = 0;                // terminals declared
-  std::uint32_t num_no_term = 0;             // nonterminals declared, num_simb - num_term
-  std::vector<std::unique_ptr<regla>> gram;  // by nonterminal index; null: no rule line, no alternatives
+  std::string alfabeto;           // entry k: the character of symbol k
+  std::uint32_t num_simb = 0;     // symbols declared: the count as read
+  std::uint32_t num_term = 0;     // terminals declared
+  std::uint32_t num_no_term = 0;  // nonterminals declared, num_simb - num_term
+  tabla_reglas gram;              // by nonterminal index; null: no rule line, no alternatives
   std::array<simbolo, 256> primer_simbolo = sin_declarar();  // by byte: its first declaration, or -1
 
   std::vector<simbolo> terminales_vivos;           // live terminal numbers, ascending, by position
@@ -184,9 +217,10 @@ inline globales g;  // a test starts from g = {};
 // returns the rule table, indexed by nonterminal index. Ends the program
 // through basic::error (the reader's messages, and "Fin de fichero
 // inesperado" where the input ends before the grammar is complete) or
-// basic::memory_error (a count of 0, or no nonterminal).
-std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term,
-                                            std::uint32_t& n_no_term, std::string& alfa);
+// basic::memory_error (a count of 0, or no nonterminal); before a message
+// of the grammar's, a note on standard error says where and why.
+tabla_reglas LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term, std::uint32_t& n_no_term,
+                     std::string& alfa);
 
 // The number of the first symbol declared with character letra, or -1.
 simbolo sim_to_num(char letra);

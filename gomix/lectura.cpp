@@ -29,6 +29,88 @@ void declara(std::string& alfa, char c) {
   if (primero < 0) primero = static_cast<simbolo>(alfa.size());
   alfa.push_back(c);
 }
+
+// The notes on standard error that say where a grammar went wrong and why,
+// each written just before the message that stdout keeps.
+// clang-format off
+constexpr std::string_view se_escribe_epsilon = "una alternativa vac\xA1" "a se escribe \xEE";
+// clang-format on
+
+std::string numero(std::uint64_t n) { return std::to_string(n); }
+
+// The count against the symbols that the two declaration lines hold, at
+// the count itself (the first byte that is not white space).
+[[noreturn]] void falla_cuenta(const scan::entrada& fd, std::uint32_t cuenta, bool desbordada, std::uint32_t leidos,
+                               bool al_final) {
+  const std::string_view t = fd.texto();
+  std::size_t donde = t.find_first_not_of(" \t\n\v\f\r");
+  if (donde == std::string_view::npos) donde = t.size();
+  // clang-format off
+  std::string que = desbordada ? std::string("la cuenta de s\xA1" "mbolos no cabe en 32 bits")
+                               : "la cuenta anuncia " + numero(cuenta) + " s\xA1" "mbolos";
+  que += " y las l\xA1" "neas de terminales y no terminales tienen " + numero(leidos);
+  if (al_final) que += " antes del fin del fichero";
+  // clang-format on
+  scan::avisa(fd, donde, que);
+  basic::error(numero_simbolos);
+}
+
+// The left side of a rule line, at the character read there.
+[[noreturn]] void falla_izquierda(const scan::entrada& fd, char c, simbolo s) {
+  // clang-format off
+  std::string que = "se esperaba un no terminal a la izquierda de una regla y se encontr\xA2" " " +
+                    scan::muestra(static_cast<unsigned char>(c));
+  if (c != '\n') que += s < 0 ? ", que no est\xA0" " declarado" : ", que es un terminal";
+  // clang-format on
+  scan::avisa(fd, fd.posicion() - 1, que);
+  basic::error(no_terminal_izquierda);
+}
+
+// The input ends where a rule line is due, at the end of the text.
+[[noreturn]] void falla_sin_reglas(const scan::entrada& fd, std::uint32_t esperadas, std::uint32_t leidas) {
+  // clang-format off
+  scan::avisa(fd, fd.tamano(),
+              "se esperaban " + numero(esperadas) + " l\xA1" "neas de reglas, una por no terminal, y el fichero acaba tras " +
+                  numero(leidas));
+  // clang-format on
+  basic::error(fin_inesperado);
+}
+
+// The input ends in an alternative of the rule of `izquierda`; `tras_barra`
+// when a bar came last.
+[[noreturn]] void falla_en_regla(const scan::entrada& fd, char izquierda, bool tras_barra) {
+  // clang-format off
+  std::string que = "el fichero acaba en la regla de " + scan::muestra(static_cast<unsigned char>(izquierda));
+  que += tras_barra ? std::string(" tras \xAE|\xAF; ") += se_escribe_epsilon : std::string("; se esperaba un s\xA1" "mbolo");
+  // clang-format on
+  scan::avisa(fd, fd.tamano(), que);
+  basic::error(fin_inesperado);
+}
+
+// A character of an alternative that is no declared symbol, at byte
+// `donde`; `en_otra_linea` when the alternative follows a bar that ended
+// the line before.
+[[noreturn]] void falla_simbolo(const scan::entrada& fd, std::size_t donde, char c, char izquierda,
+                                bool en_otra_linea) {
+  const std::string regla = " en la regla de " + scan::muestra(static_cast<unsigned char>(izquierda));
+  std::string que;
+  // clang-format off
+  if (c == '|' || c == '\n') {
+    que = "alternativa vac\xA1" "a" + regla + ": se esperaba un s\xA1" "mbolo y se encontr\xA2" " " +
+          scan::muestra(static_cast<unsigned char>(c)) + "; ";
+    que += se_escribe_epsilon;
+  } else {
+    que = "s\xA1" "mbolo desconocido " + scan::muestra(static_cast<unsigned char>(c)) + regla +
+          ": se esperaba un terminal o un no terminal declarado";
+    if (en_otra_linea) {
+      que += "; la l\xA1" "nea anterior acaba en \xAE|\xAF, as\xA1" " que la regla sigue en esta, y ";
+      que += se_escribe_epsilon;
+    }
+  }
+  // clang-format on
+  scan::avisa(fd, donde, que);
+  basic::error(simbolo_desconocido);
+}
 }  // namespace
 
 simbolo sim_to_num(char letra) { return g.primer_simbolo[static_cast<unsigned char>(letra)]; }
@@ -59,8 +141,8 @@ std::unique_ptr<regla> copia_buff(std::string& buf, [[maybe_unused]] std::uint32
 // the rest, passed over: a run of any length costs nothing. Like the whole
 // run would be, the kept character is replaced by the next run, emptied
 // when a scan finds none, and left as it was when the input ends first.
-std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term,
-                                            std::uint32_t& n_no_term, std::string& alfa) {
+tabla_reglas LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term, std::uint32_t& n_no_term,
+                     std::string& alfa) {
   std::string basura;  // the first character of the run a discarding scan consumed
   char c = 0;          // the character just read
 
@@ -73,6 +155,9 @@ std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_
   scan::fscanf<"%u\n">(fd, n_simb);
   const bool cuenta_desbordada = fd.desbordado();
   if (n_simb == 0) basic::memory_error();  // an alphabet of no symbols cannot be had
+  // The declarations cannot hold more symbols than the text has bytes left:
+  // the alphabet has its room at once, and never more than that.
+  alfa.reserve(std::min<std::size_t>(n_simb, fd.tamano() - fd.posicion()));
 
   // The terminal line: the count is tested before the newline, so a full
   // line leaves the rest of itself unread. The alphabet grows as symbols
@@ -82,7 +167,7 @@ std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_
   while (i < n_simb) {
     int r = scan::fscanf<"%1[\n]%*[\n]">(fd, basura);
     if (r == 1) break;
-    if (r < 0) basic::error(numero_simbolos);
+    if (r < 0) falla_cuenta(fd, n_simb, cuenta_desbordada, i, true);
     scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura);
     declara(alfa, c);
     ++i;
@@ -95,49 +180,60 @@ std::vector<std::unique_ptr<regla>> LeeGram(scan::entrada& fd, std::uint32_t& n_
   while (true) {
     int r = scan::fscanf<"%1[\n]%*[\n]">(fd, basura);
     if (r == 1 || i >= n_simb) break;
-    if (r < 0) basic::error(numero_simbolos);
+    if (r < 0) falla_cuenta(fd, n_simb, cuenta_desbordada, i, true);
     scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura);
     declara(alfa, c);
     ++i;
   }
-  if (cuenta_desbordada || i != n_simb) basic::error(numero_simbolos);
+  if (cuenta_desbordada || i != n_simb) falla_cuenta(fd, n_simb, cuenta_desbordada, i, false);
 
   n_no_term = n_simb - n_term;
   if (n_no_term == 0) basic::memory_error();  // a rule table of no entries cannot be had
-  std::vector<std::unique_ptr<regla>> gram(n_no_term);
+  tabla_reglas gram(n_no_term);
   std::string buf;  // the rule being read: its symbols' characters, and fin_alternativa after each alternative
 
   for (std::uint32_t linea = 0; linea < n_no_term; ++linea) {
     // The left side.
     scan::fscanf<"%1[ \t]%*[ \t]%c">(fd, basura, c);
-    if (fd.eof()) basic::error(fin_inesperado);
+    if (fd.eof()) falla_sin_reglas(fd, n_no_term, linea);
     const simbolo nt = sim_to_num(c);
     if (nt < 0 || static_cast<std::uint32_t>(nt) < n_term || static_cast<std::uint32_t>(nt) >= n_simb)
-      basic::error(no_terminal_izquierda);
+      falla_izquierda(fd, c, nt);
+    const char izquierda = c;
 
     // The arrow; whatever stands there instead is not reported.
     scan::fscanf<"%1[ \t]%*[ \t]->">(fd, basura);
 
     buf.clear();
     std::uint32_t nalt = 0;
+    bool en_otra_linea = false;  // this alternative follows a bar that ended the line before
     do {
       scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
       do {
-        if (scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura) < 0) basic::error(fin_inesperado);
+        const std::size_t donde = fd.posicion();
+        if (scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura) < 0) falla_en_regla(fd, izquierda, nalt > 0);
         if (static_cast<unsigned char>(c) == epsilon) continue;
         const simbolo s = sim_to_num(c);
-        if (s < 0 || static_cast<std::uint32_t>(s) >= n_simb) basic::error(simbolo_desconocido);
+        if (s < 0 || static_cast<std::uint32_t>(s) >= n_simb) falla_simbolo(fd, donde, c, izquierda, en_otra_linea);
         buf.push_back(c);  // the character stands for its first declaration, s
       } while (scan::fscanf<"%1[|\n]%*[|\n]">(fd, basura) == 0);
       // The run of bars and newlines (or the end of the input) closes the
       // alternative; a bar first means another one follows.
       buf.push_back(fin_alternativa);
       ++nalt;
+      if (!basura.empty() && basura[0] == '|') {
+        // Where the run just passed over ended a line, the rule goes on
+        // on a later one.
+        const std::string_view t = fd.texto();
+        const std::size_t fin = fd.posicion();
+        const std::size_t linea_fin = t.rfind('\n', fin == 0 ? 0 : fin - 1);
+        en_otra_linea = linea_fin != std::string_view::npos && fin > 0 && t.find_first_not_of("|\n", linea_fin) >= fin;
+      }
     } while (!basura.empty() && basura[0] == '|');
 
     std::unique_ptr<regla> r = copia_buff(buf, nalt, buf.size());
     if (r == nullptr) basic::memory_error();
-    gram[static_cast<std::uint32_t>(nt) - n_term] = std::move(r);  // replaces an earlier line for nt
+    gram.pon(static_cast<std::uint32_t>(nt) - n_term, std::move(r));  // replaces an earlier line for nt
   }
   return gram;
 }

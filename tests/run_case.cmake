@@ -12,6 +12,8 @@
 #            program then runs on a pseudo-terminal (or, with --pipe, with
 #            a chosen environment), and stdout is what the terminal showed
 #   stdout   the expected standard output, byte for byte
+#   stderr   optional expected standard error, byte for byte (otherwise
+#            standard error is not compared)
 #   status   the expected exit status
 #   out/     files that must be in the working folder afterwards, byte for byte
 #   absent   optional names that must not exist afterwards, one per line
@@ -46,10 +48,12 @@ if(EXISTS ${CASO}/terminal)
 endif()
 
 set(salida ${TRABAJO}.stdout)
+set(errores ${TRABAJO}.stderr)
 execute_process(COMMAND ${orden}
                 WORKING_DIRECTORY ${TRABAJO}
                 INPUT_FILE ${entrada}
                 OUTPUT_FILE ${salida}
+                ERROR_FILE ${errores}
                 RESULT_VARIABLE estado
                 TIMEOUT 120)
 
@@ -88,6 +92,9 @@ if(NOT "${estado}" STREQUAL "${esperado_estado}")
   message(SEND_ERROR "exit status: expected ${esperado_estado}, got ${estado}")
 endif()
 compara(${CASO}/stdout ${salida} "stdout")
+if(EXISTS ${CASO}/stderr)
+  compara(${CASO}/stderr ${errores} "stderr")
+endif()
 
 if(IS_DIRECTORY ${CASO}/out)
   file(GLOB_RECURSE esperados RELATIVE ${CASO}/out ${CASO}/out/*)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,26 @@ resultado corre(std::string_view fichero, bool calcula) {
     if (calcula) gomix::calcula_e_imprime();
   });
   return {e.estado, e.consola};
+}
+
+// A run of the reader on the file named g.GRA, with the note it left on
+// standard error in code page 437 (the console's form on a pipe).
+struct con_nota {
+  resultado r;
+  std::string nota;
+};
+con_nota corre_con_nota(std::string_view fichero) {
+  g = {};
+  setenv(texto::variable_consola, "cp437", 1);
+  testing::internal::CaptureStderr();
+  const prueba::ejecucion e = prueba::en_proceso([&] {
+    scan::entrada f(fichero);
+    f.pon_nombre("g.GRA");
+    g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
+  });
+  std::string nota = testing::internal::GetCapturedStderr();
+  unsetenv(texto::variable_consola);
+  return {{e.estado, e.consola}, nota};
 }
 
 // The rule table as "index:[numbers][numbers] index:- ...", - for no rule line.
@@ -172,6 +194,109 @@ TEST(LeeGram, EndsOnEveryMalformedFile) {
     EXPECT_EQ(r.estado, 255);
     EXPECT_EQ(r.texto, c.mensaje);
   }
+}
+
+// Every message of the reader keeps its text on the console and is told on
+// standard error with where it went wrong, what was there and what was due.
+TEST(LeeGram, SaysWhereAndWhyOnStandardError) {
+  struct caso {
+    const char* nombre;
+    std::string fichero;
+    const std::string& mensaje;
+    std::string nota;
+  };
+  // clang-format off
+  const caso casos[] = {
+      {"fewer symbols than the count", "\n 4\na\nS\nS->a\n", numero,
+       "g.GRA:2:2: la cuenta anuncia 4 s\xA1" "mbolos y las l\xA1" "neas de terminales y no terminales tienen 2"},
+      {"end of input in the declarations", "5\na b\nS", numero,
+       "g.GRA:1:1: la cuenta anuncia 5 s\xA1" "mbolos y las l\xA1" "neas de terminales y no terminales tienen 3 "
+       "antes del fin del fichero"},
+      {"a count that overflows", "4294967298\na\nS\nS->a\n", numero,
+       "g.GRA:1:1: la cuenta de s\xA1" "mbolos no cabe en 32 bits y las l\xA1" "neas de terminales y no terminales "
+       "tienen 2"},
+      {"a terminal on the left", "2\na\nS\n  a->a\n", izquierda,
+       "g.GRA:4:3: se esperaba un no terminal a la izquierda de una regla y se encontr\xA2 \xAE" "a\xAF, que es un "
+       "terminal"},
+      {"an undeclared character on the left", "2\na\nS\nX->a\n", izquierda,
+       "g.GRA:4:1: se esperaba un no terminal a la izquierda de una regla y se encontr\xA2 \xAEX\xAF, que no est\xA0 "
+       "declarado"},
+      {"a blank-only line between rule lines", "3\na\nS A\nS->a\n  \nA->a\n", izquierda,
+       "g.GRA:5:3: se esperaba un no terminal a la izquierda de una regla y se encontr\xA2 el fin de la l\xA1" "nea"},
+      {"an unknown symbol", "2\na\nS\nS -> a b\n", desconocido,
+       "g.GRA:4:8: s\xA1" "mbolo desconocido \xAE" "b\xAF en la regla de \xAES\xAF: se esperaba un terminal o un no "
+       "terminal declarado"},
+      {"a control character", "2\na\nS\nS->a\x01\n", desconocido,
+       "g.GRA:4:5: s\xA1" "mbolo desconocido el byte 0x01 en la regla de \xAES\xAF: se esperaba un terminal o un no "
+       "terminal declarado"},
+      {"an alternative left empty before a bar", "3\na b\nS\nS->a | | b\n", desconocido,
+       "g.GRA:4:8: alternativa vac\xA1" "a en la regla de \xAES\xAF: se esperaba un s\xA1" "mbolo y se encontr\xA2 "
+       "\xAE|\xAF; una alternativa vac\xA1" "a se escribe \xEE"},
+      {"nothing after the arrow", "2\na\nS\nS->\n", desconocido,
+       "g.GRA:4:4: alternativa vac\xA1" "a en la regla de \xAES\xAF: se esperaba un s\xA1" "mbolo y se encontr\xA2 "
+       "el fin de la l\xA1" "nea; una alternativa vac\xA1" "a se escribe \xEE"},
+      {"a blank after a final bar", "3\na b\nS\nS->a| \nb\n", desconocido,
+       "g.GRA:4:7: alternativa vac\xA1" "a en la regla de \xAES\xAF: se esperaba un s\xA1" "mbolo y se encontr\xA2 "
+       "el fin de la l\xA1" "nea; una alternativa vac\xA1" "a se escribe \xEE"},
+      {"a final bar meant as an empty alternative", "6\n+ i\nE X T T\nE -> T X\nX -> + T X |\nT -> i\n",
+       desconocido,
+       "g.GRA:6:3: s\xA1" "mbolo desconocido \xAE-\xAF en la regla de \xAEX\xAF: se esperaba un terminal o un no "
+       "terminal declarado; la l\xA1" "nea anterior acaba en \xAE|\xAF, as\xA1 que la regla sigue en esta, y una "
+       "alternativa vac\xA1" "a se escribe \xEE"},
+      {"a bar first on a line is no continuation", "3\na b\nS\nS->a|b|-\n", desconocido,
+       "g.GRA:4:8: s\xA1" "mbolo desconocido \xAE-\xAF en la regla de \xAES\xAF: se esperaba un terminal o un no "
+       "terminal declarado"},
+      {"end of input after a final bar", "2\na\nS\nS->a|\n\n", fin,
+       "g.GRA:6:1: el fichero acaba en la regla de \xAES\xAF tras \xAE|\xAF; una alternativa vac\xA1" "a se escribe "
+       "\xEE"},
+      {"end of input after the arrow", "2\na\nS\nS->", fin,
+       "g.GRA:4:4: el fichero acaba en la regla de \xAES\xAF; se esperaba un s\xA1" "mbolo"},
+      {"end of input before all rule lines", "3\na\nS A\nS->a\n", fin,
+       "g.GRA:5:1: se esperaban 2 l\xA1" "neas de reglas, una por no terminal, y el fichero acaba tras 1"},
+  };
+  // clang-format on
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    con_nota r = corre_con_nota(c.fichero);
+    EXPECT_EQ(r.r.estado, 255);
+    EXPECT_EQ(r.r.texto, c.mensaje);
+    EXPECT_EQ(r.nota, c.nota + "\r\n");
+  }
+  // A text without a name, and a file read whole, note nothing.
+  g = {};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(corre("2\na\nS\nS->b\n", false).estado, 255);
+  EXPECT_EQ(corre(ejemplo, false).estado, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The rule table holds the rules read, never a place per declared
+// nonterminal: only first declarations can have rules.
+TEST(LeeGram, TheRuleTableHoldsOnlyTheRulesRead) {
+  constexpr std::uint32_t n = 100000;
+  std::string fichero = std::to_string(n + 2) + "\na\n" + std::string(n, 'S') + "B\n";
+  for (std::uint32_t i = 0; i < n; ++i) fichero += "S->a\n";
+  fichero += "B->S\n";
+  resultado r = corre(fichero, false);
+  ASSERT_EQ(r.estado, 0) << r.texto;
+  EXPECT_EQ(g.gram.size(), n + 1);
+  EXPECT_NE(g.gram[0], nullptr);
+  EXPECT_EQ(g.gram[1], nullptr);
+  EXPECT_EQ(g.gram[n - 1], nullptr);
+  ASSERT_NE(g.gram[n], nullptr);
+  EXPECT_EQ(g.gram[n]->simbolos, "S\n");
+  EXPECT_EQ(tabla().substr(0, 10), "0:[0] 1:- ");
+
+  gomix::tabla_reglas t(5);
+  EXPECT_EQ(t.size(), 5U);
+  t.pon(3, std::make_unique<gomix::regla>(gomix::regla{"a\n"}));
+  t.pon(1, std::make_unique<gomix::regla>(gomix::regla{"b\n"}));
+  t.pon(3, std::make_unique<gomix::regla>(gomix::regla{"c\n"}));  // replaces the first
+  EXPECT_EQ(t[0], nullptr);
+  EXPECT_EQ(t[1]->simbolos, "b\n");
+  EXPECT_EQ(t[2], nullptr);
+  EXPECT_EQ(t[3]->simbolos, "c\n");
+  EXPECT_EQ(t[4], nullptr);
 }
 
 TEST(LeeGram, AcceptsRulesAndBlankRunsOfAnyLength) {
