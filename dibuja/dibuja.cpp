@@ -1,5 +1,8 @@
 #include "dibuja.h"
 
+#include <unistd.h>
+
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -8,6 +11,7 @@
 #include "basic.h"
 #include "construcciones.h"
 #include "scan.h"
+#include "texto.h"
 
 namespace dibuja {
 
@@ -66,31 +70,74 @@ bool lee_argumentos(int argc, char** argv) {
   return true;
 }
 
+// Writes what the program's messages left in `mensajes` (code page 437,
+// CR LF) on standard error, in its form. A message that cannot be written
+// is lost: the exit status stays the one the message came with.
+void escribe_mensajes(const std::string& mensajes) noexcept try {
+  if (mensajes.empty()) return;
+  std::string texto;
+  for (std::size_t i = 0; i < mensajes.size(); ++i)
+    if (!(mensajes[i] == '\r' && i + 1 < mensajes.size() && mensajes[i + 1] == '\n')) texto += mensajes[i];
+  basic::salida errores(stderr);
+  errores.cambia_forma(::texto::forma_de(STDERR_FILENO));
+  errores.escribe(texto);
+  errores.vacia();
+} catch (...) {
+}
+
+// The message of a file that cannot be opened, on standard error: its
+// name as the user's bytes, whatever the form.
+[[noreturn]] void falla_fichero(const char* nombre) {
+  try {
+    basic::salida errores(stderr);
+    errores.cambia_forma(::texto::forma_de(STDERR_FILENO));
+    errores.escribe("Error: Imposible abrir el fichero ");
+    errores.escribe_crudo(nombre);
+    errores.vacia();
+  } catch (...) {
+  }
+  basic::termina(254);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (basic::ayuda_o_version(argc, argv, "dibuja", std::string(uso).append(explicacion))) return 0;
+  // Standard output carries DOT or nothing: the messages, with their texts
+  // and statuses, go to standard error. The console is taken before the
+  // messages are captured, so that the drawing still reaches it.
   basic::salida& consola = basic::consola();
-  if (!lee_argumentos(argc, argv)) {
-    // clang-format off
-    consola.escribe("Error. Par\xA0" "metros incorrectos.\n");
-    // clang-format on
-    consola.escribe(uso);
-    return 1;
-  }
-
-  // The input, read whole under the text conventions.
-  scan::entrada fichero;
-  if (!scan::entrada::abre(g.nombre, fichero)) basic::error_fichero(g.nombre);
-
-  // The whole drawing, then its bytes as they are.
   std::string dibujo;
-  switch (g.dibujo) {
-    case modo::AUTOMATA: dibujo = dibuja::dibuja_fichero(fichero, false); break;
-    case modo::CLASES: dibujo = dibuja::dibuja_fichero(fichero, true); break;
-    case modo::ARBOL: dibujo = dibuja::dibuja_arboles(fichero); break;
-    case modo::THOMPSON: dibujo = dibuja::dibuja_thompson(fichero); break;
-    case modo::SUBCONJUNTOS: dibujo = dibuja::dibuja_subconjuntos(fichero); break;
+  {
+    basic::captura mensajes;
+    try {
+      try {
+        if (!lee_argumentos(argc, argv)) {
+          // clang-format off
+          basic::consola().escribe("Error. Par\xA0" "metros incorrectos.\n");
+          // clang-format on
+          basic::consola().escribe(uso);
+          escribe_mensajes(mensajes.texto());
+          return 1;
+        }
+        // The input, read whole under the text conventions.
+        scan::entrada fichero;
+        if (!scan::entrada::abre(g.nombre, fichero)) falla_fichero(g.nombre);
+        // The whole drawing, then its bytes as they are.
+        switch (g.dibujo) {
+          case modo::AUTOMATA: dibujo = dibuja::dibuja_fichero(fichero, false); break;
+          case modo::CLASES: dibujo = dibuja::dibuja_fichero(fichero, true); break;
+          case modo::ARBOL: dibujo = dibuja::dibuja_arboles(fichero); break;
+          case modo::THOMPSON: dibujo = dibuja::dibuja_thompson(fichero); break;
+          case modo::SUBCONJUNTOS: dibujo = dibuja::dibuja_subconjuntos(fichero); break;
+        }
+      } catch (const std::bad_alloc&) {
+        basic::memory_error();
+      }
+    } catch (const basic::fin_programa&) {
+      escribe_mensajes(mensajes.texto());
+      throw;
+    }
   }
   consola.escribe_crudo(dibujo);
   return 0;
