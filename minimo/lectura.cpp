@@ -358,7 +358,7 @@ bool por_piezas(const char* nombre, std::size_t pieza) {
 // (minimizar's keeps freed tables for the next phase). Its room is only
 // touched as it is filled.
 struct trozo {
-  static constexpr std::size_t capacidad = std::size_t{1} << 20;
+  static constexpr std::size_t capacidad = std::size_t{1} << 18;
   struct desmapea {
     void operator()(char* p) const { ::munmap(p, capacidad); }
   };
@@ -372,12 +372,11 @@ struct trozo {
   }
 };
 
-// What the descriptor delivers up to the first Ctrl-Z, in pieces; false
-// when it cannot be read. The text ends at the Ctrl-Z, so what follows it
-// is never kept: a file is read no further, and a stream (`hasta_el_final`)
-// is read to its end but not kept, so that what writes into it is not cut
-// off.
-bool lee_hasta_ctrl_z(int fichero, bool hasta_el_final, std::vector<trozo>& trozos) {
+// What a stream delivers up to the first Ctrl-Z, in pieces; false when it
+// cannot be read. The text ends at the Ctrl-Z, so what follows it is read
+// to the stream's end, so that what writes into it is not cut off, but
+// never kept.
+bool lee_flujo(int fichero, std::vector<trozo>& trozos) {
   bool cortado = false;  // the Ctrl-Z was met
   while (true) {
     if (trozos.empty() || trozos.back().usados == trozo::capacidad) trozos.emplace_back();
@@ -391,62 +390,92 @@ bool lee_hasta_ctrl_z(int fichero, bool hasta_el_final, std::vector<trozo>& troz
     }
     if (cortado) continue;
     const void* ctrl_z = std::memchr(nuevos, 0x1A, static_cast<std::size_t>(r));
-    if (ctrl_z == nullptr) {
-      t.usados += static_cast<std::size_t>(r);
-      continue;
-    }
-    t.usados += static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - nuevos);
-    if (!hasta_el_final) return true;
-    cortado = true;
+    cortado = ctrl_z != nullptr;
+    t.usados += static_cast<std::size_t>(cortado ? static_cast<const char*>(ctrl_z) - nuevos : r);
   }
 }
 
-// Reads a file whole, as its text: its bytes up to the first Ctrl-Z are
-// read first and kept, each piece in memory of its own, never copied as a
-// growing buffer would copy them. What is not a regular file (a pipe, a
-// FIFO, a device) can be read only once: its plain lines are then parsed
-// by pieces from that memory. Any other text is made into one string, each
+// A regular file's bytes up to its first Ctrl-Z, read straight into a
+// text given the room of the file's size: nothing after the Ctrl-Z is read.
+// False when it cannot be read.
+bool lee_fichero(int fichero, std::string& texto) {
+  // Room for a last read that finds the end.
+  constexpr std::size_t pieza = std::size_t{1} << 16;
+  struct stat info {};
+  if (::fstat(fichero, &info) == 0 && info.st_size > 0) texto.reserve(static_cast<std::size_t>(info.st_size) + pieza);
+  while (true) {
+    const std::size_t antes = texto.size();
+    texto.resize(antes + pieza);
+    const ssize_t r = ::read(fichero, texto.data() + antes, pieza);
+    texto.resize(antes + static_cast<std::size_t>(std::max<ssize_t>(r, 0)));
+    if (r == 0) return true;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    const std::size_t ctrl_z = texto.find('\x1A', antes);
+    if (ctrl_z != std::string::npos) {
+      texto.resize(ctrl_z);
+      return true;
+    }
+  }
+}
+
+// The plain lines of a stream's bytes, parsed by pieces from the memory
+// they were read into: false when they are not all plain.
+bool por_piezas_en_memoria(const std::vector<trozo>& trozos, std::size_t pieza) {
+  std::size_t total = 0;
+  for (const trozo& t : trozos) total += t.usados;
+  std::size_t cual = 0;    // the piece being delivered
+  std::size_t dentro = 0;  // bytes of it delivered
+  const fuente desde_memoria = [&](char* p, std::size_t n) -> std::ptrdiff_t {
+    while (cual != trozos.size() && dentro == trozos[cual].usados) {
+      ++cual;
+      dentro = 0;
+    }
+    if (cual == trozos.size()) return 0;
+    const std::size_t k = std::min(n, trozos[cual].usados - dentro);
+    std::memcpy(p, trozos[cual].bytes.get() + dentro, k);
+    dentro += k;
+    return static_cast<std::ptrdiff_t>(k);
+  };
+  try {
+    return leerDFA_por_piezas(desde_memoria, total, pieza);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// Reads a file whole, as its text, up to its first Ctrl-Z. What is not a
+// regular file (a pipe, a FIFO, a device) can be read only once: its bytes
+// are all read first and kept, each piece in memory of its own, never
+// copied as a growing buffer would copy them, and its plain lines are
+// parsed by pieces from there. Any other text is made into one string, each
 // piece let go as soon as it is copied, so that the bytes are held about
 // once at every moment, and read by leerDFA. False when the file cannot be
 // opened or read.
 bool lee_entero(const char* nombre, bool regular, bool& utf8, std::size_t pieza) {
-  std::vector<trozo> trozos;
+  std::string texto;
   {
     const descriptor fichero(::open(nombre, O_RDONLY | O_CLOEXEC));
-    if (fichero.n < 0 || !lee_hasta_ctrl_z(fichero.n, !regular, trozos)) return false;
-  }
-  std::size_t total = 0;
-  for (const trozo& t : trozos) total += t.usados;
-  if (!regular) {
-    std::size_t cual = 0;    // the piece being delivered
-    std::size_t dentro = 0;  // bytes of it delivered
-    const fuente desde_memoria = [&](char* p, std::size_t n) -> std::ptrdiff_t {
-      while (cual != trozos.size() && dentro == trozos[cual].usados) {
-        ++cual;
-        dentro = 0;
+    if (fichero.n < 0) return false;
+    if (regular) {
+      if (!lee_fichero(fichero.n, texto)) return false;
+    } else {
+      std::vector<trozo> trozos;
+      if (!lee_flujo(fichero.n, trozos)) return false;
+      if (por_piezas_en_memoria(trozos, pieza)) return true;
+      g.DFA = {};
+      g.alfa = {};
+      std::size_t total = 0;
+      for (const trozo& t : trozos) total += t.usados;
+      texto.reserve(total);
+      for (trozo& t : trozos) {
+        texto.append(t.bytes.get(), t.usados);
+        t.bytes.reset();
       }
-      if (cual == trozos.size()) return 0;
-      const std::size_t k = std::min(n, trozos[cual].usados - dentro);
-      std::memcpy(p, trozos[cual].bytes.get() + dentro, k);
-      dentro += k;
-      return static_cast<std::ptrdiff_t>(k);
-    };
-    bool leido = false;
-    try {
-      leido = leerDFA_por_piezas(desde_memoria, total, pieza);
-    } catch (const std::bad_alloc&) {
     }
-    if (leido) return true;
-    g.DFA = {};
-    g.alfa = {};
   }
-  std::string texto;
-  texto.reserve(total);
-  for (trozo& t : trozos) {
-    texto.append(t.bytes.get(), t.usados);
-    t.bytes.reset();
-  }
-  trozos.clear();
   scan::entrada fichero = scan::entrada::de_fichero(std::move(texto));
   utf8 = fichero.utf8();
   leerDFA(fichero);
