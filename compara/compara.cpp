@@ -184,6 +184,7 @@ void escribe_lado(const operando& o, const std::string& palabra, basic::salida& 
 
 int main(int argc, char** argv) {
   if (basic::ayuda_o_version(argc, argv, "compara", std::string(uso).append(explicacion))) return 0;
+  g = {};  // every run starts afresh, also in the page
   basic::salida& consola = basic::consola();
   const char* nombres[2] = {};
   bool limite_valido = true;

@@ -235,6 +235,7 @@ bool lee_argumentos(int argc, char** argv, const char*& entrada, const char*& sa
 
 int main(int argc, char** argv) {
   if (basic::ayuda_o_version(argc, argv, "construye", std::string(uso).append(explicacion))) return 0;
+  g = {};  // every run starts afresh, also in the page
   basic::salida& consola = basic::consola();
   const char* nombre_entrada = nullptr;
   const char* nombre_salida = nullptr;
