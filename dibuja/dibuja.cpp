@@ -10,6 +10,7 @@
 #include "automatas.h"
 #include "basic.h"
 #include "construcciones.h"
+#include "derivacion.h"
 #include "scan.h"
 #include "texto.h"
 
@@ -22,7 +23,8 @@ constexpr std::string_view uso = "Modo de uso: dibuja <automata.DFA>\n"
                                  "             dibuja --clases <automata.DFA>\n"
                                  "             dibuja --arbol <fichero.IN>\n"
                                  "             dibuja --thompson <fichero.IN>\n"
-                                 "             dibuja --subconjuntos <fichero.IN>\n";
+                                 "             dibuja --subconjuntos <fichero.IN>\n"
+                                 "             dibuja --derivacion <palabra> <fichero.GRA>\n";
 
 // The text of --help.
 // clang-format off
@@ -33,7 +35,9 @@ constexpr std::string_view explicacion =
     "con --arbol, el del \xA0" "rbol sint\xA0" "ctico de cada expresi\xA2" "n del fichero;\n"
     "con --thompson, el de su aut\xA2" "mata de Thompson (\xEE" " en los movimientos vac\xA1" "os);\n"
     "con --subconjuntos, el de su aut\xA2" "mata de subconjuntos, con el conjunto de\n"
-    "cada estado bajo su n\xA3" "mero (los dos numerados como en construye).\n"
+    "cada estado bajo su n\xA3" "mero (los dos numerados como en construye);\n"
+    "con --derivacion, el del \xA0" "rbol de derivaci\xA2" "n de la palabra (sus terminales\n"
+    "uno tras otro) por el an\xA0" "lisis LL(1) de la gram\xA0" "tica, o una nota con su error.\n"
     "\n"
     "Opciones (como \xA3" "nico argumento):\n"
     "  --help     muestra esta ayuda\n"
@@ -52,6 +56,12 @@ bool lee_argumentos(int argc, char** argv) {
   g = {};
   if (argc == 2 && argv[1][0] != '-') {
     g.nombre = argv[1];
+    return true;
+  }
+  if (argc == 4 && std::string_view(argv[1]) == "--derivacion") {
+    g.dibujo = modo::DERIVACION;
+    g.palabra = argv[2];
+    g.nombre = argv[3];
     return true;
   }
   if (argc != 3) return false;
@@ -130,6 +140,7 @@ int main(int argc, char** argv) {
           case modo::ARBOL: dibujo = dibuja::dibuja_arboles(fichero); break;
           case modo::THOMPSON: dibujo = dibuja::dibuja_thompson(fichero); break;
           case modo::SUBCONJUNTOS: dibujo = dibuja::dibuja_subconjuntos(fichero); break;
+          case modo::DERIVACION: dibujo = dibuja::dibuja_derivacion(fichero, g.palabra); break;
         }
       } catch (const std::bad_alloc&) {
         basic::memory_error();

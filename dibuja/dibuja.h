@@ -8,15 +8,17 @@
 //   dibuja --thompson fichero.IN   the Thompson automaton of every expression
 //   dibuja --subconjuntos fichero.IN  its subset automaton, each state's set
 //                                  under its number
+//   dibuja --derivacion palabra fichero.GRA  the derivation tree of the word
+//                                  by the grammar's LL(1) parse
 //
 // The drawings themselves are beside this file (automatas.h, arboles.h,
-// construcciones.h), each over the public header of what it draws; this is only the
+// construcciones.h, derivacion.h), each over the public header of what it draws; this is only the
 // arguments and the dispatch. The whole drawing is built before any byte of it is written,
 // so a failed run writes only its message. DOT is UTF-8 with LF line ends
 // and leaves as it is; messages keep the console's conventions.
 //
 // Glossary: dibuja = draw, modo = mode, clases = classes, arbol = tree,
-// ayuda = help, uso = usage.
+// ayuda = help, uso = usage, derivacion = derivation, palabra = word.
 #pragma once
 
 namespace dibuja {
@@ -27,17 +29,19 @@ enum class modo {
   ARBOL,         // the syntax trees of a file of expressions
   THOMPSON,      // the Thompson automata of a file of expressions
   SUBCONJUNTOS,  // their subset automata
+  DERIVACION,    // the derivation tree of a word by a grammar
 };
 
 struct globales {
-  modo dibujo = modo::AUTOMATA;  // what to draw
-  const char* nombre = nullptr;  // the input file's name
+  modo dibujo = modo::AUTOMATA;   // what to draw
+  const char* nombre = nullptr;   // the input file's name
+  const char* palabra = nullptr;  // DERIVACION: the word, as given
 };
 
 inline globales g;  // a test starts from g = {};
 
 // The program: dibuja [--clases | --arbol | --thompson | --subconjuntos]
-// <fichero>. Exit status 0, 1 on wrong arguments, or that of the reader
+// <fichero>, or dibuja --derivacion <palabra> <fichero.GRA>. Exit status 0, 1 on wrong arguments, or that of the reader
 // that failed.
 int main(int argc, char** argv);
 

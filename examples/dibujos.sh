@@ -3,8 +3,9 @@
 # for every automaton X.DFA, dibujos/X.dot and dibujos/X.clases.dot (its
 # classes of equivalent states); for every file of expressions X.IN,
 # dibujos/X.arboles.dot, X.thompson.dot and X.subconjuntos.dot (its
-# automata by Thompson's construction and by subsets); and beside each .dot
-# its .svg (dot -Tsvg).
+# automata by Thompson's construction and by subsets); for every word
+# X.palabra, dibujos/X.derivacion.dot (its derivation tree by the LL(1)
+# parse of the grammar X.GRA); and beside each .dot its .svg (dot -Tsvg).
 # Run it again after changing an example or the drawings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,10 @@ for f in examples/*.IN; do
   "$dibuja" --arbol "$f" >"$destino/$nombre.arboles.dot"
   "$dibuja" --thompson "$f" >"$destino/$nombre.thompson.dot"
   "$dibuja" --subconjuntos "$f" >"$destino/$nombre.subconjuntos.dot"
+done
+for f in examples/*.palabra; do
+  nombre=$(basename "$f" .palabra)
+  "$dibuja" --derivacion "$(tr -d '\r\n' <"$f")" "examples/$nombre.GRA" >"$destino/$nombre.derivacion.dot"
 done
 for f in "$destino"/*.dot; do
   dot -Tsvg "$f" -o "${f%.dot}.svg"

@@ -5,7 +5,8 @@
 # PROGRAMA, each gallery drawing must also be what dibuja draws now from
 # its example (X.dot from X.DFA, X.clases.dot from X.DFA with --clases,
 # X.arboles.dot, X.thompson.dot and X.subconjuntos.dot from X.IN with
-# --arbol, --thompson and --subconjuntos, beside the gallery folder), so the
+# --arbol, --thompson and --subconjuntos, X.derivacion.dot from X.GRA with
+# --derivacion and the word of X.palabra, beside the gallery folder), so the
 # gallery cannot fall behind the program.
 
 file(GLOB salidas ${CASOS}/*/stdout)
@@ -42,6 +43,10 @@ if(DEFINED PROGRAMA)
       set(argumentos --thompson ${fuentes}/${CMAKE_MATCH_1}.IN)
     elseif(nombre MATCHES "^(.*)\\.subconjuntos\\.dot$")
       set(argumentos --subconjuntos ${fuentes}/${CMAKE_MATCH_1}.IN)
+    elseif(nombre MATCHES "^(.*)\\.derivacion\\.dot$")
+      set(gramatica ${fuentes}/${CMAKE_MATCH_1}.GRA)
+      file(STRINGS ${fuentes}/${CMAKE_MATCH_1}.palabra palabra LIMIT_COUNT 1)
+      set(argumentos --derivacion ${palabra} ${gramatica})
     else()
       string(REGEX REPLACE "\\.dot$" ".DFA" entrada ${nombre})
       set(argumentos ${fuentes}/${entrada})
