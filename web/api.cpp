@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ struct resultado {
 
 resultado ultimo;        // what the page fetches after a run
 std::string conversion;  // the text of the last conversion
+// The size of the last run's console text when there was no memory left to
+// keep it; 0 otherwise.
+std::size_t consola_perdida = 0;
 
 using programa = int (*)(int, char**);
 
@@ -96,35 +100,50 @@ extern "C" {
 // `largo` bytes at `bytes` (no file when `entrada` is empty); the output
 // file `salida` is removed before the run and read back after it (none
 // when `salida` is empty). Returns the exit status; an unknown program
-// gives -1 and runs nothing.
+// gives -1 and runs nothing. No exception leaves: memory that runs out
+// around the program (the program itself reports its own) gives -2, with
+// analisis_consola_perdida() the size of a console text that could not be
+// kept, and any other failure -3; the next run starts afresh either way.
 EMSCRIPTEN_KEEPALIVE int analisis_ejecuta(const char* nombre, const char* argumentos, std::size_t largo_argumentos,
                                           const char* entrada, const char* bytes, std::size_t largo,
                                           const char* salida) {
   ultimo = {};
+  consola_perdida = 0;
   programa principal = busca_programa(nombre);
   if (principal == nullptr) return ultimo.estado = -1;
 
-  std::string copia(argumentos, largo_argumentos);  // argv points into it
-  std::vector<char*> argv{const_cast<char*>(nombre)};
-  for (std::size_t i = 0; i < copia.size(); i = copia.find('\0', i) + 1) argv.push_back(copia.data() + i);
-  argv.push_back(nullptr);
+  try {
+    std::string copia(argumentos, largo_argumentos);  // argv points into it
+    std::vector<char*> argv{const_cast<char*>(nombre)};
+    for (std::size_t i = 0; i < copia.size(); i = copia.find('\0', i) + 1) argv.push_back(copia.data() + i);
+    argv.push_back(nullptr);
 
-  if (*entrada != '\0' && !escribe_fichero(entrada, std::string_view(bytes, largo))) {
-    return ultimo.estado = -1;
-  }
-  if (*salida != '\0') std::remove(salida);
-  std::freopen("/dev/null", "r", stdin);  // the key waits meet the end of the input
-  {
-    basic::captura consola;
-    ultimo.estado = basic::ejecuta(principal, static_cast<int>(argv.size() - 1), argv.data());
-    ultimo.consola = consola.texto();
-  }
-  if (*salida != '\0') {
-    // Emscripten's umask always answers 0777, so a file the writer creates
-    // beside its output gets no permission bits, and the in-memory file
-    // system enforces them: give the output back its reading bits.
-    chmod(salida, 0644);
-    ultimo.hay_fichero = lee_fichero(salida, ultimo.fichero);
+    if (*entrada != '\0' && !escribe_fichero(entrada, std::string_view(bytes, largo))) {
+      ultimo.estado = -1;
+    } else {
+      if (*salida != '\0') std::remove(salida);
+      std::freopen("/dev/null", "r", stdin);  // the key waits meet the end of the input
+      {
+        basic::captura consola;
+        ultimo.estado = basic::ejecuta(principal, static_cast<int>(argv.size() - 1), argv.data());
+        consola_perdida = consola.texto().size();
+        ultimo.consola = consola.texto();
+        consola_perdida = 0;
+      }
+      if (*salida != '\0') {
+        // Emscripten's umask always answers 0777, so a file the writer creates
+        // beside its output gets no permission bits, and the in-memory file
+        // system enforces them: give the output back its reading bits.
+        chmod(salida, 0644);
+        ultimo.hay_fichero = lee_fichero(salida, ultimo.fichero);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    ultimo = {};
+    ultimo.estado = -2;
+  } catch (...) {
+    ultimo = {};
+    ultimo.estado = -3;
   }
   if (*entrada != '\0') std::remove(entrada);
   if (*salida != '\0') std::remove(salida);
@@ -133,6 +152,7 @@ EMSCRIPTEN_KEEPALIVE int analisis_ejecuta(const char* nombre, const char* argume
 
 // The console bytes of the last run.
 EMSCRIPTEN_KEEPALIVE const char* analisis_consola() { return ultimo.consola.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t analisis_consola_perdida() { return consola_perdida; }
 EMSCRIPTEN_KEEPALIVE std::size_t analisis_consola_largo() { return ultimo.consola.size(); }
 
 // The output file of the last run: its bytes, or -1 as its length when the
@@ -144,11 +164,17 @@ EMSCRIPTEN_KEEPALIVE long analisis_fichero_largo() {
 
 // The conversions of the programs' text, with the same tables as the
 // console programs. Each gives its text until the next conversion; its
-// length is analisis_conversion_largo().
+// length is analisis_conversion_largo(). With no memory for the text,
+// each gives null (analisis_es_utf8, -1).
 
 // Code page 437 bytes as UTF-8; line ends are kept as they are.
 EMSCRIPTEN_KEEPALIVE const char* analisis_a_utf8(const char* bytes, std::size_t largo) {
-  conversion = texto::a_utf8(std::string_view(bytes, largo));
+  try {
+    conversion = texto::a_utf8(std::string_view(bytes, largo));
+  } catch (const std::bad_alloc&) {
+    std::string().swap(conversion);
+    return nullptr;
+  }
   return conversion.data();
 }
 
@@ -156,14 +182,23 @@ EMSCRIPTEN_KEEPALIVE const char* analisis_a_utf8(const char* bytes, std::size_t 
 // them), 0 when they take them as code page 437 bytes as they stand. The
 // readers themselves decide: only the text before the first Ctrl-Z counts.
 EMSCRIPTEN_KEEPALIVE int analisis_es_utf8(const char* bytes, std::size_t largo) {
-  return scan::entrada::de_fichero(std::string(bytes, largo)).utf8() ? 1 : 0;
+  try {
+    return scan::entrada::de_fichero(std::string(bytes, largo)).utf8() ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
 }
 
 // The code page 437 bytes the readers see in these bytes: converted from
 // UTF-8 when they take them as UTF-8, as they stand otherwise.
 EMSCRIPTEN_KEEPALIVE const char* analisis_desde_utf8(const char* bytes, std::size_t largo) {
   std::string_view original(bytes, largo);
-  conversion = texto::desde_utf8(original).value_or(std::string(original));
+  try {
+    conversion = texto::desde_utf8(original).value_or(std::string(original));
+  } catch (const std::bad_alloc&) {
+    std::string().swap(conversion);
+    return nullptr;
+  }
   return conversion.data();
 }
 

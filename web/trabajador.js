@@ -1,46 +1,81 @@
 // The page's core, in a Web Worker so that the page never freezes: the
-// programs compiled to WebAssembly (nucleo.js, entry points in api.cpp) and
-// Graphviz (viz-global.js). The page cancels a run by terminating this
-// worker and starting a new one.
+// programs compiled to WebAssembly (nucleo.js, entry points in api.cpp).
+// The page cancels a run by terminating this worker and starting a new
+// one. Graphviz is not here: the drawings are laid out in workers of their
+// own (dibujante.js), so that no drawing holds a text result back.
 //
-// The first message, {tarea: "arranca", guiones, wasm}, gives the URLs of
-// nucleo.js and viz-global.js and the bytes of nucleo.wasm, as the page
-// keeps them (it fetches them once, so that a fresh worker needs no
-// network). Then a request is {id, tarea, bytes} with tarea one of
-// "expresiones", "automatas", "gramaticas", "lee", or {id, tarea: "corre",
-// programa, argumentos, entrada, bytes, salida} for a bare run; the answer
-// carries the same id.
-/* global importScripts, crea_nucleo, Viz */
+// The first message, {tarea: "arranca", guiones, wasm}, gives the URL of
+// nucleo.js and the bytes of nucleo.wasm, as the page keeps them (it
+// fetches them once, so that a fresh worker needs no network). Then a
+// request is {id, tarea, bytes} with tarea one of "expresiones",
+// "automatas", "gramaticas", "lee"; {id, tarea: "dibujos", panel, bytes,
+// minimo} for the DOT of a panel's drawings; or {id, tarea: "corre",
+// programa, argumentos, entrada, bytes, salida} for a bare run. The answer
+// carries the same id, and `memoria`, the bytes the core's memory has
+// grown to; a failure is {id, fallo: {clase, mensaje}}.
+//
+// A console text or a file larger than the page can show is answered by
+// its first part, its size and the whole of it as a Blob to download: the
+// page never gets a text node of many megabytes.
+/* global importScripts, crea_nucleo */
 'use strict';
 
-// Drawings are made up to these sizes; above them the page says so.
-const MAXIMO_ESTADOS = 300;
-const MAXIMO_EXPRESIONES = 40;
-const MAXIMO_LETRAS = 400;  // characters of all expressions together
+// Bytes of a console text or an output file shown in the page; the rest is
+// downloaded.
+const MAXIMO_MOSTRADO = 256 * 1024;
+// Bytes of an opened file put in its text box, which the user may edit.
+const MAXIMO_EN_CUADRO = 64 * 1024;
+// Expressions listed with their marks; the rest are counted.
+const MAXIMO_MARCAS = 200;
+// Inputs above this size get no drawing at all: their DOT alone would be
+// many megabytes, and no layout of it would ever end.
+const MAXIMO_PARA_DIBUJAR = 256 * 1024;
 
-let preparado = null;  // the core and Graphviz, once started
+let preparado = null;  // the core, once started
 let nucleo = null;
-let graphviz = null;
 
 const codifica = new TextEncoder();
 const decodifica = new TextDecoder();
 
+// A failure the page reports in its own words.
+class fallo_del_nucleo extends Error {
+  constructor(clase, mensaje) {
+    super(mensaje);
+    this.clase = clase;  // "memoria" or "interno"
+  }
+}
+
 // Copies bytes into the core's memory, ended by a NUL; the caller frees.
 function copia(bytes) {
   const p = nucleo._malloc(bytes.length + 1);
+  if (p === 0) throw new fallo_del_nucleo('memoria', 'no hay memoria para los datos');
   nucleo.HEAPU8.set(bytes, p);
   nucleo.HEAPU8[p + bytes.length] = 0;
   return p;
 }
 
-function bytes_de(puntero, largo) {
-  return largo < 0 ? null : nucleo.HEAPU8.slice(puntero, puntero + largo);
+// Text the core holds is named by its place, {p, largo}: the core's memory
+// may move when it grows, and a view of it taken before would be empty.
+const vista = (z) => nucleo.HEAPU8.subarray(z.p, z.p + z.largo);
+const es_del_nucleo = (fuente) => !(fuente instanceof Uint8Array);
+
+// Calls f(p, largo) on bytes in the core: a place in it, or bytes of the
+// worker's, copied in for the call.
+function en_el_nucleo(fuente, f) {
+  if (es_del_nucleo(fuente)) return f(fuente.p, fuente.largo);
+  const p = copia(fuente);
+  try {
+    return f(p, fuente.length);
+  } finally {
+    nucleo._free(p);
+  }
 }
 
 // Runs a program as its console command would; entrada and salida are file
-// names ("" for none). Gives {estado, consola, fichero} with the console
-// and the output file as bytes (fichero null when none was written).
-function corre(programa, argumentos, entrada, bytes, salida) {
+// names ("" for none). Gives {estado, consola, fichero}: the console and
+// the output file as places in the core, valid until the next run
+// (fichero null when none was written).
+function corre_en_nucleo(programa, argumentos, entrada, bytes, salida) {
   const lista = codifica.encode(argumentos.map((a) => a + '\0').join(''));
   const punteros = [programa, entrada, salida].map((t) => copia(codifica.encode(t)));
   const p_argumentos = copia(lista);
@@ -48,50 +83,82 @@ function corre(programa, argumentos, entrada, bytes, salida) {
   try {
     const estado = nucleo._analisis_ejecuta(punteros[0], p_argumentos, lista.length, punteros[1], p_bytes,
                                             bytes.length, punteros[2]);
+    if (estado === -2) {
+      const megas = Math.floor(nucleo._analisis_consola_perdida() / 2 ** 20);
+      throw new fallo_del_nucleo('memoria', megas > 0
+        ? `el informe de ${programa} ocupa más de ${megas} MB, más de lo que la página puede guardar`
+        : `${programa} necesita más memoria de la que la página tiene`);
+    }
+    if (estado === -3) throw new fallo_del_nucleo('interno', `${programa} terminó con un fallo inesperado`);
+    const largo_fichero = Number(nucleo._analisis_fichero_largo());
     return {
       estado,
-      consola: bytes_de(nucleo._analisis_consola(), nucleo._analisis_consola_largo()),
-      fichero: bytes_de(nucleo._analisis_fichero(), Number(nucleo._analisis_fichero_largo())),
+      consola: {p: nucleo._analisis_consola(), largo: nucleo._analisis_consola_largo()},
+      fichero: largo_fichero < 0 ? null : {p: nucleo._analisis_fichero(), largo: largo_fichero},
     };
   } finally {
     for (const p of [...punteros, p_argumentos, p_bytes]) nucleo._free(p);
   }
 }
 
-// The core's conversions (api.cpp), on bytes; each gives bytes.
-function convierte(funcion, bytes) {
-  const p = copia(bytes);
-  try {
-    return bytes_de(funcion(p, bytes.length), nucleo._analisis_conversion_largo());
-  } finally {
-    nucleo._free(p);
-  }
+// The core's conversions (api.cpp), on bytes or a place in the core; each
+// gives bytes.
+function convierte(funcion, fuente) {
+  return en_el_nucleo(fuente, (p, largo) => {
+    const resultado = funcion(p, largo);
+    if (resultado === 0) throw new fallo_del_nucleo('memoria', 'no hay memoria para convertir el texto');
+    return nucleo.HEAPU8.slice(resultado, resultado + nucleo._analisis_conversion_largo());
+  });
 }
 
-function es_utf8(bytes) {
-  const p = copia(bytes);
-  try {
-    return nucleo._analisis_es_utf8(p, bytes.length) === 1;
-  } finally {
-    nucleo._free(p);
+function es_utf8(fuente) {
+  const si = en_el_nucleo(fuente, (p, largo) => nucleo._analisis_es_utf8(p, largo));
+  if (si < 0) throw new fallo_del_nucleo('memoria', 'no hay memoria para leer el fichero');
+  return si === 1;
+}
+
+// The first `largo` bytes of a text, bytes or a place in the core.
+const principio = (fuente, largo) => (es_del_nucleo(fuente) ? {p: fuente.p, largo} : fuente.subarray(0, largo));
+const largo_de = (fuente) => (es_del_nucleo(fuente) ? fuente.largo : fuente.length);
+
+// Code page 437 bytes as UTF-8 bytes, by pieces (each byte is one
+// character): the text may be far larger than a second copy of it in the
+// core's memory.
+function a_utf8_por_trozos(fuente) {
+  const trozos = [];
+  const trozo = 1 << 22;
+  const largo = largo_de(fuente);
+  for (let i = 0; i < largo; i += trozo) {
+    const n = Math.min(trozo, largo - i);
+    trozos.push(convierte(nucleo._analisis_a_utf8,
+                          es_del_nucleo(fuente) ? {p: fuente.p + i, largo: n} : fuente.subarray(i, i + n)));
   }
+  return trozos;
 }
 
 // Console text (code page 437, CR LF) as the screen shows it.
-function pantalla(bytes) {
-  return decodifica.decode(convierte(nucleo._analisis_a_utf8, bytes)).replace(/\r\n/g, '\n');
+function pantalla(fuente) {
+  return decodifica.decode(convierte(nucleo._analisis_a_utf8, fuente)).replace(/\r\n/g, '\n');
 }
 
-// A file's text as the programs read it: code page 437 bytes, or UTF-8
-// when the readers take it as UTF-8.
-const como_se_lee = (bytes) => convierte(nucleo._analisis_desde_utf8, bytes);
-
-// DOT from the drawing program, rendered as SVG (null when it failed),
-// with its caption.
-function dibuja(titulo, argumentos, nombre, bytes) {
-  const r = corre('dibuja', argumentos, nombre, bytes, '');
-  const svg = r.estado === 0 ? graphviz.renderString(decodifica.decode(r.consola), {format: 'svg'}) : null;
-  return {titulo, svg};
+// A console text or a file for the page: {texto, largo, entero, todo}.
+// texto is the whole text on the screen, or only its first part when it is
+// larger than MAXIMO_MOSTRADO (entero false); todo is then the whole as a
+// Blob of UTF-8 text with the console's line ends, to download (null when
+// even that does not fit in memory).
+function para_la_pagina(fuente) {
+  const largo = largo_de(fuente);
+  if (largo <= MAXIMO_MOSTRADO) return {texto: pantalla(fuente), largo, entero: true, todo: null};
+  // A cut between CR and LF leaves a CR at the end: dropped.
+  let texto = pantalla(principio(fuente, MAXIMO_MOSTRADO));
+  if (texto.endsWith('\r')) texto = texto.slice(0, -1);
+  let todo = null;
+  try {
+    todo = new Blob(a_utf8_por_trozos(fuente), {type: 'text/plain; charset=utf-8'});
+  } catch {
+    // no memory for the whole: the page says it cannot offer it
+  }
+  return {texto, largo, entero: false, todo, mostrado: MAXIMO_MOSTRADO};
 }
 
 // The blocks of tulvo's report: each expression and its error position.
@@ -102,7 +169,7 @@ const fin_de_bloque = '---------------------------------\nPulsa una tecla para c
 
 function expresiones_del_informe(texto) {
   const bloques = texto.split(fin_de_bloque);
-  bloques.pop();  // what follows the last prompt
+  bloques.pop();  // what follows the last prompt, or a block cut short
   return bloques.map((bloque) => {
     const lineas = bloque.split('\n');
     const error = /^\tError en la posici\u00f3n (\d+)$/.exec(lineas[4] ?? '');
@@ -110,18 +177,39 @@ function expresiones_del_informe(texto) {
   });
 }
 
-function tarea_expresiones(bytes) {
-  const r = corre('tulvo', ['expresiones.IN'], 'expresiones.IN', bytes, '');
-  const texto = pantalla(r.consola);
-  const lista = expresiones_del_informe(texto);
-  const respuesta = {estado: r.estado, texto, expresiones: lista, dibujos: null, aviso: ''};
-  const letras = lista.reduce((n, e) => n + e.expresion.length, 0);
-  if (lista.length > MAXIMO_EXPRESIONES || letras > MAXIMO_LETRAS) {
-    respuesta.aviso = `Sin dibujos: más de ${MAXIMO_EXPRESIONES} expresiones o de ${MAXIMO_LETRAS} caracteres.`;
-  } else if (lista.length > 0) {
-    respuesta.dibujos = [dibuja('Árboles sintácticos', ['--arbol', 'expresiones.IN'], 'expresiones.IN', bytes)];
+// How many times the console text in the core holds tulvo's prompt: one
+// per expression. Read by pieces as Latin-1, one character per byte.
+function cuenta_avisos(z) {
+  const aviso = 'Pulsa una tecla para continuar...\r\n';
+  const latin1 = new TextDecoder('latin1');
+  const trozo = 1 << 22;
+  const bytes = vista(z);
+  let cuenta = 0;
+  for (let i = 0; i < bytes.length; i += trozo) {
+    // Each piece reaches into the next by less than one prompt, so that a
+    // prompt across the cut is counted once, in the piece it starts in.
+    const texto = latin1.decode(bytes.subarray(i, i + trozo + aviso.length - 1));
+    for (let j = texto.indexOf(aviso); j >= 0 && j < trozo; j = texto.indexOf(aviso, j + aviso.length)) cuenta++;
   }
-  return respuesta;
+  return cuenta;
+}
+
+// Whether a run ended because the core's memory ran out: the program's own
+// message ends its console text. The core has at most the browser's
+// memory for a page, far less than a console program may have.
+function sin_memoria(r) {
+  const cola = vista(r.consola).subarray(Math.max(0, r.consola.largo - 64));
+  return r.estado === 255 && new TextDecoder('latin1').decode(cola).includes('Imposible alojar memoria.');
+}
+
+function tarea_expresiones(bytes) {
+  const r = corre_en_nucleo('tulvo', ['expresiones.IN'], 'expresiones.IN', bytes, '');
+  const consola = para_la_pagina(r.consola);
+  let lista = expresiones_del_informe(consola.texto);
+  const total = consola.entero ? lista.length : cuenta_avisos(r.consola);
+  lista = lista.slice(0, MAXIMO_MARCAS);
+  return {estado: r.estado, consola, expresiones: lista, total_expresiones: total, sin_memoria: sin_memoria(r),
+          dibujable: total > 0 && bytes.length <= MAXIMO_PARA_DIBUJAR};
 }
 
 // The number of states a .DFA text announces, or Infinity when unreadable.
@@ -131,57 +219,110 @@ function estados_anunciados(bytes) {
 }
 
 function tarea_automatas(bytes) {
-  const r = corre('minimizar', ['automata.DFA', 'minimo.DFA'], 'automata.DFA', bytes, 'minimo.DFA');
-  const respuesta = {estado: r.estado, texto: pantalla(r.consola), fichero: r.fichero, minimo: '', dibujos: null,
-                     aviso: ''};
-  if (r.fichero) {
-    // minimizar writes its file in the encoding it read its input in.
-    respuesta.en_utf8 = es_utf8(bytes);
-    const cp437 = respuesta.en_utf8 ? como_se_lee(r.fichero) : r.fichero;
-    const utf8 = convierte(nucleo._analisis_a_utf8, cp437);
-    respuesta.minimo = decodifica.decode(utf8).replace(/\r\n/g, '\n');
-    respuesta.formas = {cp437, utf8};
-  }
-  if (r.estado !== 0) return respuesta;
-  if (estados_anunciados(bytes) > MAXIMO_ESTADOS) {
-    respuesta.aviso = `Sin dibujos: el autómata tiene más de ${MAXIMO_ESTADOS} estados.`;
-  } else {
-    respuesta.dibujos = [
-      dibuja('El autómata y sus clases de estados equivalentes (qN: el estado N del mínimo)',
-             ['--clases', 'automata.DFA'], 'automata.DFA', bytes),
-      dibuja('El autómata mínimo', ['minimo.DFA'], 'minimo.DFA', r.fichero),
-    ];
-  }
+  const r = corre_en_nucleo('minimizar', ['automata.DFA', 'minimo.DFA'], 'automata.DFA', bytes, 'minimo.DFA');
+  const respuesta = {estado: r.estado, consola: para_la_pagina(r.consola), minimo: null, formas: null,
+                     fichero: null, dibujable: false, sin_memoria: sin_memoria(r)};
+  respuesta.dibujable = r.estado === 0 && bytes.length <= MAXIMO_PARA_DIBUJAR &&
+      estados_anunciados(bytes) <= MAXIMO_PARA_DIBUJAR;
+  if (!r.fichero) return respuesta;
+  // minimizar writes its file in the encoding it read its input in.
+  respuesta.en_utf8 = es_utf8(bytes);
+  // The file's bytes, for its drawing (a small file: a drawable input).
+  if (respuesta.dibujable) respuesta.fichero = vista(r.fichero).slice();
+  const cp437 = respuesta.en_utf8 ? como_se_lee(r.fichero) : vista(r.fichero).slice();
+  respuesta.minimo = para_la_pagina(cp437);
+  respuesta.formas = {cp437: new Blob([cp437]), utf8: new Blob(a_utf8_por_trozos(cp437))};
   return respuesta;
 }
 
 function tarea_gramaticas(bytes) {
-  const r = corre('gomix', ['gramatica.GRA'], 'gramatica.GRA', bytes, '');
-  return {estado: r.estado, texto: pantalla(r.consola)};
+  const r = corre_en_nucleo('gomix', ['gramatica.GRA'], 'gramatica.GRA', bytes, '');
+  return {estado: r.estado, consola: para_la_pagina(r.consola), sin_memoria: sin_memoria(r)};
+}
+
+// The size of a drawing for the layout: its nodes (numbered states or tree
+// nodes, each on a line of its own in dibuja's DOT) and its edges (the
+// transitions or the tree's branches).
+function tamano_del_dibujo(dot) {
+  let nodos = 0;
+  let aristas = 0;
+  for (const linea of dot.split('\n')) {
+    if (linea.includes(' -> ')) {
+      if (!linea.trimStart().startsWith('inicio ')) aristas++;  // the arrow to the initial state is no transition
+    }
+    else if (/^\s*\d+[ ;]/.test(linea)) nodos++;
+  }
+  return {nodos, aristas};
+}
+
+// The DOT of one drawing by dibuja, with its size; dot null when dibuja
+// failed.
+function dot_de(titulo, argumentos, nombre, bytes) {
+  const r = corre_en_nucleo('dibuja', argumentos, nombre, bytes, '');
+  if (r.estado !== 0) return {titulo, dot: null, nodos: 0, aristas: 0};
+  const dot = decodifica.decode(vista(r.consola));
+  return {titulo, dot, ...tamano_del_dibujo(dot)};
+}
+
+function tarea_dibujos(m) {
+  if (m.panel === 'expresiones') {
+    return {dibujos: [dot_de('Árboles sintácticos', ['--arbol', 'expresiones.IN'], 'expresiones.IN', m.bytes)]};
+  }
+  return {dibujos: [
+    dot_de('El autómata y sus clases de estados equivalentes (qN: el estado N del mínimo)',
+           ['--clases', 'automata.DFA'], 'automata.DFA', m.bytes),
+    dot_de('El autómata mínimo', ['minimo.DFA'], 'minimo.DFA', m.minimo),
+  ]};
+}
+
+// A file's text as the programs read it: code page 437 bytes, or UTF-8
+// when the readers take it as UTF-8.
+const como_se_lee = (bytes) => convierte(nucleo._analisis_desde_utf8, bytes);
+
+// A file for the text box: {texto, largo, entero}, only its first part
+// (MAXIMO_EN_CUADRO bytes) when it is larger.
+function tarea_lee(bytes) {
+  const leido = como_se_lee(bytes);
+  const entero = leido.length <= MAXIMO_EN_CUADRO;
+  let texto = pantalla(entero ? leido : leido.subarray(0, MAXIMO_EN_CUADRO));
+  if (texto.endsWith('\r')) texto = texto.slice(0, -1);
+  return {texto, largo: leido.length, entero};
 }
 
 const tareas = {
   expresiones: (m) => tarea_expresiones(m.bytes),
   automatas: (m) => tarea_automatas(m.bytes),
   gramaticas: (m) => tarea_gramaticas(m.bytes),
-  lee: (m) => ({texto: pantalla(como_se_lee(m.bytes))}),
+  dibujos: tarea_dibujos,
+  lee: (m) => tarea_lee(m.bytes),
   corre: (m) => {
-    const r = corre(m.programa, m.argumentos, m.entrada, m.bytes, m.salida);
-    return {estado: r.estado, texto: pantalla(r.consola), fichero: r.fichero};
+    const r = corre_en_nucleo(m.programa, m.argumentos, m.entrada, m.bytes, m.salida);
+    const fichero = r.fichero && vista(r.fichero).slice();
+    return {estado: r.estado, texto: pantalla(r.consola), fichero};
   },
 };
+
+// A failure as the page reports it: what ran out, or what went wrong.
+function describe(e) {
+  if (e instanceof fallo_del_nucleo) return {clase: e.clase, mensaje: e.message};
+  if (e instanceof RangeError) return {clase: 'memoria', mensaje: 'no hay memoria para el resultado'};
+  // An exception of C++ that escaped the core arrives as a bare number.
+  if (typeof e === 'number') return {clase: 'interno', mensaje: 'el núcleo terminó con un fallo inesperado'};
+  return {clase: 'interno', mensaje: String(e && e.message ? e.message : e)};
+}
 
 self.onmessage = async (evento) => {
   const m = evento.data;
   if (m.tarea === 'arranca') {
     importScripts(...m.guiones);
-    preparado = Promise.all([crea_nucleo({wasmBinary: m.wasm}), Viz.instance()]);
+    preparado = crea_nucleo({wasmBinary: m.wasm});
     return;
   }
   try {
-    [nucleo, graphviz] = await preparado;
-    self.postMessage({id: m.id, ...tareas[m.tarea](m)});
+    nucleo = await preparado;
+    const respuesta = tareas[m.tarea](m);
+    self.postMessage({id: m.id, memoria: nucleo.HEAPU8.length, ...respuesta});
   } catch (e) {
-    self.postMessage({id: m.id, fallo: String(e && e.message ? e.message : e)});
+    self.postMessage({id: m.id, fallo: describe(e)});
   }
 };

@@ -55,7 +55,7 @@ function compara(nombre, esperado, obtenido) {
 // Console bytes as a screen shows them: decoded from code page 437, with
 // the line ends of the screen.
 function pantalla(bytes) {
-  const texto = execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], {input: bytes}).toString('utf8');
+  const texto = execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], {input: bytes, maxBuffer: 1 << 30}).toString('utf8');
   return texto.replace(/\r\n/g, '\n');
 }
 
@@ -77,7 +77,7 @@ function nativo(programa, entrada, bytes, salida) {
                       {cwd: carpeta, stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 30});
   const destino = salida && path.join(carpeta, salida);
   const fichero = destino && fs.existsSync(destino) ? fs.readFileSync(destino) : null;
-  return {estado: r.status, texto: pantalla(r.stdout), fichero};
+  return {estado: r.status, texto: pantalla(r.stdout), fichero, bytes: r.stdout.length};
 }
 
 const paneles = {
@@ -90,14 +90,27 @@ async function elige_panel(pagina, panel) {
   await pagina.click(`#pestana-${panel}`);
 }
 
-// Waits for the panel's run to end and gives what the page shows.
+// Waits for the panel's run to end, and its drawings to be laid out or
+// offered, and gives what the page shows.
 async function resultado(pagina, panel) {
-  await pagina.waitForFunction((p) => ['terminada', 'fallida'].includes(document.getElementById(p).dataset.corrida),
-                               {timeout: 120000}, panel);
+  try {
+    await pagina.waitForFunction((p) => {
+      const s = document.getElementById(p);
+      return s.dataset.corrida === 'fallida' || (s.dataset.corrida === 'terminada' && s.dataset.dibujos === 'hechos');
+    }, {timeout: Number(process.env.ESPERA_PAGINA ?? 120000)}, panel);
+  } catch (e) {
+    const estado = await pagina.evaluate((p) => {
+      const s = document.getElementById(p);
+      return JSON.stringify({...s.dataset, estado: s.querySelector('.estado').textContent,
+                             figuras: [...s.querySelectorAll('figure')].map((f) => f.dataset.estado)});
+    }, panel);
+    throw new Error(`${e.message}: panel ${panel} ${estado}`);
+  }
   return pagina.evaluate((p) => {
     const s = document.getElementById(p);
     const svgs = [...s.querySelectorAll('.dibujos svg')];
     return {
+      figuras: [...s.querySelectorAll('.dibujos figure.dibujo')].map((f) => f.dataset.estado),
       corrida: s.dataset.corrida,
       estado: Number(s.dataset.estado),
       texto: s.querySelector('.consola').textContent,
@@ -117,6 +130,7 @@ async function resultado(pagina, panel) {
                 anchos: anchos.map((g) => g.querySelector('title')?.textContent)};
       }),
       aviso: s.querySelector('.dibujos .aviso')?.textContent ?? '',
+      avisos: [...s.querySelectorAll('.dibujos .aviso')].map((a) => a.textContent),
       salida: s.querySelector('.salida') ? !s.querySelector('.salida').hidden : null,
       marcas: [...s.querySelectorAll('.marcas code')].map((c) => {
         const marca = c.querySelector('mark');
@@ -200,32 +214,58 @@ const primer_numero = (bytes) => Number(/^\s*(\d+)/.exec(bytes.toString('latin1'
 
 // The pictures the page should show for what the console program gave:
 // per picture, the nodes with numbers as names and the clusters.
+// The drawings the page lays out at once: at most this many nodes and
+// edges together (an automaton's states and transitions, a tree's nodes
+// and branches), from inputs of at most 256 KiB.
+const limites_dibujo = {automatas: 300, expresiones: 2000};
+const maximo_para_dibujar = 256 * 1024;
+
+// The size of a drawing by the console dibuja: its numbered nodes and its
+// edges, the arrow to the initial state aside.
+function tamano_del_dibujo(argumentos, nombre, bytes) {
+  const carpeta = fs.mkdtempSync(path.join(temporal, 'dibujo-'));
+  fs.writeFileSync(path.join(carpeta, nombre), bytes);
+  const r = spawnSync(path.join(opciones.programas, 'dibuja'), [...argumentos, nombre],
+                      {cwd: carpeta, stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 30});
+  const lineas = r.stdout.toString('utf8').split('\n');
+  return lineas.filter((l) => /^\s*\d+[ ;]/.test(l) && !l.includes(' -> ')).length +
+         lineas.filter((l) => l.includes(' -> ') && !l.trimStart().startsWith('inicio ')).length;
+}
+
+// The pictures the page should show for what the console program gave:
+// per figure, whether it is laid out at once or offered, and for the ones
+// laid out, the nodes with numbers as names and the clusters.
 function dibujos_esperados(panel, bytes, n) {
+  const forma = (estado, tamano, esperado) => (tamano <= limites_dibujo[panel] ? {estado: 'dibujado', ...esperado}
+                                                                                : {estado: 'aplazado'});
   if (panel === 'automatas') {
-    if (n.estado !== 0) return [];
+    if (n.estado !== 0 || bytes.length > maximo_para_dibujar) return [];
     const [estados, minimos] = [primer_numero(bytes), primer_numero(n.fichero)];
-    if (estados > 300) return [];
     // A target beyond the last state is drawn as a node of its own number.
-    return [{nodos: estados, clases: minimos, limite: estados}, {nodos: minimos, clases: 0, grupos: 0}];
+    return [forma('dibujado', tamano_del_dibujo(['--clases'], 'automata.DFA', bytes),
+                  {nodos: estados, clases: minimos, limite: estados}),
+            forma('dibujado', tamano_del_dibujo([], 'minimo.DFA', n.fichero), {nodos: minimos, clases: 0, grupos: 0})];
   }
   if (panel !== 'expresiones') return [];
   const bloques = n.texto.split('---------------------------------\nPulsa una tecla para continuar...\n');
   bloques.pop();
-  const letras = bloques.reduce((suma, b) => suma + b.split('\n')[2].trim().length, 0);
-  if (bloques.length === 0 || bloques.length > 40 || letras > 400) return [];
+  if (bloques.length === 0 || bytes.length > maximo_para_dibujar) return [];
   const nodos = bloques.map((b) => {
     const lineas = b.split('\n').slice(4);
     return lineas[0].startsWith('\tError') ? 1 : lineas.filter((l) => l !== '').length;
   });
-  return [{nodos: nodos.reduce((a, b) => a + b, 0), grupos: bloques.length}];
+  return [forma('dibujado', tamano_del_dibujo(['--arbol'], 'expresiones.IN', bytes),
+                {nodos: nodos.reduce((a, b) => a + b, 0), grupos: bloques.length})];
 }
 
-function compara_dibujos(nombre, esperados, obtenidos) {
-  obtenidos = obtenidos.map((d, i) => ({
+function compara_dibujos(nombre, esperados, r) {
+  compara(`${nombre}: figures laid out or offered`, esperados.map((e) => e.estado).join(' '), r.figuras.join(' '));
+  esperados = esperados.filter((e) => e.estado === 'dibujado');
+  const obtenidos = r.dibujos.map((d, i) => ({
     ...d, nodos: d.numeros.filter((n) => n < (esperados[i]?.limite ?? Infinity)).length, limite: esperados[i]?.limite,
   }));
   const resumen = (ds, claves) => ds.map((d, i) => claves[i].map((k) => `${k}=${d[k]}`).join(' ')).join('; ');
-  const claves = esperados.map((e) => Object.keys(e));
+  const claves = esperados.map((e) => Object.keys(e).filter((k) => k !== 'estado'));
   compara(`${nombre}: pictures`, resumen(esperados, claves), resumen(obtenidos, claves));
   compara(`${nombre}: labels wider than their shapes`, '', obtenidos.flatMap((d) => d.anchos).join(' '));
 }
@@ -237,7 +277,7 @@ async function contrasta(pagina, nombre, panel, bytes, r) {
   comprueba(`${nombre}: the run ended`, r.corrida === 'terminada', `  ${r.estado_visible}`);
   compara(`${nombre}: text`, n.texto, r.texto);
   compara(`${nombre}: status`, String(n.estado), String(r.estado));
-  compara_dibujos(nombre, dibujos_esperados(panel, bytes, n), r.dibujos);
+  compara_dibujos(nombre, dibujos_esperados(panel, bytes, n), r);
   if (panel === 'automatas') {
     compara(`${nombre}: the result and its download shown`, String(n.fichero !== null), String(r.salida));
   }
@@ -298,23 +338,252 @@ async function prueba_ordenes(pagina) {
   }
 }
 
-// Above the drawing limits the page says so and still shows the text.
+// A cycle of n states on one symbol, each state k accepting when k is a
+// multiple of `cada`: as many classes as `cada` when it divides n.
+const ciclo = (n, cada = n) => [`${n} 0`, ...Array.from({length: n}, (_, k) => `${k} ${k % cada === 0 ? 1 : 0} 1 a ${(k + 1) % n}`)].join('\n');
+
+// A random complete automaton on {a, b}, a third of its states accepting,
+// from a fixed seed.
+function aleatorio(n) {
+  let semilla = 2027;
+  const azar = (m) => {
+    semilla = (semilla * 1103515245 + 12345) % 2147483648;
+    return semilla % m;
+  };
+  return [`${n} 0`, ...Array.from({length: n}, (_, k) => `${k} ${azar(3) === 0 ? 1 : 0} 2 a ${azar(n)} b ${azar(n)}`)]
+      .join('\n');
+}
+
+// Above the drawing limits the page still shows the text, and offers each
+// drawing too large instead of laying it out: an automaton's states and
+// transitions together at most 300, a tree's nodes and branches 2,000.
 async function prueba_limites(pagina) {
-  const cadena = (n) => [`${n} 0`, ...Array.from({length: n}, (_, s) => `${s} ${s === n - 1 ? 1 : 0} 1 a ${(s + 1) % n}`)];
-  const expresiones = (n) => Array.from({length: n}, (_, i) => 'ab'.repeat(i % 3 + 1));
+  const palabras = (n) => Array(n).fill('a'.repeat(20)).join(' ');  // 39 nodes and 38 branches each
   const entradas = [
-    ['automatas', '300 states', cadena(300).join('\n'), ''],
-    ['automatas', '301 states', cadena(301).join('\n'), 'Sin dibujos: el autómata tiene más de 300 estados.'],
-    ['expresiones', '40 expressions', expresiones(40).join(' '), ''],
-    ['expresiones', '41 expressions', expresiones(41).join(' '),
-     'Sin dibujos: más de 40 expresiones o de 400 caracteres.'],
-    ['expresiones', '401 characters', 'a'.repeat(401), 'Sin dibujos: más de 40 expresiones o de 400 caracteres.'],
+    ['automatas', '150 states and 150 transitions', ciclo(150), 'dibujado dibujado', []],
+    ['automatas', '151 states and 151 transitions', ciclo(151), 'aplazado aplazado',
+     Array(2).fill('Sin dibujar: 151 estados y 151 transiciones. La página dibuja sola hasta 300 entre estados y ' +
+                   'transiciones.')],
+    ['expresiones', '1,925 nodes and branches', palabras(25), 'dibujado', []],
+    ['expresiones', '2,002 nodes and branches', palabras(26), 'aplazado',
+     ['Sin dibujar: 1014 nodos y 988 ramas. La página dibuja sola hasta 2000 entre nodos y ramas.']],
   ];
-  for (const [panel, nombre, texto, aviso] of entradas) {
+  for (const [panel, nombre, texto, figuras, avisos] of entradas) {
     const r = await corre_texto(pagina, panel, texto);
     await contrasta(pagina, `limit ${nombre}`, panel, Buffer.from(texto), r);
-    compara(`limit ${nombre}: notice`, aviso, r.aviso);
+    compara(`limit ${nombre}: figures`, figuras, r.figuras.join(' '));
+    compara(`limit ${nombre}: notices`, avisos.join('\n'), r.avisos.join('\n'));
   }
+}
+
+// The figures of a panel's drawings, as "state: notice" each.
+const figuras_de = (pagina, panel) => pagina.$$eval(`#${panel} figure.dibujo`, (fs) => fs.map((f) => {
+  const aviso = f.querySelector('.aviso')?.textContent;
+  return aviso ? `${f.dataset.estado}: ${aviso}` : f.dataset.estado;
+}).join('\n'));
+
+// A drawing never holds the text back: on a random 200-state automaton
+// and a 200-state cycle of 4 classes, whose drawings Graphviz may take
+// minutes over, the text is shown and the large drawings offered. One laid
+// out anyway (of a 1,000-state automaton, which takes Graphviz far longer
+// than this test) can be stopped on its own, and while it is laid out the
+// other panels run.
+async function prueba_dibujos_grandes(pagina) {
+  for (const [nombre, texto, figuras] of [['random 200 states', aleatorio(200), 'aplazado aplazado'],
+    ['cycle of 200 states, 4 classes', ciclo(200, 4), 'aplazado dibujado'],
+    ['random 1,000 states', aleatorio(1000), 'aplazado aplazado']]) {
+    const r = await corre_texto(pagina, 'automatas', texto);
+    await contrasta(pagina, nombre, 'automatas', Buffer.from(texto), r);
+    compara(`${nombre}: figures`, figuras, r.figuras.join(' '));
+  }
+  // Laid out anyway, with no time budget; stopped by its own button.
+  const dibujando = await pagina.evaluate(() => {
+    document.querySelector('#automatas figure.dibujo .dibuja-igual').click();
+    return document.querySelector('#automatas figure.dibujo').dataset.estado;
+  });
+  compara('drawing anyway: laid out', 'dibujando', dibujando);
+  const texto = '2\na\nS\nS->a\n';
+  const otra = await corre_texto(pagina, 'gramaticas', texto);
+  await contrasta(pagina, 'a run while a drawing is laid out', 'gramaticas', Buffer.from(texto), otra);
+  await elige_panel(pagina, 'automatas');
+  compara('drawing anyway: still laid out after the other run', 'dibujando',
+          await pagina.$eval('#automatas figure.dibujo', (f) => f.dataset.estado));
+  await pagina.click('#automatas figure.dibujo .detiene');
+  compara('drawing anyway, stopped', 'aplazado: Dibujo detenido.\naplazado: Sin dibujar: 989 estados y 1975 ' +
+          'transiciones. La página dibuja sola hasta 300 entre estados y transiciones.', await figuras_de(pagina, 'automatas'));
+  compara('drawing anyway, stopped: the text stays', 'terminada 0',
+          await pagina.$eval('#automatas', (p) => `${p.dataset.corrida} ${p.dataset.estado}`));
+}
+
+// A layout that takes longer than its time budget gives its place to a
+// notice; drawn anyway, it is laid out in full.
+async function prueba_plazo(pagina) {
+  await pagina.evaluate(() => { ajustes_dibujo.plazo = 1; });  // the page's own settings
+  const r = await corre_ejemplo(pagina, 'automatas', 'automata.DFA');
+  await pagina.evaluate(() => { ajustes_dibujo.plazo = 5000; });
+  compara('over the time budget: offered', 'aplazado aplazado', r.figuras.join(' '));
+  compara('over the time budget: notice', Array(2).fill('Graphviz no terminó este dibujo en 0,001 s.').join('\n'),
+          r.avisos.join('\n'));
+  await pagina.evaluate(() => {
+    for (const b of document.querySelectorAll('#automatas .dibuja-igual')) b.click();
+  });
+  await pagina.waitForFunction(() => document.getElementById('automatas').dataset.dibujos === 'hechos');
+  compara('over the time budget, drawn anyway', 'dibujado\ndibujado', await figuras_de(pagina, 'automatas'));
+}
+
+// While a run is pending, and after it is cancelled, the panel never shows
+// the previous input's result as if it were this one's: it is dimmed,
+// labelled, out of reach, and not downloadable.
+async function prueba_caducado(pagina) {
+  await corre_ejemplo(pagina, 'automatas', 'automata.DFA');
+  const mira = () => {
+    const p = document.getElementById('automatas');
+    const etiqueta = p.querySelector('.caducado');
+    return [p.dataset.vigente ?? 'sí', p.querySelector('.vista').inert,
+            getComputedStyle(etiqueta).display !== 'none' ? etiqueta.textContent : '',
+            p.querySelector('.descarga-boton').disabled].join(' | ');
+  };
+  const caducado = 'no | true | Resultado de una entrada anterior: no corresponde a la de ahora. | true';
+  compara('a current result', 'sí | false |  | false', await pagina.evaluate(mira));
+  const pendiente = await pagina.evaluate((m) => {
+    const area = document.querySelector('#automatas textarea');
+    area.value = '2 0\n0 0 1 a 1\n1 1 1 a 0\n';
+    area.dispatchEvent(new Event('input', {bubbles: true}));
+    document.querySelector('#automatas .ejecuta').click();
+    const visto = eval(m)();
+    document.querySelector('#automatas .cancela').click();
+    return visto;
+  }, `(${mira})`);
+  compara('while a run is pending: the previous result', caducado, pendiente);
+  await pagina.waitForFunction(() => document.getElementById('automatas').dataset.corrida === 'cancelada');
+  compara('after cancel: the previous result', caducado, await pagina.evaluate(mira));
+  await empieza(pagina, 'automatas');
+  await pagina.click('#automatas .ejecuta');
+  await resultado(pagina, 'automatas');
+  compara('the new run\'s result', 'sí | false |  | false', await pagina.evaluate(mira));
+}
+
+// A 400-character expression, valid or wrong at its end, scrolls nothing
+// sideways but the drawing's frame, at 1280 and 390 pixels.
+async function prueba_anchura(pagina) {
+  const texto = `${'(ab|ba)*a'.repeat(44)}ab ${'ab|'.repeat(133)}a)`;
+  for (const ancho of [1280, 390]) {
+    await pagina.setViewport({width: ancho, height: 900});
+    await corre_texto(pagina, 'expresiones', texto);
+    const medidas = await pagina.evaluate(() => {
+      const dentro = (e) => e.getBoundingClientRect().right <= document.documentElement.clientWidth;
+      return [document.documentElement.scrollWidth, [...document.querySelectorAll('#expresiones .marcas li')].every(dentro),
+              [...document.querySelectorAll('#expresiones figure.dibujo')].every(dentro)];
+    });
+    compara(`a 400-character expression at ${ancho} pixels: page width, marks and frames within it`,
+            `${ancho} true true`, medidas.join(' '));
+  }
+  await pagina.setViewport({width: 1280, height: 900});
+}
+
+// The ε button puts ε at the cursor of the grammar's and the expressions'
+// text, in place of the selection; the automata panel has none.
+async function prueba_epsilon(pagina) {
+  for (const panel of ['gramaticas', 'expresiones']) {
+    await elige_panel(pagina, panel);
+    await pagina.evaluate((p) => {
+      const area = document.querySelector(`#${p} textarea`);
+      area.value = 'X -> a | b';
+      area.focus();
+      area.setSelectionRange(9, 10);  // the b
+    }, panel);
+    await pagina.click(`#${panel} button.epsilon`);
+    compara(`the ε button in ${panel}`, 'X -> a | ε 10 true', await pagina.evaluate((p) => {
+      const area = document.querySelector(`#${p} textarea`);
+      return `${area.value} ${area.selectionStart} ${document.activeElement === area}`;
+    }, panel));
+  }
+  compara('no ε button for automata', '0', String((await pagina.$$('#automatas button.epsilon')).length));
+}
+
+// Clicks a download button; the downloaded file's name and bytes (empty
+// when nothing came).
+async function baja(pagina, selector) {
+  const carpeta = fs.mkdtempSync(path.join(temporal, 'descarga-'));
+  const cdp = await pagina.createCDPSession();
+  const hecha = new Promise((listo) => {
+    cdp.on('Browser.downloadProgress', (e) => {
+      if (e.state !== 'inProgress') listo(e.state);
+    });
+  });
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta, eventsEnabled: true});
+  await pagina.click(selector);
+  let reloj;
+  const estado = await Promise.race([hecha, new Promise((listo) => { reloj = setTimeout(() => listo('no download'), 60000); })]);
+  clearTimeout(reloj);
+  await cdp.detach();
+  const nombres = fs.readdirSync(carpeta);
+  if (estado !== 'completed' || nombres.length !== 1) return {nombre: `${estado}: ${nombres.join(' ')}`, bytes: Buffer.alloc(0)};
+  return {nombre: nombres[0], bytes: fs.readFileSync(path.join(carpeta, nombres[0]))};
+}
+
+// A megabyte of short expressions pasted: the report (28 MB) is shown by
+// its first part with its size and a download of the whole, the list by
+// its first 200 expressions with a count of the rest, and no drawing; the
+// next input's result replaces it all.
+async function prueba_grande(pagina) {
+  let semilla = 1;
+  const azar = (m) => {
+    semilla = (semilla * 1103515245 + 12345) % 2147483648;
+    return semilla % m;
+  };
+  const palabras = [];
+  for (let largo = 0; largo < 1 << 20;) {
+    const palabra = Array.from({length: 1 + azar(6)}, () => 'ab|*()'[azar(6)]).join('');
+    palabras.push(palabra);
+    largo += palabra.length + 1;
+  }
+  const texto = palabras.join(' ');
+  const n = nativo('tulvo', 'expresiones.IN', Buffer.from(texto));
+  await corre_texto(pagina, 'expresiones', texto);
+  const visto = await pagina.evaluate(() => {
+    const p = document.getElementById('expresiones');
+    return {informe: p.querySelector('.informe').textContent.length, consola: p.querySelector('.consola').textContent,
+            corte: p.querySelector('.informe + .corte').textContent, marcas: p.querySelectorAll('.marcas li').length,
+            resto: p.querySelector('.marcas-resto').textContent, avisos: p.querySelector('.dibujos').textContent};
+  });
+  comprueba('a large report: only its first part shown', visto.informe < 300000 && visto.consola.length < 300000,
+            `  ${visto.informe} and ${visto.consola.length} characters shown`);
+  compara('a large report: the first part shown is the console text\'s', n.texto.slice(0, 100000),
+          visto.consola.slice(0, 100000));
+  // The whole, as the console writes it, in UTF-8.
+  const entero = Buffer.from(n.texto.replace(/\n/g, '\r\n'));
+  const megas = (b) => `${(b / 2 ** 20).toFixed(1).replace('.', ',')} MB`;
+  compara('a large report: its size and download',
+          `El texto ocupa ${megas(n.bytes)}, más de lo que la página puede mostrar: se ven sus primeros 256 KB. ` +
+          `Descargar informe.txt entero (${megas(entero.length)})`, visto.corte);
+  compara('a large report: the expressions listed',
+          `200 … y ${(palabras.length - 200).toLocaleString('es')} expresiones más, en el informe.`,
+          `${visto.marcas} ${visto.resto}`);
+  compara('a large report: no drawing', 'Sin dibujos: la entrada es demasiado grande para dibujarla.', visto.avisos);
+  const bajado = await baja(pagina, '#expresiones .informe + .corte button');
+  compara('a large report: the download\'s name', 'informe.txt', bajado.nombre);
+  comprueba('a large report: the download is the whole console text', bajado.bytes.equals(entero),
+            `  ${bajado.bytes.length} bytes against ${entero.length}`);
+  const r = await corre_texto(pagina, 'expresiones', 'ab a)');
+  await contrasta(pagina, 'after a large report', 'expresiones', Buffer.from('ab a)'), r);
+  compara('after a large report: no note of a cut', 'true', String(await pagina.$eval('#expresiones .informe + .corte',
+                                                                                     (c) => c.hidden)));
+}
+
+// A word of 30,000 characters: its report (3 bytes per character squared)
+// exhausts the page's memory. The page says so in its words, shows what
+// there is by its first part, and the next run works.
+async function prueba_sin_memoria(pagina) {
+  const r = await corre_texto(pagina, 'expresiones', 'a'.repeat(30000));
+  comprueba('out of memory: said in the page\'s words',
+            /^(Estado de salida: 255\. El programa se quedó sin memoria|Sin memoria: )/.test(r.estado_visible),
+            `  ${r.estado_visible}`);
+  const texto = '2\na\nS\nS->a\n';
+  const otra = await corre_texto(pagina, 'expresiones', 'ab a)');
+  await contrasta(pagina, 'a run after running out of memory', 'expresiones', Buffer.from('ab a)'), otra);
+  await contrasta(pagina, 'a grammar after running out of memory', 'gramaticas', Buffer.from(texto),
+                  await corre_texto(pagina, 'gramaticas', texto));
 }
 
 // Clicks run and at once cancel in a panel; waits for the cancel to show.
@@ -474,6 +743,13 @@ try {
   await prueba_casos(pagina);
   await prueba_ordenes(pagina);
   await prueba_limites(pagina);
+  await prueba_dibujos_grandes(pagina);
+  await prueba_plazo(pagina);
+  await prueba_caducado(pagina);
+  await prueba_anchura(pagina);
+  await prueba_epsilon(pagina);
+  await prueba_grande(pagina);
+  await prueba_sin_memoria(pagina);
   await prueba_sin_red(pagina);
   await prueba_cancelar(pagina);
   await prueba_dos_seguidas(pagina);
