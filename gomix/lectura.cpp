@@ -47,7 +47,7 @@ std::string numero(std::uint64_t n) { return std::to_string(n); }
   if (donde == std::string_view::npos) donde = t.size();
   // clang-format off
   std::string que = desbordada ? std::string("la cuenta de s\xA1" "mbolos no cabe en 32 bits")
-                               : "la cuenta anuncia " + numero(cuenta) + " s\xA1" "mbolos";
+                               : "la cuenta anuncia " + numero(cuenta) + (cuenta == 1 ? " s\xA1mbolo" : " s\xA1" "mbolos");
   que += " y las l\xA1" "neas de terminales y no terminales tienen " + numero(leidos);
   if (al_final) que += " antes del fin del fichero";
   // clang-format on

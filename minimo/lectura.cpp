@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "avisos.h"
 #include "lectura.h"
 #include "minimo.h"
 #include "refinado/paginas.h"
@@ -67,26 +68,35 @@ using lectura_dfa::tras_el_ultimo_salto;
 
 namespace {
 
-// Every scan of a number ends the run when the number did not fit.
-void comprueba_desbordamiento(const scan::entrada& f) {
-  if (f.desbordado()) error_formato();
+// Every scan of a number ends the run when the number did not fit (one
+// read from byte `desde` on).
+void comprueba_desbordamiento(const scan::entrada& f, std::size_t desde) {
+  if (f.desbordado()) avisos::falla_desbordado(f, desde);
 }
 
 // Puts every state record at the index of its state number, in place
-// (cycle by cycle, `numeros` moving along), or ends the run when a number
-// is out of range or repeated.
-void ordena_por_numero(std::vector<std::int32_t>& numeros, std::vector<estado>& estados) {
+// (cycle by cycle, `numeros` moving along). A number out of range or
+// repeated ends the run, noted on the text where there is one; without
+// it, the result is false.
+bool ordena_por_numero(std::vector<std::int32_t>& numeros, std::vector<estado>& estados, const scan::entrada* texto) {
   const std::size_t n = numeros.size();
-  for (std::int32_t s : numeros)
-    if (s < 0 || static_cast<std::size_t>(s) >= n) error_formato();
+  for (std::int32_t s : numeros) {
+    if (s >= 0 && static_cast<std::size_t>(s) < n) continue;
+    if (texto == nullptr) return false;
+    avisos::falla_fuera(*texto, s, n);
+  }
   for (std::size_t i = 0; i < n; ++i) {
     while (static_cast<std::size_t>(numeros[i]) != i) {
       auto destino = static_cast<std::size_t>(numeros[i]);
-      if (numeros[destino] == numeros[i]) error_formato();  // a second line for one state
+      if (numeros[destino] == numeros[i]) {  // a second line for one state
+        if (texto == nullptr) return false;
+        avisos::falla_repetido(*texto, numeros[i]);
+      }
       std::swap(numeros[i], numeros[destino]);
       std::swap(estados[i], estados[destino]);
     }
   }
+  return true;
 }
 
 // One round of the exact reader's loop, at the start of a line: false when
@@ -97,15 +107,16 @@ bool linea_exacta(scan::entrada& fichero, lectura& l) {
   // run is taken without being kept.
   std::string salto;
   if (fscanf<"%1[\n]">(fichero, salto) == 1 || fichero.eof()) return false;
+  const std::size_t inicio = fichero.posicion();
   std::int32_t s = 0;
   std::int32_t num_trans = 0;
   estado e;
   int leidos = fscanf<"%d">(fichero, s);
   leidos += fscanf<"%d">(fichero, e.final);
   leidos += fscanf<"%d">(fichero, num_trans);
-  if (leidos < 3) error_formato();
-  comprueba_desbordamiento(fichero);
-  if (num_trans < 0) error_formato();  // can never match the transitions read
+  if (leidos < 3) avisos::falla_linea(fichero);
+  comprueba_desbordamiento(fichero, inicio);
+  if (num_trans < 0) avisos::falla_negativas(fichero, num_trans);  // can never match the transitions read
   std::vector<transicion>& transiciones = l.DFA.trans;
   e.primera = static_cast<std::uint32_t>(transiciones.size());
 
@@ -116,29 +127,34 @@ bool linea_exacta(scan::entrada& fichero, lectura& l) {
       break;
     }
     if (fichero.eof()) break;
-    if (j == static_cast<std::uint32_t>(num_trans)) error_formato();  // more than announced
+    if (j == static_cast<std::uint32_t>(num_trans)) avisos::falla_de_mas(fichero, num_trans);
     transicion t;
     std::int32_t d = 0;
-    if (fscanf<"%*[ \t\n]%c%d">(fichero, t.simb, d) < 2) error_formato();
+    if (fscanf<"%*[ \t\n]%c%d">(fichero, t.simb, d) < 2) avisos::falla_destino(fichero, t.simb);
     t.destino = d;
-    comprueba_desbordamiento(fichero);
+    comprueba_desbordamiento(fichero, inicio);
     l.anota(t.simb);
     transiciones.push_back(t);
     ++j;
   }
-  if (j != static_cast<std::uint32_t>(num_trans)) error_formato();
+  if (j != static_cast<std::uint32_t>(num_trans)) avisos::falla_de_menos(fichero, j, num_trans);
   e.num_trans = j;
   l.pon_estado(s, e);
   return true;
 }
 
 // The checks after the last state line: the count of states, and every
-// record moved to the index of its state number.
-void cierra(lectura& l) {
+// record moved to the index of its state number. A failure ends the run,
+// noted on the text where there is one; without it (read by pieces), the
+// result is false, and the exact reader, reading the file again, ends it.
+bool cierra(lectura& l, const scan::entrada* texto) {
   automata& DFA = l.DFA;
   // A negative count of states can never match the lines read.
-  if (DFA.num_estados < 0 || DFA.estados.size() != static_cast<std::size_t>(DFA.num_estados)) error_formato();
-  if (!l.numeros.empty()) ordena_por_numero(l.numeros, DFA.estados);
+  if (DFA.num_estados < 0 || DFA.estados.size() != static_cast<std::size_t>(DFA.num_estados)) {
+    if (texto == nullptr) return false;
+    avisos::falla_cuenta(*texto, DFA.num_estados, DFA.estados.size());
+  }
+  return l.numeros.empty() || ordena_por_numero(l.numeros, DFA.estados, texto);
 }
 
 }  // namespace
@@ -149,8 +165,8 @@ void leerDFA(scan::entrada& fichero, camino via) {
   g.alfa.clear();
   lectura l{DFA, g.alfa, {}, {}};
 
-  if (fscanf<"%d%d%*[ \t\n]">(fichero, DFA.num_estados, DFA.inicial) < 2) error_formato();
-  comprueba_desbordamiento(fichero);
+  if (fscanf<"%d%d%*[ \t\n]">(fichero, DFA.num_estados, DFA.inicial) < 2) avisos::falla_cabecera(fichero);
+  comprueba_desbordamiento(fichero, 0);
 
   // Plain lines are parsed directly; any other line goes through the
   // exact scans, from its first byte.
@@ -168,9 +184,10 @@ void leerDFA(scan::entrada& fichero, camino via) {
     if (!linea_exacta(fichero, l) || fichero.eof()) break;
     c = fichero.toma_cursor();
   }
-  // The text is no longer needed: release it before the tables settle.
+  // The checks after the last line may note their place in the text; then
+  // the text is no longer needed.
+  cierra(l, &fichero);
   fichero = scan::entrada();
-  cierra(l);
 }
 
 void leerDFA(scan::entrada& fichero) { leerDFA(fichero, camino::RAPIDO); }
@@ -318,8 +335,7 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
       usados -= hechos;
     }
   }
-  cierra(l);
-  return true;
+  return cierra(l, nullptr);
 }
 
 namespace {
@@ -476,7 +492,7 @@ bool lee_entero(const char* nombre, bool regular, bool& utf8, std::size_t pieza)
       }
     }
   }
-  scan::entrada fichero = scan::entrada::de_fichero(std::move(texto));
+  scan::entrada fichero = scan::entrada::de_fichero(std::move(texto), nombre);
   utf8 = fichero.utf8();
   leerDFA(fichero);
   return true;
