@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "compara.h"
 
@@ -74,27 +75,33 @@ comparado de_subconjuntos(const construye::afd& d) {
 namespace {
 
 // The pairs visited, in the order found, each with the pair it was reached
-// from and the symbol; a hash table finds a pair's place.
+// from and the symbol; a hash table that holds each pair's key beside its
+// place finds a pair with one read, which can be fetched ahead.
 class pares_visitados {
  public:
-  pares_visitados() : tabla_(1024, 0) {}
+  pares_visitados() : tabla_(1024) {}
 
+  static std::uint64_t clave(std::int32_t p, std::int32_t q) {
+    return (static_cast<std::uint64_t>(p + 1) << 32) | static_cast<std::uint32_t>(q + 1);
+  }
   std::size_t size() const { return pares_.size(); }
   std::int32_t primero(std::size_t i) const { return static_cast<std::int32_t>(pares_[i] >> 32) - 1; }
   std::int32_t segundo(std::size_t i) const { return static_cast<std::int32_t>(pares_[i] & 0xFFFFFFFFU) - 1; }
 
-  // Adds the pair (p, q), reached from pair `desde` on c; false when it was
-  // visited already.
-  bool anade(std::int32_t p, std::int32_t q, std::uint32_t desde, unsigned char c) {
-    const std::uint64_t clave = (static_cast<std::uint64_t>(p + 1) << 32) | static_cast<std::uint32_t>(q + 1);
+  // Fetches ahead the slot where the pair of key k would be sought.
+  void adelanta(std::uint64_t k) const { __builtin_prefetch(&tabla_[sitio(k) & (tabla_.size() - 1)]); }
+
+  // Adds the pair of key k (never 0: no pair of no state on both sides),
+  // reached from pair `desde` on c; false when it was visited already.
+  bool anade(std::uint64_t k, std::uint32_t desde, unsigned char c) {
     const std::size_t mascara = tabla_.size() - 1;
-    std::size_t i = sitio(clave) & mascara;
-    for (; tabla_[i] != 0; i = (i + 1) & mascara)
-      if (pares_[tabla_[i] - 1] == clave) return false;
-    pares_.push_back(clave);
+    std::size_t i = sitio(k) & mascara;
+    for (; tabla_[i].clave != 0; i = (i + 1) & mascara)
+      if (tabla_[i].clave == k) return false;
+    tabla_[i] = {k, static_cast<std::uint32_t>(pares_.size())};
+    pares_.push_back(k);
     desde_.push_back(desde);
     simbolo_.push_back(c);
-    tabla_[i] = static_cast<std::uint32_t>(pares_.size());
     if (2 * pares_.size() > tabla_.size()) agranda();
     return true;
   }
@@ -108,17 +115,22 @@ class pares_visitados {
   }
 
  private:
-  static std::size_t sitio(std::uint64_t clave) {
-    clave *= 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::size_t>(clave ^ (clave >> 31));
+  struct hueco {
+    std::uint64_t clave = 0;  // the pair's key; 0 for a free slot
+    std::uint32_t lugar = 0;  // its place in pares_
+  };
+  static std::size_t sitio(std::uint64_t k) {
+    k *= 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(k ^ (k >> 31));
   }
   void agranda() {
-    std::vector<std::uint32_t> nueva(2 * tabla_.size(), 0);
+    std::vector<hueco> nueva(2 * tabla_.size());
     const std::size_t mascara = nueva.size() - 1;
-    for (std::size_t k = 0; k < pares_.size(); ++k) {
-      std::size_t i = sitio(pares_[k]) & mascara;
-      while (nueva[i] != 0) i = (i + 1) & mascara;
-      nueva[i] = static_cast<std::uint32_t>(k + 1);
+    for (const hueco& h : tabla_) {
+      if (h.clave == 0) continue;
+      std::size_t i = sitio(h.clave) & mascara;
+      while (nueva[i].clave != 0) i = (i + 1) & mascara;
+      nueva[i] = h;
     }
     tabla_.swap(nueva);
   }
@@ -126,7 +138,7 @@ class pares_visitados {
   std::vector<std::uint64_t> pares_;    // (first + 1) << 32 | (second + 1), in the order found
   std::vector<std::uint32_t> desde_;    // the pair each was reached from
   std::vector<unsigned char> simbolo_;  // on which symbol
-  std::vector<std::uint32_t> tabla_;    // place + 1 of a pair, 0 for a free slot
+  std::vector<hueco> tabla_;            // the hash table, at most half full
 };
 
 bool acepta(const comparado& a, std::int32_t q) { return q >= 0 && a.final[static_cast<std::size_t>(q)] != 0; }
@@ -146,9 +158,29 @@ diferencia compara(const comparado& a, const comparado& b) {
     d.pares = vistos.size();
     return true;
   };
-  vistos.anade(a.inicial, b.inicial, 0, 0);
+  vistos.anade(pares_visitados::clave(a.inicial, b.inicial), 0, 0);
   if (encontrada(0)) return d;
+  std::vector<std::pair<std::uint64_t, unsigned char>> sucesores;
+  // The states of the pairs still queued lie all over both automata: the
+  // records of the pair 2 * adelanto on are fetched ahead, and the
+  // transitions of the one adelanto on, whose records have arrived by then.
+  constexpr std::size_t adelanto = 8;
+  auto adelanta_fila = [](const comparado& m, std::int32_t r) {
+    if (r < 0) return;
+    const std::uint32_t desde = m.primera[static_cast<std::size_t>(r)];
+    __builtin_prefetch(m.simb.data() + desde);
+    __builtin_prefetch(m.destino.data() + desde);
+  };
   for (std::size_t i = 0; i < vistos.size(); ++i) {
+    if (i + 2 * adelanto < vistos.size()) {
+      const std::int32_t lp = vistos.primero(i + 2 * adelanto), lq = vistos.segundo(i + 2 * adelanto);
+      if (lp >= 0) __builtin_prefetch(a.primera.data() + lp);
+      if (lq >= 0) __builtin_prefetch(b.primera.data() + lq);
+    }
+    if (i + adelanto < vistos.size()) {
+      adelanta_fila(a, vistos.primero(i + adelanto));
+      adelanta_fila(b, vistos.segundo(i + adelanto));
+    }
     const std::int32_t p = vistos.primero(i), q = vistos.segundo(i);
     // The transitions of both states, merged by symbol.
     std::size_t x = 0, fx = 0, y = 0, fy = 0;
@@ -160,6 +192,9 @@ diferencia compara(const comparado& a, const comparado& b) {
       y = b.primera[static_cast<std::size_t>(q)];
       fy = b.primera[static_cast<std::size_t>(q) + 1];
     }
+    // The pairs it leads to, their slots fetched ahead, then added in
+    // order of their symbols.
+    sucesores.clear();
     while (x < fx || y < fy) {
       unsigned char c = 0;
       std::int32_t tp = -1, tq = -1;
@@ -174,8 +209,12 @@ diferencia compara(const comparado& a, const comparado& b) {
         tp = a.destino[x++];
         tq = b.destino[y++];
       }
-      if (vistos.anade(tp, tq, static_cast<std::uint32_t>(i), c) && encontrada(vistos.size() - 1)) return d;
+      const std::uint64_t k = pares_visitados::clave(tp, tq);
+      vistos.adelanta(k);
+      sucesores.push_back({k, c});
     }
+    for (const auto& [k, c] : sucesores)
+      if (vistos.anade(k, static_cast<std::uint32_t>(i), c) && encontrada(vistos.size() - 1)) return d;
   }
   d.pares = vistos.size();
   return d;
