@@ -49,7 +49,8 @@ for modo in sin_salida salida_llena; do
   espera "dibuja $modo" 254 - "Imposible escribir" -- $modo "$dibuja" a.DFA
   espera "dibuja --clases $modo" 254 - "Imposible escribir" -- $modo "$dibuja" --clases a.DFA
   espera "dibuja --arbol $modo" 254 - "Imposible escribir" -- $modo "$dibuja" --arbol exp.IN
-  espera "dibuja usage $modo" 254 - "Imposible escribir" -- $modo "$dibuja"
+  # dibuja's usage goes to standard error: nothing is lost on stdout.
+  espera "dibuja usage $modo" 1 - "Modo de uso" -- $modo "$dibuja"
 done
 # minimizar writes nothing on success: nothing is lost, so it succeeds.
 espera "minimizar quiet success, stdout closed" 0 - - -- sin_salida "$minimizar" a.DFA m.DFA
