@@ -11,7 +11,8 @@
 // the walk: the word that reached it is the shortest in exactly one of the
 // two languages, and of those the first in byte order, since the walk
 // finds the pairs of each length in the order of their words. Memory grows
-// with the pairs visited only: each costs about 20 bytes.
+// with the pairs visited only: each costs at most 80 bytes (its place in
+// the order, where it came from, and two to four slots of a hash table).
 //
 // It also walks one word through one side, giving its path and whether it
 // is accepted.
