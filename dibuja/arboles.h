@@ -11,13 +11,21 @@
 
 #include <string>
 
+#include "basic.h"
 #include "scan.h"
 #include "tulvo.h"
 
 namespace dibuja {
 
-// Reads every word of `fichero` as tulvo does, analyses each one and draws
-// them all. Needs nothing set up; uses g as tulvo does.
+// Reads every word of `fichero` as tulvo does, analyses each one and
+// writes the drawing of them all to `salida` as it is made, one tree at a
+// time, so that it holds no more than tulvo does: the text, and the tree
+// of one expression. Every expression is analysed before the first byte is
+// written, so that running out of memory (std::bad_alloc) writes nothing.
+// Needs nothing set up; uses g as tulvo does.
+void dibuja_arboles(scan::entrada& fichero, basic::salida& salida);
+
+// The same drawing, whole, in memory.
 std::string dibuja_arboles(scan::entrada& fichero);
 
 }  // namespace dibuja
