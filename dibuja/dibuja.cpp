@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         switch (g.dibujo) {
           case modo::AUTOMATA: dibujo = dibuja::dibuja_fichero(fichero, false); break;
           case modo::CLASES: dibujo = dibuja::dibuja_fichero(fichero, true); break;
-          case modo::ARBOL: dibujo = dibuja::dibuja_arboles(fichero); break;
+          case modo::ARBOL: dibuja::dibuja_arboles(fichero, consola); break;  // written as it is drawn
           case modo::THOMPSON: dibujo = dibuja::dibuja_thompson(fichero); break;
           case modo::SUBCONJUNTOS: dibujo = dibuja::dibuja_subconjuntos(fichero); break;
           case modo::DERIVACION: dibujo = dibuja::dibuja_derivacion(fichero, g.palabra); break;
