@@ -189,29 +189,154 @@ for senal in default ignored; do
   rm -f sitio/*
 done
 
-# A signal that ends the run while a large result is being written: sent
-# once the new file is there, which is until the rename; tried again if the
-# run was too quick. The run starts with the signal at its default action
-# (a background job of a script starts with SIGINT ignored, and a signal
-# ignored from the start stays ignored).
-cadena 1000000 >grande_cadena.DFA
-for par in TERM:143 INT:130 HUP:129; do
-  senal=${par%:*} esperado=${par#*:}
-  for intento in 1 2 3; do
-    cp a.DFA sitio/viejo.DFA
-    env --default-signal="$senal" "$minimizar" grande_cadena.DFA sitio/viejo.DFA >/dev/null &
-    pid=$!
-    while kill -0 $pid 2>/dev/null && ! compgen -G 'sitio/.viejo.DFA.*' >/dev/null; do :; done
-    kill -"$senal" $pid 2>/dev/null
-    wait $pid 2>/dev/null  # the shell would report the signal
-    estado=$?
-    cmp -s sitio/viejo.DFA a.DFA && break  # otherwise the run ended before the signal
+# The completion of the new file, stopped or made to fail by a library
+# preloaded into minimizar (FALLA_LLAMADAS, built with the tests): stopped
+# at its fsync, the run is reached by a signal, a kill or a move while the
+# new file is complete but not yet in place. Each case runs with the
+# unnamed new file the system offers (Linux) and with a named one, as on
+# other systems (FALLA=tmpfile).
+preload=${FALLA_LLAMADAS:-}
+asan=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0  # the library comes before the sanitizers' own
+cadena 200000 >grande_cadena.DFA
+"$minimizar" grande_cadena.DFA referencia.DFA
+parado() {  # waits until process $1 is stopped; false if it ends first
+  local linea
+  while read -r linea 2>/dev/null <"/proc/$1/stat"; do
+    linea=${linea##*) }
+    case ${linea%% *} in T | t) return 0 ;; Z | X) return 1 ;; esac
+    sleep 0.01
   done
-  [ $estado = "$esperado" ] || echo "  status: expected $esperado, got $estado"
-  cuenta "$([ $estado = "$esperado" ] && echo 1)" "SIG$senal during the write ends the run as SIG$senal does"
-  intacto "SIG$senal during the write" sitio/viejo.DFA a.DFA viejo.DFA
-  rm -f sitio/* sitio/.??*  # a new file left behind spoils no later case
+  return 1
+}
+# en_fsync MODE SIGNAL|- command...: starts the command in the background
+# (SIGNAL at its default action; - keeps the dispositions), stopped at its
+# fsync, with the new file unnamed or named (MODE); sets pid.
+en_fsync() {
+  local modo=$1 senal=$2 falla=
+  shift 2
+  local opciones=()
+  [ "$senal" != - ] && opciones=(--default-signal="$senal")
+  [ "$modo" = named ] && falla=tmpfile
+  (ulimit -c 0; exec env "${opciones[@]}" LD_PRELOAD="$preload" ASAN_OPTIONS="$asan" PARA=fsync FALLA="$falla" "$@") \
+    >/dev/null 2>&1 &
+  pid=$!
+}
+# con_fallos MODE CALLS command...: runs the command with CALLS failing.
+con_fallos() {
+  local modo=$1 falla=$2
+  shift 2
+  [ "$modo" = named ] && falla=$falla,tmpfile
+  env LD_PRELOAD="$preload" ASAN_OPTIONS="$asan" FALLA="$falla" "$@"
+}
+if [ -z "$preload" ] || [ ! -e "$preload" ]; then
+  echo "FAILED: FALLA_LLAMADAS does not name the preloaded library"; fallidos=$((fallidos + 1))
+else
+  for modo in unnamed named; do
+    # Every signal whose default action ends the process: the run ends as
+    # the signal does, and the old file stays with nothing beside it.
+    for par in TERM:143 INT:130 HUP:129 QUIT:131 USR1:138 USR2:140 ALRM:142 VTALRM:154 PROF:155 XCPU:152 PIPE:141; do
+      senal=${par%:*} esperado=${par#*:}
+      cp a.DFA sitio/viejo.DFA
+      en_fsync $modo "$senal" "$minimizar" grande_cadena.DFA sitio/viejo.DFA
+      parado $pid || echo "  did not stop at its fsync"
+      kill -"$senal" $pid 2>/dev/null
+      kill -CONT $pid 2>/dev/null
+      wait $pid 2>/dev/null  # the shell would report the signal
+      estado=$?
+      [ $estado = "$esperado" ] || echo "  status: expected $esperado, got $estado"
+      cuenta "$([ $estado = "$esperado" ] && echo 1)" "SIG$senal during the write ends the run as SIG$senal does ($modo)"
+      intacto "SIG$senal during the write ($modo)" sitio/viejo.DFA a.DFA viejo.DFA
+      rm -f sitio/* sitio/.??*  # a new file left behind spoils no later case
+    done
+
+    # Started with SIGHUP and SIGINT ignored (nohup, a background job),
+    # the run keeps them ignored and completes the write.
+    cp a.DFA sitio/viejo.DFA
+    trap '' HUP INT
+    en_fsync $modo - "$minimizar" grande_cadena.DFA sitio/viejo.DFA
+    trap - HUP INT
+    parado $pid || echo "  did not stop at its fsync"
+    kill -HUP $pid 2>/dev/null
+    kill -INT $pid 2>/dev/null
+    kill -CONT $pid 2>/dev/null
+    wait $pid
+    estado=$?
+    cuenta "$([ $estado = 0 ] && echo 1)" "SIGHUP and SIGINT ignored from the start stay ignored ($modo, status $estado)"
+    intacto "SIGHUP and SIGINT ignored: the write completes ($modo)" sitio/viejo.DFA referencia.DFA viejo.DFA
+    rm -f sitio/* sitio/.??*
+
+    # The folder renamed during the write: the file takes its place in the
+    # folder where it now is, and nothing else is left.
+    mkdir dd2
+    cp a.DFA dd2/o
+    en_fsync $modo - "$minimizar" grande_cadena.DFA dd2/o
+    parado $pid || echo "  did not stop at its fsync"
+    mv dd2 dd2movido
+    kill -CONT $pid 2>/dev/null
+    wait $pid
+    estado=$?
+    cuenta "$([ $estado = 0 ] && [ ! -e dd2 ] && echo 1)" "folder renamed during the write ($modo, status $estado)"
+    intacto "folder renamed during the write: the file in its new place ($modo)" dd2movido/o referencia.DFA o
+    rm -rf dd2 dd2movido
+
+    # fsync, close, rename or link failing: 254, the old file as it was,
+    # no new name created, nothing beside them.
+    for llamada in fsync close rename link; do
+      [ $modo = named ] && [ $llamada = link ] && continue  # a named new file is never linked
+      cp a.DFA sitio/viejo.DFA
+      printf 'Error: Imposible escribir el fichero sitio/viejo.DFA' >escribir.txt
+      espera "$llamada fails, old file ($modo)" 254 escribir.txt - -- con_fallos $modo $llamada "$minimizar" a.DFA sitio/viejo.DFA
+      intacto "$llamada fails: old file kept ($modo)" sitio/viejo.DFA a.DFA viejo.DFA
+      [ $modo = unnamed ] && [ $llamada = rename ] && continue  # an unnamed file takes a new name by a link
+      printf 'Error: Imposible escribir el fichero sitio/nuevo.DFA' >escribir.txt
+      espera "$llamada fails, new name ($modo)" 254 escribir.txt - -- con_fallos $modo $llamada "$minimizar" a.DFA sitio/nuevo.DFA
+      intacto "$llamada fails: no new file ($modo)" sitio/viejo.DFA a.DFA viejo.DFA
+      rm -f sitio/* sitio/.??*
+    done
+  done
+
+  # Killed outright (SIGKILL) while the new file is written: where the new
+  # file has no name until it is complete, nothing is left.
+  case $(uname -s):$(stat -f -c %T .) in
+    Linux:ext2/ext3 | Linux:xfs | Linux:btrfs | Linux:tmpfs)
+      cp a.DFA sitio/viejo.DFA
+      en_fsync unnamed - "$minimizar" grande_cadena.DFA sitio/viejo.DFA
+      parado $pid || echo "  did not stop at its fsync"
+      kill -KILL $pid
+      wait $pid 2>/dev/null
+      intacto "SIGKILL during the write leaves nothing" sitio/viejo.DFA a.DFA viejo.DFA
+      rm -f sitio/* sitio/.??*
+      ;;
+  esac
+fi
+
+# A chain of symbolic links of any length: the file at its end is
+# replaced, or the run fails with 254 and touches nothing; it is never
+# written in place. Under a size limit the write fails and the file keeps
+# its text; without one it is replaced and the links stay links. A loop
+# is refused.
+mkdir cadena_enlaces
+printf 'OLD\n' >viejo.txt
+for largo in 39 40 41 60; do
+  rm -f cadena_enlaces/*
+  cp viejo.txt cadena_enlaces/t
+  anterior=t
+  for ((i = 1; i <= largo; i++)); do ln -s $anterior cadena_enlaces/l$i; anterior=l$i; done
+  printf 'Error: Imposible escribir el fichero cadena_enlaces/l%d' "$largo" >escribir.txt
+  espera "chain of $largo links, size limit" 254 escribir.txt - -- limitado "$minimizar" grande_cadena.DFA cadena_enlaces/l$largo
+  cuenta "$(cmp -s cadena_enlaces/t viejo.txt && [ "$(ls -A cadena_enlaces | wc -l)" = $((largo + 1)) ] && echo 1)" \
+    "chain of $largo links, size limit: the file kept, nothing beside it"
+  espera "chain of $largo links" 0 /dev/null - -- "$minimizar" a.DFA cadena_enlaces/l$largo
+  cuenta "$(cmp -s cadena_enlaces/t esperado.DFA && [ -L cadena_enlaces/l$largo ] && [ "$(ls -A cadena_enlaces | wc -l)" = $((largo + 1)) ] && echo 1)" \
+    "chain of $largo links: the file at its end replaced"
 done
+rm -f cadena_enlaces/*
+ln -s b cadena_enlaces/a
+ln -s a cadena_enlaces/b
+printf 'Error: Imposible abrir el fichero cadena_enlaces/a' >abrir.txt
+espera "a loop of links" 254 abrir.txt - -- "$minimizar" a.DFA cadena_enlaces/a
+cuenta "$([ "$(ls -A cadena_enlaces | tr '\n' ' ')" = "a b " ] && echo 1)" "a loop of links: nothing created"
+rm -rf cadena_enlaces
 
 # A full disk, where the run may make one (as root): a small file system
 # in a mount namespace of its own, so nothing outside sees it. First about
@@ -269,6 +394,40 @@ cat sitio/tubo >de_fifo_salida.DFA &
 estado=$?
 wait
 cuenta "$([ $estado = 0 ] && [ -p sitio/tubo ] && cmp -s de_fifo_salida.DFA esperado.DFA && echo 1)" "output to a FIFO"
+rm -f sitio/*
+
+# A name that designates one of the run's open descriptors is written
+# through that descriptor, in place, at its offset: what the shell wrote
+# before and after stays, whether it appends (>>) or not (>). A descriptor
+# open for reading only is not written, and its file stays as it was.
+printf 'HEADER\n' >cabecera.txt
+{ cat cabecera.txt esperado.DFA; } >con_cabecera.txt
+{ printf 'before\n'; cat esperado.DFA; printf 'after\n'; } >entre.txt
+ln -s /dev/stdout sitio/a_stdout
+ln -s /proc/self/fd/3 sitio/a_fd3
+ln -s a_stdout sitio/a_enlace
+for nombre in /dev/stdout /dev/stderr /dev/fd/3 /proc/self/fd/3 sitio/a_stdout sitio/a_fd3 sitio/a_enlace; do
+  cp cabecera.txt registro.txt
+  case $nombre in
+    */stderr) "$minimizar" a.DFA "$nombre" 2>>registro.txt ;;
+    *fd3 | */fd/3) "$minimizar" a.DFA "$nombre" 3>>registro.txt ;;
+    *) "$minimizar" a.DFA "$nombre" >>registro.txt ;;
+  esac
+  estado=$?
+  cuenta "$([ $estado = 0 ] && cmp -s registro.txt con_cabecera.txt && echo 1)" "$nombre appended to ($estado)"
+  case $nombre in
+    */stderr) { printf 'before\n'; "$minimizar" a.DFA "$nombre"; printf 'after\n'; } 2>registro.txt >&2 ;;
+    *fd3 | */fd/3) { printf 'before\n'; "$minimizar" a.DFA "$nombre"; printf 'after\n'; } 3>registro.txt >&3 ;;
+    *) { printf 'before\n'; "$minimizar" a.DFA "$nombre"; printf 'after\n'; } >registro.txt ;;
+  esac
+  cuenta "$(cmp -s registro.txt entre.txt && echo 1)" "$nombre written between the shell's lines"
+done
+[ -L sitio/a_stdout ] && [ -L sitio/a_fd3 ] && [ -L sitio/a_enlace ]
+cuenta "$([ $? = 0 ] && echo 1)" "links to descriptors stay links"
+cp a.DFA solo_lectura.DFA
+printf 'Error: Imposible abrir el fichero /dev/fd/3' >abrir.txt
+espera "a descriptor open for reading only" 254 abrir.txt - -- bash -c '"$0" a.DFA /dev/fd/3 3<solo_lectura.DFA' "$minimizar"
+cuenta "$(cmp -s solo_lectura.DFA a.DFA && echo 1)" "a descriptor open for reading only: its file kept"
 rm -f sitio/*
 
 # A file that could be written in place, in a folder that takes no new
