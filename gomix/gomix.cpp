@@ -1,6 +1,8 @@
 // gomix: the report of the sets and the program's phases under main.
 #include "gomix.h"
+
 #include "ll1.h"
+#include "pasos.h"
 
 #include <algorithm>
 #include <cassert>
@@ -69,6 +71,10 @@ constexpr std::string_view ayuda =
     "  --version  muestra la versi\xA2" "n\n"
     "\n"
     "Opciones delante del fichero:\n"
+    "  --pasos                    tras los conjuntos, el c\xA0" "lculo paso a paso: los\n"
+    "                             barridos de anulables, las pasadas de First, la\n"
+    "                             recogida y los turnos de Follow (va delante de\n"
+    "                             las dem\xA0" "s opciones)\n"
     "  --tabla                    tras los conjuntos, la predicci\xA2" "n de cada\n"
     "                             alternativa, la tabla LL(1), cada conflicto con su\n"
     "                             causa y si la gram\xA0" "tica es LL(1)\n"
@@ -99,6 +105,9 @@ int main(int argc, char** argv) {
   g = {};
   if (basic::ayuda_o_version(argc, argv, "gomix", ayuda)) return 0;
 
+  // --pasos, first: the computation told step by step after the rest (pasos.h).
+  const bool pasos = quita_opcion_pasos(argc, argv);
+
   // The LL(1) options (ll1.h).
   peticion_ll1 ll1;
   if (!quita_opciones_ll1(argc, argv, ll1)) {
@@ -120,8 +129,13 @@ int main(int argc, char** argv) {
     g.gram = LeeGram(fichero, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
   }
 
-  if (ll1.tabla || ll1.analiza) return ejecuta_ll1(ll1);
+  if (ll1.tabla || ll1.analiza) {
+    const int estado = ejecuta_ll1(ll1);
+    if (pasos) imprime_pasos();
+    return estado;
+  }
   calcula_e_imprime();
+  if (pasos) imprime_pasos();
   return 0;
 }
 
