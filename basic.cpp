@@ -233,10 +233,18 @@ void memory_error() {
   termina(255);
 }
 
+void escribe_nombre(salida& s, std::string_view nombre) {
+  // In code page 437 the bytes already go as they are.
+  if (s.forma() == ::texto::forma::CP437_CRLF)
+    s.escribe(nombre);
+  else
+    s.escribe_crudo(nombre);
+}
+
 void error_fichero(std::string_view filename) {
   salida& s = consola();
   s.escribe("Error: Imposible abrir el fichero ");
-  s.escribe(filename);
+  escribe_nombre(s, filename);
   termina(254);
 }
 

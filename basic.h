@@ -110,6 +110,10 @@ struct fin_programa {
   int estado;  // exit status, 0..255
 };
 
+// Writes a file's name on `s` as the user's bytes, as it came: never
+// converted as code page 437 text on a UTF-8 console.
+void escribe_nombre(salida& s, std::string_view nombre);
+
 [[noreturn]] void error(std::string_view mensaje);           // "Error: %s\n", 255
 [[noreturn]] void memory_error();                            // "Imposible alojar memoria.", 255
 [[noreturn]] void error_fichero(std::string_view filename);  // "Error: Imposible abrir el fichero %s", 254

@@ -73,7 +73,7 @@ void lee_operando(const char* nombre, operando& o) {
   basic::salida& consola = basic::consola();
   std::string palabra;
   if (!construye::lee_expresion(fichero, palabra)) {
-    consola.escribe(nombre);
+    basic::escribe_nombre(consola, nombre);
     // clang-format off
     consola.escribe(": el fichero tiene m\xA0" "s de una expresi\xA2" "n.\n");
     // clang-format on
@@ -82,7 +82,7 @@ void lee_operando(const char* nombre, operando& o) {
   if (tulvo::g.first_t == nullptr) tulvo::crea_first_t();
   tulvo::analizar(palabra);
   if (tulvo::g.flag_error != 0) {
-    consola.escribe(nombre);
+    basic::escribe_nombre(consola, nombre);
     // clang-format off
     consola.escribe(": expresi\xA2" "n ");
     // clang-format on
@@ -97,7 +97,7 @@ void lee_operando(const char* nombre, operando& o) {
       construye::subconjuntos(construye::thompson(tulvo::g.raiz), construye::alfabeto(expresion), g.limite, d);
   tulvo::g.nodos.clear();
   if (r != construye::resultado::HECHO) {
-    consola.escribe(nombre);
+    basic::escribe_nombre(consola, nombre);
     consola.escribe(": ");
     construye::informa_limite(r, g.limite);
     basic::termina(4);
@@ -174,7 +174,7 @@ bool lee_argumentos(int argc, char** argv, const char* nombres[2], bool& limite_
 
 void escribe_lado(const operando& o, const std::string& palabra, basic::salida& s) {
   const recorrido r = recorre(o.automata, palabra);
-  s.escribe(o.nombre);
+  basic::escribe_nombre(s, o.nombre);
   s.escribe(": ");
   escribe_recorrido(r, palabra, s);
   s.escribe(r.acepta ? ", acepta\n" : ", rechaza\n");
@@ -214,9 +214,9 @@ int main(int argc, char** argv) {
   const diferencia d = compara(g.primero.automata, g.segundo.automata);
   if (d.equivalentes) {
     consola.escribe("Equivalentes: ");
-    consola.escribe(g.primero.nombre);
+    basic::escribe_nombre(consola, g.primero.nombre);
     consola.escribe(" y ");
-    consola.escribe(g.segundo.nombre);
+    basic::escribe_nombre(consola, g.segundo.nombre);
     consola.escribe(" aceptan el mismo lenguaje.\n");
     return 0;
   }
@@ -234,9 +234,9 @@ int main(int argc, char** argv) {
   // clang-format off
   consola.escribe(" est\xA0" " en el lenguaje de ");
   // clang-format on
-  consola.escribe(si.nombre);
+  basic::escribe_nombre(consola, si.nombre);
   consola.escribe(" y no en el de ");
-  consola.escribe(no.nombre);
+  basic::escribe_nombre(consola, no.nombre);
   consola.escribe(".\n");
   escribe_lado(g.primero, d.palabra, consola);
   escribe_lado(g.segundo, d.palabra, consola);

@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
   minimo::salvar_DFA(automata, *salida);
   if (!salida->cierra()) {
     consola.escribe("Error: Imposible escribir el fichero ");
-    consola.escribe(nombre_salida);
+    basic::escribe_nombre(consola, nombre_salida);
     basic::termina(254);
   }
   return 0;

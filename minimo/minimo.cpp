@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
   salvar_DFA(g.DFAmin, *fichero);
   if (!fichero->cierra()) {
     consola.escribe("Error: Imposible escribir el fichero ");
-    consola.escribe(nombre_salida);
+    basic::escribe_nombre(consola, nombre_salida);
     basic::termina(254);
   }
   return 0;

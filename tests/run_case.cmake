@@ -34,7 +34,7 @@ endif()
 
 set(argumentos)
 if(EXISTS ${CASO}/args)
-  file(STRINGS ${CASO}/args argumentos)
+  file(STRINGS ${CASO}/args argumentos ENCODING UTF-8)  # a file name may be UTF-8
 endif()
 set(entrada /dev/null)
 if(EXISTS ${CASO}/stdin)
