@@ -102,7 +102,7 @@ void escribe_mensajes(const std::string& mensajes) noexcept try {
     basic::salida errores(stderr);
     errores.cambia_forma(::texto::forma_de(STDERR_FILENO));
     errores.escribe("Error: Imposible abrir el fichero ");
-    errores.escribe_crudo(nombre);
+    basic::escribe_nombre(errores, nombre);
     errores.vacia();
   } catch (...) {
   }
