@@ -16,7 +16,7 @@
 
 const ajustes_dibujo = {
   plazo: 5000,  // milliseconds a layout may take before its place gives up
-  limites: {automata: 300, arboles: 2000},  // nodes and edges together, laid out at once
+  limites: {automata: 200, arboles: 2000},  // nodes and edges together, laid out at once
 };
 
 // A worker with Graphviz that lays out one drawing at a time.

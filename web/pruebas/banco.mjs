@@ -1,6 +1,19 @@
-// Benchmark of the page (it measures and prints; it asserts nothing): the
-// time to minimize a random automaton and show the result in the page,
-// against the console minimizar on the same file, for 10^4 and 10^5 states.
+// Benchmark of the page (it measures and prints; it asserts nothing).
+//
+// 1. The time to minimize a random automaton and show the result in the
+//    page, against the console minimizar on the same file, for 10^4 and
+//    10^5 states.
+// 2. Graphviz's layout time in the page's drawing worker, by the size of
+//    the drawing (nodes and edges), for the shapes the page draws: random
+//    automata on two and three symbols, with and without their classes,
+//    cycles, chains and expression trees. The page's drawing limits come
+//    from this table: what lays out here in about a quarter of a second,
+//    which a phone, some four times slower, takes about a second over.
+// 3. The longest wait between two frames, from the click to a second after
+//    the result is shown, for large inputs: a megabyte of short
+//    expressions pasted, and a 10^6-state automaton opened as a file; and
+//    the page's JavaScript memory with that result shown and once a small
+//    input's result has replaced it.
 //
 //   node banco.mjs --sitio DIR --programas DIR [--veces N]
 //
@@ -71,7 +84,11 @@ async function en_pagina(pagina) {
     // A frame callback runs before that frame's layout and paint; a task
     // queued from it runs after them.
     await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-    return [performance.now() - inicio, hueco];
+    const tiempo = performance.now() - inicio;
+    // The drawings follow the text: they are not counted, but the next
+    // measure waits for them.
+    while (panel.dataset.dibujos !== 'hechos') await new Promise((r) => setTimeout(r, 5));
+    return [tiempo, hueco];
   });
 }
 
@@ -88,6 +105,168 @@ async function en_nucleo(pagina) {
   });
 }
 
+// --- 2. Layout times.
+function dot_nativo(argumentos, nombre, texto) {
+  const fichero = path.join(temporal, nombre);
+  fs.writeFileSync(fichero, texto);
+  const r = spawnSync(path.resolve(opciones.programas, 'dibuja'), [...argumentos, fichero], {maxBuffer: 1 << 30});
+  if (r.status !== 0) throw new Error(`dibuja ended with ${r.status}`);
+  return r.stdout.toString('utf8');
+}
+
+// Nodes and edges as the page counts them (trabajador.js).
+function tamano_del_dibujo(dot) {
+  let nodos = 0;
+  let aristas = 0;
+  for (const linea of dot.split('\n')) {
+    if (linea.includes(' -> ')) {
+      if (!linea.trimStart().startsWith('inicio ')) aristas++;
+    } else if (/^\s*\d+[ ;]/.test(linea)) nodos++;
+  }
+  return {nodos, aristas};
+}
+
+function aleatorio_de(estados, simbolos) {
+  let semilla = 777;
+  const azar = (n) => {
+    semilla = (semilla * 1103515245 + 12345) % 2147483648;
+    return semilla % n;
+  };
+  const lineas = [`${estados} 0`];
+  for (let s = 0; s < estados; s++) {
+    const trans = [...'abc'.slice(0, simbolos)].map((c) => `${c} ${azar(estados)}`).join(' ');
+    lineas.push(`${s} ${azar(3) === 0 ? 1 : 0} ${simbolos} ${trans}`);
+  }
+  return lineas.join('\n') + '\n';
+}
+
+const ciclo = (n, cada) => [`${n} 0`, ...Array.from({length: n}, (_, k) => `${k} ${k % cada === 0 ? 1 : 0} 1 a ${(k + 1) % n}`)]
+    .join('\n') + '\n';
+
+function dibujos_a_medir() {
+  const lista = [];
+  for (const [simbolos, tamanos] of [[2, [25, 50, 75, 100, 125, 150, 200]], [3, [25, 50, 75, 100]]]) {
+    for (const n of tamanos) {
+      const texto = aleatorio_de(n, simbolos);
+      lista.push([`random, ${simbolos} symbols, ${n} states`, dot_nativo([], 'a.DFA', texto)]);
+      lista.push([`  the same with its classes`, dot_nativo(['--clases'], 'a.DFA', texto)]);
+    }
+  }
+  for (const [n, cada] of [[100, 4], [200, 4], [150, 150], [300, 300]]) {
+    lista.push([`cycle of ${n} states, ${cada} classes, with them`, dot_nativo(['--clases'], 'a.DFA', ciclo(n, cada))]);
+  }
+  for (const palabras of [25, 50, 100, 200]) {
+    const texto = Array.from({length: palabras}, (_, i) => '(a|b)*ab'.repeat(1 + i % 3)).join(' ');
+    lista.push([`trees of ${palabras} expressions`, dot_nativo(['--arbol'], 'e.IN', texto)]);
+  }
+  return lista;
+}
+
+// The layout time of each drawing in one of the page's drawing workers
+// (started beforehand), the median of `veces` layouts.
+async function mide_dibujos(pagina) {
+  console.log('\nGraphviz layout in the page\'s drawing worker (median of ' + veces + '):');
+  await pagina.evaluate(async () => {
+    window.banco_dibujante = new dibujante();  // the page's own class
+    await window.banco_dibujante.dibuja('digraph { a -> b }');
+  });
+  for (const [nombre, dot] of dibujos_a_medir()) {
+    const {nodos, aristas} = tamano_del_dibujo(dot);
+    const tiempos = [];
+    for (let i = 0; i < veces; i++) {
+      tiempos.push(await pagina.evaluate(async (d) => {
+        const inicio = performance.now();
+        await window.banco_dibujante.dibuja(d);
+        return performance.now() - inicio;
+      }, dot));
+    }
+    console.log(`  ${nombre.padEnd(44)} ${String(nodos).padStart(5)} nodes ${String(aristas).padStart(5)} edges ` +
+                `${String(nodos + aristas).padStart(5)} in all: ${mediana(tiempos).toFixed(0).padStart(6)} ms`);
+  }
+}
+
+// --- 3. Large inputs: the longest frame gap and the memory kept.
+// Runs `accion` in the page and gives the longest gap between two frames
+// from then until a second after the panel's run has ended.
+async function hueco_mayor(pagina, panel, accion, ...argumentos) {
+  await pagina.evaluate((p) => {
+    const s = document.getElementById(p);
+    s.dataset.corrida = '';
+    window.banco_hueco = 0;
+    let ultimo = performance.now();
+    let fin = Infinity;
+    const marca = (t) => {
+      window.banco_hueco = Math.max(window.banco_hueco, t - ultimo);
+      ultimo = t;
+      if (fin === Infinity && ['terminada', 'fallida'].includes(s.dataset.corrida)) fin = t + 1000;
+      if (t < fin) requestAnimationFrame(marca);
+      else window.banco_listo = true;
+    };
+    window.banco_listo = false;
+    requestAnimationFrame(marca);
+  }, panel);
+  const inicio = Date.now();
+  await accion(...argumentos);
+  await pagina.waitForFunction(() => window.banco_listo, {timeout: 600000, polling: 100});
+  return {hueco: await pagina.evaluate(() => window.banco_hueco), total: Date.now() - inicio};
+}
+
+async function memoria_js(pagina) {
+  const cdp = await pagina.createCDPSession();
+  await cdp.send('HeapProfiler.collectGarbage');
+  const {usedSize} = await cdp.send('Runtime.getHeapUsage');
+  await cdp.detach();
+  return usedSize / 2 ** 20;
+}
+
+async function mide_grandes(pagina) {
+  console.log('\nLarge inputs: the longest gap between frames, from the click to a second after the result:');
+  await pagina.click('#pestana-expresiones');
+  const palabras = [];
+  let semilla = 1;
+  for (let largo = 0; largo < 1 << 20;) {
+    semilla = (semilla * 1103515245 + 12345) % 2147483648;
+    const palabra = 'ab|*()'.slice(semilla % 3, semilla % 3 + 1 + (semilla >> 8) % 5);
+    palabras.push(palabra);
+    largo += palabra.length + 1;
+  }
+  const pegado = palabras.join(' ');
+  const antes = await memoria_js(pagina);
+  // The paste itself, the browser's own work on its text box, is measured
+  // apart: from the end of its frame on, the page's.
+  const pegar = await pagina.evaluate(async (t) => {
+    const area = document.querySelector('#expresiones textarea');
+    const inicio = performance.now();
+    area.value = t;
+    area.dispatchEvent(new Event('input', {bubbles: true}));
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    return performance.now() - inicio;
+  }, pegado);
+  const r = await hueco_mayor(pagina, 'expresiones', () => pagina.evaluate(() => {
+    document.querySelector('#expresiones .ejecuta').click();
+  }));
+  const con = await memoria_js(pagina);
+  console.log(`  1 MB of short expressions pasted (${palabras.length} expressions): the paste's frame ` +
+              `${pegar.toFixed(0)} ms; then the longest gap ${r.hueco.toFixed(0)} ms, ` +
+              `${(r.total / 1000).toFixed(1)} s to the result and a second more`);
+  await hueco_mayor(pagina, 'expresiones', () => pagina.evaluate(() => {
+    const area = document.querySelector('#expresiones textarea');
+    area.value = 'ab a)';
+    area.dispatchEvent(new Event('input', {bubbles: true}));
+    document.querySelector('#expresiones .ejecuta').click();
+  }));
+  const despues = await memoria_js(pagina);
+  console.log(`  the page's JavaScript memory: ${antes.toFixed(1)} MB before, ${con.toFixed(1)} MB with that result ` +
+              `shown, ${despues.toFixed(1)} MB once a small input's result replaced it`);
+  await pagina.click('#pestana-automatas');
+  const fichero = path.join(temporal, 'millon.DFA');
+  fs.writeFileSync(fichero, automata(1e6));
+  const control = await pagina.$('#automatas input[type=file]');
+  const g = await hueco_mayor(pagina, 'automatas', () => control.uploadFile(fichero));
+  console.log(`  a 10^6-state automaton (${(fs.statSync(fichero).size / 2 ** 20).toFixed(1)} MB) opened as a file: ` +
+              `longest gap ${g.hueco.toFixed(0)} ms, ${(g.total / 1000).toFixed(1)} s to the result and a second more`);
+}
+
 const servidor = await sirve(opciones.sitio);
 const navegador = await arranca_navegador(temporal);
 try {
@@ -99,7 +278,7 @@ try {
     const control = await pagina.$('#automatas input[type=file]');
     await pagina.evaluate(() => { document.getElementById('automatas').dataset.corrida = ''; });
     await control.uploadFile(fichero);  // opening the file runs it once: a warm-up
-    await pagina.waitForFunction(() => document.getElementById('automatas').dataset.corrida === 'terminada',
+    await pagina.waitForFunction(() => document.getElementById('automatas').dataset.dibujos === 'hechos',
                                  {timeout: 300000});
     const tiempos = {pagina: [], consola: [], huecos: [], nucleo: []};
     for (let i = 0; i < veces; i++) {
@@ -115,6 +294,8 @@ try {
                 `core / console = ${(n / c).toFixed(2)}; longest gap between frames while the worker computes ` +
                 `${mediana(tiempos.huecos).toFixed(1)} ms`);
   }
+  await mide_dibujos(pagina);
+  await mide_grandes(pagina);
 } finally {
   await navegador.close();
   servidor.cierra();

@@ -217,7 +217,7 @@ const primer_numero = (bytes) => Number(/^\s*(\d+)/.exec(bytes.toString('latin1'
 // The drawings the page lays out at once: at most this many nodes and
 // edges together (an automaton's states and transitions, a tree's nodes
 // and branches), from inputs of at most 256 KiB.
-const limites_dibujo = {automatas: 300, expresiones: 2000};
+const limites_dibujo = {automatas: 200, expresiones: 2000};
 const maximo_para_dibujar = 256 * 1024;
 
 // The size of a drawing by the console dibuja: its numbered nodes and its
@@ -356,13 +356,13 @@ function aleatorio(n) {
 
 // Above the drawing limits the page still shows the text, and offers each
 // drawing too large instead of laying it out: an automaton's states and
-// transitions together at most 300, a tree's nodes and branches 2,000.
+// transitions together at most 200, a tree's nodes and branches 2,000.
 async function prueba_limites(pagina) {
   const palabras = (n) => Array(n).fill('a'.repeat(20)).join(' ');  // 39 nodes and 38 branches each
   const entradas = [
-    ['automatas', '150 states and 150 transitions', ciclo(150), 'dibujado dibujado', []],
-    ['automatas', '151 states and 151 transitions', ciclo(151), 'aplazado aplazado',
-     Array(2).fill('Sin dibujar: 151 estados y 151 transiciones. La página dibuja sola hasta 300 entre estados y ' +
+    ['automatas', '100 states and 100 transitions', ciclo(100), 'dibujado dibujado', []],
+    ['automatas', '101 states and 101 transitions', ciclo(101), 'aplazado aplazado',
+     Array(2).fill('Sin dibujar: 101 estados y 101 transiciones. La página dibuja sola hasta 200 entre estados y ' +
                    'transiciones.')],
     ['expresiones', '1,925 nodes and branches', palabras(25), 'dibujado', []],
     ['expresiones', '2,002 nodes and branches', palabras(26), 'aplazado',
@@ -410,7 +410,7 @@ async function prueba_dibujos_grandes(pagina) {
           await pagina.$eval('#automatas figure.dibujo', (f) => f.dataset.estado));
   await pagina.click('#automatas figure.dibujo .detiene');
   compara('drawing anyway, stopped', 'aplazado: Dibujo detenido.\naplazado: Sin dibujar: 989 estados y 1975 ' +
-          'transiciones. La página dibuja sola hasta 300 entre estados y transiciones.', await figuras_de(pagina, 'automatas'));
+          'transiciones. La página dibuja sola hasta 200 entre estados y transiciones.', await figuras_de(pagina, 'automatas'));
   compara('drawing anyway, stopped: the text stays', 'terminada 0',
           await pagina.$eval('#automatas', (p) => `${p.dataset.corrida} ${p.dataset.estado}`));
 }
