@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -328,6 +329,72 @@ TEST(Entrada, UnreadableFilesAreRefused) {
   scan::entrada f;
   EXPECT_FALSE(scan::entrada::abre("/nonexistent/file", f));
   EXPECT_FALSE(scan::entrada::abre(".", f));  // a directory opens but cannot be read
+}
+
+TEST(Lugar, LinesAndColumnsOfTheTextCountFromOne) {
+  const std::string_view t = "ab\ncd\n\n\te";
+  EXPECT_EQ(scan::lugar_de(t, 0), (scan::lugar{1, 1}));
+  EXPECT_EQ(scan::lugar_de(t, 1), (scan::lugar{1, 2}));
+  EXPECT_EQ(scan::lugar_de(t, 2), (scan::lugar{1, 3}));  // the line end itself
+  EXPECT_EQ(scan::lugar_de(t, 3), (scan::lugar{2, 1}));
+  EXPECT_EQ(scan::lugar_de(t, 6), (scan::lugar{3, 1}));
+  EXPECT_EQ(scan::lugar_de(t, 8), (scan::lugar{4, 2}));    // a tab is one column
+  EXPECT_EQ(scan::lugar_de(t, 100), (scan::lugar{4, 3}));  // beyond the end: the end
+  // The text after the conventions: CRs take no column, a UTF-8 character
+  // is one code page 437 byte.
+  const scan::entrada f = scan::entrada::de_fichero("x\r\n\u00E9\u00E9y");
+  EXPECT_EQ(f.lugar_en(f.texto().find('y')), (scan::lugar{2, 3}));
+}
+
+TEST(Nota, NameAsItCameThenTheTextInTheConsolesForm) {
+  // clang-format off
+  const std::string que = "s\xA1" "mbolo \xAE" "b\xAF";
+  // clang-format on
+  EXPECT_EQ(scan::nota("caf\xC3\xA9.GRA", {4, 7}, que, texto::forma::CP437_CRLF), "caf\xC3\xA9.GRA:4:7: " + que);
+  EXPECT_EQ(scan::nota("caf\xC3\xA9.GRA", {4, 7}, que, texto::forma::UTF8_LF),
+            "caf\xC3\xA9.GRA:4:7: s\u00EDmbolo \u00AB"
+            "b\u00BB");
+  EXPECT_EQ(scan::muestra('a'), "\xAE"
+                                "a\xAF");
+  EXPECT_EQ(scan::muestra('\n'), "el fin de la l\xA1nea");
+  EXPECT_EQ(scan::muestra(1), "el byte 0x01");
+  EXPECT_EQ(scan::muestra(-1), "el fin del fichero");
+}
+
+// A UTF-8 file with characters outside code page 437 is read as its bytes,
+// as before, and noted once, when it is opened, with the first of them.
+TEST(Entrada, AUtf8FileOutsideTheCodePageIsNotedWhereItsFirstSuchCharacterIs) {
+  setenv(texto::variable_consola, "cp437", 1);
+  const std::string bytes = "6\r\na b\r\nS \u00C1 \u00CD\r\n";
+  const std::string nombre = testing::TempDir() + "acentos.GRA";
+  std::ofstream(nombre, std::ios::binary) << bytes;
+  scan::entrada f;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(scan::entrada::abre(nombre.c_str(), f));
+  std::string nota = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f.resto(), "6\na b\nS \u00C1 \u00CD\n");  // the bytes as they stand
+  EXPECT_FALSE(f.utf8());
+  EXPECT_EQ(f.ajeno(), U'\u00C1');
+  EXPECT_EQ(f.lugar_ajeno(), (scan::lugar{3, 3}));
+  EXPECT_EQ(nota, nombre + ":3:3: el fichero est\xA0 en UTF-8 pero tiene caracteres que los programas no pueden "
+                           "representar (no est\xA0n en el c\xA2"
+                           "digo 437); el primero es U+00C1\r\n");
+  setenv(texto::variable_consola, "utf8", 1);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(scan::entrada::abre(nombre.c_str(), f));
+  nota = testing::internal::GetCapturedStderr();
+  EXPECT_NE(nota.find(":3:3: el fichero est\u00E1 en UTF-8"), std::string::npos) << nota;
+  EXPECT_NE(nota.find("el primero es \u00AB\u00C1\u00BB (U+00C1)\n"), std::string::npos) << nota;
+  unsetenv(texto::variable_consola);
+  // A file of code page characters, or of no UTF-8, notes nothing.
+  for (const char* otro : {"S \u00E9\r\n", "S \xB5\r\n", "S\r\n"}) {
+    std::ofstream(nombre, std::ios::binary) << otro;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(scan::entrada::abre(nombre.c_str(), f));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(f.ajeno(), 0U);
+  }
+  std::remove(nombre.c_str());
 }
 
 TEST(Entrada, PushBackDeliversTheSameByteAgain) {

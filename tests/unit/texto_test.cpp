@@ -85,6 +85,81 @@ TEST(DesdeUtf8, ConvertsOnlyUtf8FilesOfCodePageCharacters) {
   }
 }
 
+// A lead byte must be followed by continuation bytes (10xxxxxx): a high
+// byte that is not one makes the file code page 437, even where taking it
+// as a continuation would give a character of the code page (C3 E9 would
+// be é; in code page 437 it is "├Θ").
+TEST(DesdeUtf8, AHighByteThatIsNoContinuationIsNoUtf8) {
+  // clang-format off
+  const char* const casos[] = {
+      "\xC3\xE9",                  // two bytes: the second a lead byte itself
+      "p\xC3\xE9rez \u00E9",        // the same among valid UTF-8
+      "\xC3\xC3\xA9",              // a lead byte before a whole character
+      "\xE2\x94\xE9", "\xE2\xE9\x94",  // three bytes: either continuation not one
+      "\xE2\x94\xC0\x80",          // three bytes whose third is a lead byte
+  };
+  // clang-format on
+  for (const char* c : casos) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(texto::desde_utf8(c), std::nullopt);
+    std::string en_sitio = c;
+    EXPECT_FALSE(texto::convierte_desde_utf8(en_sitio));
+    EXPECT_EQ(en_sitio, c);
+  }
+}
+
+// ASCII is passed over eight bytes at a time: the first non-ASCII
+// character may start at any offset of a word, and decides wherever it is.
+TEST(DesdeUtf8, TheFirstHighByteDecidesAtEveryOffsetOfAWord) {
+  for (std::size_t antes = 0; antes < 24; ++antes) {
+    for (std::size_t despues : {0U, 1U, 7U, 8U, 13U}) {
+      SCOPED_TRACE("ASCII before: " + std::to_string(antes) + ", after: " + std::to_string(despues));
+      const std::string a(antes, 'a');
+      const std::string b(despues, 'b');
+      // clang-format off
+      EXPECT_EQ(texto::desde_utf8(a + "\u00E9" + b), a + "\x82" + b);      // UTF-8: converted
+      EXPECT_EQ(texto::desde_utf8(a + "\u2500" + b), a + "\xC4" + b);      // three bytes
+      EXPECT_EQ(texto::desde_utf8(a + "\xA2" + b), std::nullopt);          // code page 437 stays
+      EXPECT_EQ(texto::desde_utf8(a + "\u00E9\xA2" + b), std::nullopt);    // UTF-8, then a stray byte
+      // clang-format on
+      EXPECT_EQ(texto::desde_utf8(a + b), std::nullopt);  // ASCII only
+    }
+  }
+}
+
+// A file that is UTF-8 but holds characters code page 437 lacks: the first
+// of them, for the note that says so.
+TEST(PrimerAjeno, FindsTheFirstCharacterOutsideTheCodePage) {
+  struct caso {
+    const char* nombre;
+    std::string bytes;
+    std::optional<texto::ajeno> esperado;
+  };
+  const caso casos[] = {
+      {"capital A acute", "S -> \u00C1 a\n", texto::ajeno{5, 2, 0xC1}},
+      {"after characters of the code page", "\u00E9\u03B5 \u20AC\u00C1", texto::ajeno{5, 3, 0x20AC}},
+      {"four bytes", "ab\U0001F600", texto::ajeno{2, 4, 0x1F600}},
+      {"after a mark: offsets in the file",
+       "\xEF\xBB\xBF"
+       "a\u00C1",
+       texto::ajeno{4, 2, 0xC1}},
+      {"after a long ASCII run", std::string(21, 'x') + "\u00CD", texto::ajeno{21, 2, 0xCD}},
+      {"only code page characters", "\u00E9\u03B5", std::nullopt},
+      {"ASCII", "abc", std::nullopt},
+      {"not UTF-8 after it", "\u00C1\xA2", std::nullopt},
+      {"not UTF-8 before it", "\xA2\u00C1", std::nullopt},
+      {"a surrogate", "\u00C1\xED\xA0\x80", std::nullopt},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+      {"overlong four bytes", "\xF0\x82\x82\xAC", std::nullopt},
+      {"no continuation", "\xC3\xE9\u00C1", std::nullopt},
+      {"truncated at the end", "\u00C1\xF0\x9F", std::nullopt},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(texto::primer_ajeno(c.bytes), c.esperado);
+  }
+}
+
 TEST(DesdeUtf8, UndoesAUtf8ForTheWholeCodePage) {
   std::string todos;
   for (int b = 0; b < 256; ++b) todos.push_back(static_cast<char>(b));
