@@ -125,7 +125,7 @@ void pon_inexistentes(std::string& dot, const automata& a) {
 // One cluster: its label "name = {s1, s2, ...}" and the node lines of its
 // states.
 void pon_cluster(std::string& dot, std::string_view id, std::string_view nombre, std::span<const std::int32_t> miembros,
-                 const std::vector<std::uint8_t>& marcas) {
+                 const std::vector<std::uint8_t>& marcas, bool marcado = false) {
   dot += "  subgraph cluster_";
   dot += id;
   dot += " {\n    label=\"";
@@ -138,14 +138,20 @@ void pon_cluster(std::string& dot, std::string_view id, std::string_view nombre,
   // Room inside the border for the labels of loops and of edges nearby.
   dot += "}\";\n    margin=14;\n";
   if (id == "sin_clase") dot += "    style=\"rounded,dashed\";\n    color=gray50;\n";
+  if (id == "fuera")
+    dot += "    style=\"rounded,dashed\";\n    color=gray50;\n    node [style=filled, fillcolor=gray90, color=gray50, "
+           "fontcolor=gray50];\n";
+  if (marcado) dot += "    style=\"rounded,filled,bold\";\n    fillcolor=lemonchiffon;\n    color=darkorange;\n";
   for (std::int32_t s : miembros)
     pon_estado(dot, static_cast<std::size_t>(s), marcas[static_cast<std::size_t>(s)], "    ");
   dot += "  }\n";
 }
 
 // The states grouped by blocks of p, in block order, then those in no block.
-void pon_clases(std::string& dot, const automata& a, const particion_final& p,
-                const std::vector<std::uint8_t>& marcas) {
+// With `rotulos`, the blocks are named "bloque i" and those it marks stand
+// out; without, they are the classes q0, q1, ...
+void pon_clases(std::string& dot, const automata& a, const particion_final& p, const std::vector<std::uint8_t>& marcas,
+                const rotulos_de_bloques* rotulos = nullptr) {
   // Members of block b at miembros[inicio[b]..inicio[b + 1]); the states in
   // no block last, as block num_bloques.
   const std::size_t num_bloques = p.num_bloques;
@@ -164,10 +170,20 @@ void pon_clases(std::string& dot, const automata& a, const particion_final& p,
   for (std::size_t b = 0; b <= num_bloques; ++b) {
     std::span<const std::int32_t> bloque(miembros.data() + inicio[b], inicio[b + 1] - inicio[b]);
     if (b == num_bloques) {
-      if (!bloque.empty()) pon_cluster(dot, "sin_clase", "sin clase", bloque, marcas);
+      // Between passes, those states have left the partition: greyed out.
+      if (!bloque.empty()) pon_cluster(dot, rotulos != nullptr ? "fuera" : "sin_clase", "sin clase", bloque, marcas);
       continue;
     }
-    id.resize(1);  // "q", then the block's number
+    if (rotulos != nullptr) {
+      if (bloque.empty()) continue;
+      std::string nombre = "bloque ";
+      pon_numero(nombre, static_cast<std::int64_t>(b));
+      id.assign(1, 'b');
+      pon_numero(id, static_cast<std::int64_t>(b));
+      pon_cluster(dot, id, nombre, bloque, marcas, b < rotulos->marcados.size() && rotulos->marcados[b]);
+      continue;
+    }
+    id.assign(1, 'q');  // "q", then the block's number
     pon_numero(id, static_cast<std::int64_t>(b));
     pon_cluster(dot, id, id, bloque, marcas);
   }
@@ -210,7 +226,9 @@ void pon_aristas(std::string& dot, const automata& a, std::size_t s, const std::
 
 }  // namespace
 
-std::string dibuja_automata(const automata& a, const particion_final* clases) {
+namespace {
+
+std::string dibuja_con(const automata& a, const particion_final* clases, const rotulos_de_bloques* rotulos) {
   const std::vector<std::uint8_t> repetida = repetidas(a);
   const std::vector<std::uint8_t> marcas = marcas_de(a, repetida);
   std::string dot;
@@ -226,7 +244,7 @@ std::string dibuja_automata(const automata& a, const particion_final* clases) {
     // Classes on a light ground, labelled below; the states in no class
     // only fenced off (see pon_cluster).
     dot += "  graph [labelloc=b, labeljust=l, style=\"rounded,filled\", fillcolor=aliceblue, color=steelblue];\n";
-    pon_clases(dot, a, *clases, marcas);
+    pon_clases(dot, a, *clases, marcas, rotulos);
   } else {
     for (std::size_t s = 0; s < a.estados.size(); ++s) pon_estado(dot, s, marcas[s], "  ");
   }
@@ -237,8 +255,22 @@ std::string dibuja_automata(const automata& a, const particion_final* clases) {
   std::vector<std::tuple<std::int32_t, bool, unsigned char>> aristas;
   for (std::size_t s = 0; s < a.estados.size(); ++s)
     pon_aristas(dot, a, s, repetida, (marcas[s] & ALCANZADO) != 0, aristas);
+  if (rotulos != nullptr && !rotulos->titulo.empty()) {
+    // Set last, so that no cluster takes it for its own.
+    dot += "  label=\"";
+    dot += rotulos->titulo;
+    dot += "\";\n  labelloc=t;\n  fontsize=18;\n";
+  }
   dot += "}\n";
   return dot;
+}
+
+}  // namespace
+
+std::string dibuja_automata(const automata& a, const particion_final* clases) { return dibuja_con(a, clases, nullptr); }
+
+std::string dibuja_automata(const automata& a, const particion_final& p, const rotulos_de_bloques& rotulos) {
+  return dibuja_con(a, &p, &rotulos);
 }
 
 std::string dibuja_fichero(scan::entrada& fichero, bool clases) {

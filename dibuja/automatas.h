@@ -21,6 +21,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "minimo.h"
 #include "scan.h"
@@ -30,6 +31,19 @@ namespace dibuja {
 // The DOT text of automaton a; with `clases`, its states grouped by the
 // blocks of that final partition of a.
 std::string dibuja_automata(const minimo::automata& a, const minimo::particion_final* clases);
+
+// How the clusters of a drawing of blocks other than the final classes are
+// named and marked (the partition after one pass, pasos.h).
+struct rotulos_de_bloques {
+  std::string titulo;          // the drawing's title, above it
+  std::vector<bool> marcados;  // by block: drawn marked (a piece of a block that split)
+};
+
+// The DOT text of automaton a with its states grouped by the blocks of p
+// ("bloque 2 = {1, 4}"), the marked ones standing out; empty blocks are
+// not drawn.
+std::string dibuja_automata(const minimo::automata& a, const minimo::particion_final& p,
+                            const rotulos_de_bloques& rotulos);
 
 // Reads an automaton from `fichero` into g.DFA and g.alfa, as minimizar
 // does, and draws it. With `clases` it also refines g.DFA and builds

@@ -11,6 +11,7 @@
 #include "basic.h"
 #include "construcciones.h"
 #include "derivacion.h"
+#include "pasadas.h"
 #include "scan.h"
 #include "texto.h"
 
@@ -21,6 +22,7 @@ namespace {
 // The command lines, which also open --help.
 constexpr std::string_view uso = "Modo de uso: dibuja <automata.DFA>\n"
                                  "             dibuja --clases <automata.DFA>\n"
+                                 "             dibuja --pasada <k> <automata.DFA>\n"
                                  "             dibuja --arbol <fichero.IN>\n"
                                  "             dibuja --thompson <fichero.IN>\n"
                                  "             dibuja --subconjuntos <fichero.IN>\n"
@@ -32,6 +34,9 @@ constexpr std::string_view explicacion =
     "Escribe en la salida est\xA0" "ndar, en el lenguaje DOT de Graphviz (UTF-8), el\n"
     "dibujo del aut\xA2" "mata; con --clases, el de sus estados agrupados en las clases\n"
     "de estados equivalentes que une minimizar, numeradas como en su resultado;\n"
+    "con --pasada, el de la partici\xA2" "n tras la pasada k del refinado (0: la\n"
+    "inicial), las piezas de los bloques que se dividen en ella resaltadas y los\n"
+    "estados que han salido aparte, en gris; desde la \xA3" "ltima pasada, el de --clases;\n"
     "con --arbol, el del \xA0" "rbol sint\xA0" "ctico de cada expresi\xA2" "n del fichero;\n"
     "con --thompson, el de su aut\xA2" "mata de Thompson (\xEE" " en los movimientos vac\xA1" "os);\n"
     "con --subconjuntos, el de su aut\xA2" "mata de subconjuntos, con el conjunto de\n"
@@ -56,6 +61,15 @@ bool lee_argumentos(int argc, char** argv) {
   g = {};
   if (argc == 2 && argv[1][0] != '-') {
     g.nombre = argv[1];
+    return true;
+  }
+  if (argc == 4 && std::string_view(argv[1]) == "--pasada") {
+    // The pass: decimal digits only.
+    const std::string_view k = argv[2];
+    if (k.empty() || k.size() > 9 || k.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    g.dibujo = modo::PASADA;
+    g.pasada = static_cast<std::uint32_t>(std::stoul(std::string(k)));
+    g.nombre = argv[3];
     return true;
   }
   if (argc == 4 && std::string_view(argv[1]) == "--derivacion") {
@@ -141,6 +155,7 @@ int main(int argc, char** argv) {
           case modo::THOMPSON: dibujo = dibuja::dibuja_thompson(fichero); break;
           case modo::SUBCONJUNTOS: dibujo = dibuja::dibuja_subconjuntos(fichero); break;
           case modo::DERIVACION: dibujo = dibuja::dibuja_derivacion(fichero, g.palabra); break;
+          case modo::PASADA: dibujo = dibuja::dibuja_pasada(fichero, g.pasada); break;
         }
       } catch (const std::bad_alloc&) {
         basic::memory_error();

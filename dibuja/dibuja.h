@@ -21,6 +21,8 @@
 // ayuda = help, uso = usage, derivacion = derivation, palabra = word.
 #pragma once
 
+#include <cstdint>
+
 namespace dibuja {
 
 enum class modo {
@@ -30,12 +32,14 @@ enum class modo {
   THOMPSON,      // the Thompson automata of a file of expressions
   SUBCONJUNTOS,  // their subset automata
   DERIVACION,    // the derivation tree of a word by a grammar
+  PASADA,        // the partition after one pass of the refinement
 };
 
 struct globales {
   modo dibujo = modo::AUTOMATA;   // what to draw
   const char* nombre = nullptr;   // the input file's name
   const char* palabra = nullptr;  // DERIVACION: the word, as given
+  std::uint32_t pasada = 0;       // PASADA: the pass, 0 for the initial partition
 };
 
 inline globales g;  // a test starts from g = {};

@@ -5,7 +5,9 @@
 # dibujos/X.arboles.dot, X.thompson.dot and X.subconjuntos.dot (its
 # automata by Thompson's construction and by subsets); for every word
 # X.palabra, dibujos/X.derivacion.dot (its derivation tree by the LL(1)
-# parse of the grammar X.GRA); and beside each .dot its .svg (dot -Tsvg).
+# parse of the grammar X.GRA); for termina_en_ab.DFA, the partition after
+# each pass of its refinement, dibujos/termina_en_ab.pasadaK.dot, from the
+# initial one (K = 0) to the last; and beside each .dot its .svg (dot -Tsvg).
 # Run it again after changing an example or the drawings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +32,11 @@ done
 for f in examples/*.palabra; do
   nombre=$(basename "$f" .palabra)
   "$dibuja" --derivacion "$(tr -d '\r\n' <"$f")" "examples/$nombre.GRA" >"$destino/$nombre.derivacion.dot"
+done
+# The passes, up to the last one, which draws the classes.
+for k in $(seq 0 20); do
+  "$dibuja" --pasada "$k" examples/termina_en_ab.DFA >"$destino/termina_en_ab.pasada$k.dot"
+  cmp -s "$destino/termina_en_ab.pasada$k.dot" "$destino/termina_en_ab.clases.dot" && break
 done
 for f in "$destino"/*.dot; do
   dot -Tsvg "$f" -o "${f%.dot}.svg"

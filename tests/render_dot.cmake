@@ -6,8 +6,9 @@
 # its example (X.dot from X.DFA, X.clases.dot from X.DFA with --clases,
 # X.arboles.dot, X.thompson.dot and X.subconjuntos.dot from X.IN with
 # --arbol, --thompson and --subconjuntos, X.derivacion.dot from X.GRA with
-# --derivacion and the word of X.palabra, beside the gallery folder), so the
-# gallery cannot fall behind the program.
+# --derivacion and the word of X.palabra, X.pasadaK.dot from X.DFA with
+# --pasada K, beside the gallery folder), so the gallery cannot fall behind
+# the program.
 
 file(GLOB salidas ${CASOS}/*/stdout)
 set(dibujos)
@@ -43,6 +44,8 @@ if(DEFINED PROGRAMA)
       set(argumentos --thompson ${fuentes}/${CMAKE_MATCH_1}.IN)
     elseif(nombre MATCHES "^(.*)\\.subconjuntos\\.dot$")
       set(argumentos --subconjuntos ${fuentes}/${CMAKE_MATCH_1}.IN)
+    elseif(nombre MATCHES "^(.*)\\.pasada([0-9]+)\\.dot$")
+      set(argumentos --pasada ${CMAKE_MATCH_2} ${fuentes}/${CMAKE_MATCH_1}.DFA)
     elseif(nombre MATCHES "^(.*)\\.derivacion\\.dot$")
       set(gramatica ${fuentes}/${CMAKE_MATCH_1}.GRA)
       file(STRINGS ${fuentes}/${CMAKE_MATCH_1}.palabra palabra LIMIT_COUNT 1)
