@@ -571,6 +571,36 @@ async function prueba_grande(pagina) {
                                                                                      (c) => c.hidden)));
 }
 
+// A large file opened: its text box shows only its start and cannot be
+// edited; the minimal automaton is shown by its first part, and both of its
+// downloads are the whole file.
+async function prueba_fichero_grande(pagina) {
+  const bytes = Buffer.from(ciclo(100000));
+  const r = await corre_fichero(pagina, 'automatas', 'ciclo.DFA', bytes);
+  const n = nativo('minimizar', 'automata.DFA', bytes, 'minimo.DFA');
+  compara('a large file: status', String(n.estado), String(r.estado));
+  const visto = await pagina.evaluate(() => {
+    const p = document.getElementById('automatas');
+    const area = p.querySelector('textarea');
+    return [area.readOnly, area.value.length < 70000, p.querySelector('.origen').textContent,
+            p.querySelector('.minimo').textContent.length < 300000, p.querySelector('.minimo + .corte').textContent];
+  });
+  const megas = (b) => `${(b / 2 ** 20).toFixed(1).replace('.', ',')} MB`;
+  compara('a large file: its text box, the minimal automaton shown', [
+    true, true, `Abierto: ciclo.DFA (${megas(bytes.length)}: el cuadro muestra solo su principio) Escribir otro texto`,
+    true, `El texto ocupa ${megas(n.fichero.length)}, más de lo que la página puede mostrar: se ven sus primeros ` +
+          `256 KB. Descargar minimo.DFA entero (${megas(n.fichero.length)})`].join('\n'), visto.join('\n'));
+  for (const codificacion of ['cp437', 'utf8']) {
+    const bajado = await descarga(pagina, codificacion);
+    comprueba(`a large file: minimo.DFA downloaded in ${codificacion}`, bajado.bytes.equals(n.fichero),
+              `  ${bajado.bytes.length} bytes against ${n.fichero.length}`);
+  }
+  // Another text, typed: the box is editable again.
+  await pagina.click('#automatas .origen button');
+  compara('a large file: another text', 'false 0', await pagina.$eval('#automatas textarea',
+                                                                     (t) => `${t.readOnly} ${t.value.length}`));
+}
+
 // A word of 30,000 characters: its report (3 bytes per character squared)
 // exhausts the page's memory. The page says so in its words, shows what
 // there is by its first part, and the next run works.
@@ -749,6 +779,7 @@ try {
   await prueba_anchura(pagina);
   await prueba_epsilon(pagina);
   await prueba_grande(pagina);
+  await prueba_fichero_grande(pagina);
   await prueba_sin_memoria(pagina);
   await prueba_sin_red(pagina);
   await prueba_cancelar(pagina);
