@@ -499,6 +499,10 @@ async function prueba_epsilon(pagina) {
     }, panel));
   }
   compara('no ε button for automata', '0', String((await pagina.$$('#automatas button.epsilon')).length));
+  // Beside each text box, the help of its file format.
+  compara('the help of each format', 'Cómo se escribe un fichero .IN\nCómo se escribe un fichero .DFA\n' +
+          'Cómo se escribe un fichero .GRA', (await pagina.$$eval('.entrada details.ayuda summary',
+                                                                  (ss) => ss.map((s) => s.textContent))).join('\n'));
 }
 
 // Clicks a download button; the downloaded file's name and bytes (empty
