@@ -102,7 +102,8 @@ void pon_minimo(std::string& t, const automata& DFA, const std::vector<estados_d
 // The full story, from the literal passes as they go.
 class narrador_literal : public observador_literal {
  public:
-  narrador_literal(const automata& DFA, traza_de_refinado& traza) : DFA_(DFA), traza_(traza) {}
+  narrador_literal(const automata& DFA, std::string_view alfa, traza_de_refinado& traza)
+      : DFA_(DFA), traza_(traza), sin_simbolos_(alfa.empty()) {}
 
   void inicial(const std::vector<estados_de_bloque>& bloques) override {
     std::string t = "Partici\xA2n inicial: ";
@@ -123,7 +124,9 @@ class narrador_literal : public observador_literal {
     t += " por ";
     t += a;
     t += ':';
-    if (piezas.size() == 1 && salen.empty()) {
+    if (piezas.empty()) {
+      t += " ning\xA3" "n estado queda";
+    } else if (piezas.size() == 1 && salen.empty()) {
       if (piezas[0].bloque_destino >= 0)
         t += " todos van al bloque " + std::to_string(piezas[0].bloque_destino);
       else
@@ -183,6 +186,7 @@ class narrador_literal : public observador_literal {
     const std::size_t k = traza_.pasos.size();
     std::string t = "Pasada " + std::to_string(k) + ":";
     if (igual) {
+      if (sin_simbolos_) t += " no hay s\xA1" "mbolos, as\xA1" " que";
       t += " ning\xA3" "n bloque se divide y ning\xA3" "n estado sale.\n";
       t += "  Resultado: ";
       pon_particion(t, bloques);
@@ -206,6 +210,7 @@ class narrador_literal : public observador_literal {
  private:
   const automata& DFA_;
   traza_de_refinado& traza_;
+  bool sin_simbolos_;                      // alfa is empty: every pass copies the blocks
   std::vector<estados_de_bloque> previa_;  // the partition before the pass
   std::string paso_;                       // the current pass's text so far
   std::string lineas_;                     // the current block's splits so far
@@ -388,8 +393,10 @@ traza_de_refinado traza_de_cambios(const automata& DFA, std::string_view alfa) {
 
   // The initial partition.
   {
-    std::string t = "Partici\xA2n inicial: bloque 0, " + estados_en(tamano_inicial[0]) + " finales";
-    if (tamano_inicial.size() > 1) t += "; bloque 1, " + estados_en(tamano_inicial[1]) + " no finales";
+    std::string t = "Partici\xA2n inicial: bloque 0, " + estados_en(tamano_inicial[0]) +
+                    (tamano_inicial[0] == 1 ? " final" : " finales");
+    if (tamano_inicial.size() > 1)
+      t += "; bloque 1, " + estados_en(tamano_inicial[1]) + (tamano_inicial[1] == 1 ? " no final" : " no finales");
     t += ".\n";
     traza.pasos.push_back(std::move(t));
   }
@@ -523,7 +530,7 @@ traza_de_refinado traza_refinado(const automata& DFA, std::string_view alfa, boo
   if (!completa) return traza_de_cambios(DFA, alfa);
   traza_de_refinado traza;
   traza.completa = true;
-  narrador_literal narrador(DFA, traza);
+  narrador_literal narrador(DFA, alfa, traza);
   refina_literal(DFA, alfa, narrador);
   return traza;
 }
