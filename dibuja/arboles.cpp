@@ -1,5 +1,6 @@
 #include "arboles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -41,44 +42,129 @@ class trazo {
 };
 
 // Walks the tree of the last analysis as it is drawn, root first, left
-// before right, and calls pon(n, padre) for each node n, padre being the
-// position of its parent in that order (-1 for the root). The walk keeps
-// an explicit stack, since the tree's depth is bounded only by the word's
-// length.
+// before right, and calls pon(n, padre, nivel) for each node n, padre being
+// the position of its parent in that order (-1 for the root) and nivel its
+// depth (0 for the root). The walk keeps an explicit stack, since the
+// tree's depth is bounded only by the word's length.
 template <class F>
 void recorre(F&& pon) {
   struct pendiente {
     enlace p;            // a node still to be drawn
     std::int64_t padre;  // its parent's position, or -1 for the root
+    std::int64_t nivel;  // its depth
   };
   std::vector<pendiente> pila;
-  if (g.raiz != nullptr) pila.push_back({g.raiz, -1});
+  if (g.raiz != nullptr) pila.push_back({g.raiz, -1, 0});
   std::int64_t posicion = 0;
   while (!pila.empty()) {
     const pendiente arriba = pila.back();
     pila.pop_back();
     const nodo& n = *arriba.p;
-    pon(n, arriba.padre);
+    pon(n, arriba.padre, arriba.nivel);
     // The left child is drawn first, so its edge comes first and keeps it on the left.
-    if (n.der != nullptr) pila.push_back({n.der, posicion});
-    if (n.izq != nullptr) pila.push_back({n.izq, posicion});
+    if (n.der != nullptr) pila.push_back({n.der, posicion, arriba.nivel + 1});
+    if (n.izq != nullptr) pila.push_back({n.izq, posicion, arriba.nivel + 1});
     ++posicion;
   }
 }
 
-// Writes the cluster of the last analysis, number `numero`. Node names run
-// on from `siguiente` across the whole graph.
-void pon_expresion(trazo& t, std::int64_t numero, std::int64_t& siguiente) {
+// The expressions are laid out left to right in rows about as wide as a
+// slide, each row below the one before: the deepest node of a row points,
+// by an invisible edge, at the root of every expression of the next. A
+// width is counted in leaves (a leaf's box and the gap after it, about 60
+// pixels at Graphviz's sizes), and an expression is as wide as its widest
+// level of nodes, its frame's label or its error note, whichever is widest.
+struct filas {
+  static constexpr std::int64_t ancho_maximo = 20;  // about 1,200 pixels
+  std::int64_t ancho = 0;                           // of the row so far
+  std::int64_t fondo = -1;                          // the row's deepest node, -1 for none yet
+  std::int64_t nivel_fondo = -1;                    // its depth
+  std::int64_t encima = -1;                         // the deepest node of the row above, -1 in the first
+  // Nodes at each depth of the tree being drawn, for its width. Only the
+  // first levels are counted, so that a tree as deep as a long word costs
+  // no more: one that deep is wider than a row anyway.
+  static constexpr std::size_t niveles_contados = 4096;
+  std::vector<std::int64_t> por_nivel;
+
+  void cuenta(std::int64_t nivel) {
+    const auto k = static_cast<std::size_t>(nivel);
+    if (k >= niveles_contados) return;
+    if (por_nivel.size() <= k) por_nivel.resize(k + 1, 0);
+    ++por_nivel[k];
+  }
+  std::int64_t ancho_del_arbol() {  // and forgets the counts for the next tree
+    const std::int64_t ancho_arbol = por_nivel.empty() ? 1 : *std::max_element(por_nivel.begin(), por_nivel.end());
+    por_nivel.clear();
+    return ancho_arbol;
+  }
+
+  // Places an expression `ancho` leaves wide whose root is `raiz` and
+  // deepest node `profundo` at depth `nivel`, and appends the edge that
+  // holds it below the row above.
+  void pon(std::string& dot, std::int64_t ancho_expresion, std::int64_t raiz, std::int64_t profundo,
+           std::int64_t nivel) {
+    if (ancho > 0 && ancho + ancho_expresion > ancho_maximo) {
+      encima = fondo;
+      ancho = 0;
+      fondo = nivel_fondo = -1;
+    }
+    ancho += ancho_expresion;
+    if (nivel > nivel_fondo) {
+      fondo = profundo;
+      nivel_fondo = nivel;
+    }
+    if (encima < 0) return;
+    // No blanks around the arrow: counts of a drawing's edges by its lines
+    // (the page's) see only the branches.
+    dot += "  ";
+    pon_numero(dot, encima);
+    dot += "->";
+    pon_numero(dot, raiz);
+    dot += " [style=invis];\n";
+  }
+};
+
+// The character of byte c inside an HTML-like DOT label.
+void pon_caracter_html(std::string& dot, unsigned char c) {
+  switch (c) {
+    case '&': dot += "&amp;"; break;
+    case '<': dot += "&lt;"; break;
+    case '>': dot += "&gt;"; break;
+    case '"': dot += "&quot;"; break;
+    case '\\': dot += "&#92;"; break;
+    default: pon_caracter(dot, c);
+  }
+}
+
+// Writes the cluster of the last analysis, number `numero`, in its row.
+// Node names run on from `siguiente` across the whole graph.
+void pon_expresion(trazo& t, std::int64_t numero, std::int64_t& siguiente, filas& f) {
   std::string& dot = t.texto();
   dot += "  subgraph cluster_";
   pon_numero(dot, numero);
-  dot += " {\n    label=\"";
-  // The expression goes out a block at a time, as long as it is.
-  for (char c : g.frase) {
-    pon_caracter(dot, static_cast<unsigned char>(c));
-    t.sigue();
+  // The expression goes out a block at a time, as long as it is. In an
+  // error's frame the character at fault is marked, as the page marks it
+  // (a blank after the end when the expression ended too soon).
+  if (g.flag_error == 0) {
+    dot += " {\n    label=\"";
+    for (char c : g.frase) {
+      pon_caracter(dot, static_cast<unsigned char>(c));
+      t.sigue();
+    }
+    dot += "\";\n";
+  } else {
+    const auto falta = static_cast<std::size_t>(g.flag_error) - 1;
+    dot += " {\n    label=<";
+    for (std::size_t i = 0; i < g.frase.size(); ++i) {
+      if (i == falta) dot += "<font color=\"red\"><b><u>";
+      pon_caracter_html(dot, static_cast<unsigned char>(g.frase[i]));
+      if (i == falta) dot += "</u></b></font>";
+      t.sigue();
+    }
+    if (falta >= g.frase.size()) dot += "<font color=\"red\"><u>&#160;</u></font>";
+    dot += ">;\n";
   }
-  dot += "\";\n";
+  const auto ancho_etiqueta = static_cast<std::int64_t>(g.frase.size() / 6 + 1);
   if (g.flag_error != 0) {
     dot += "    ";
     pon_numero(dot, siguiente++);
@@ -89,12 +175,20 @@ void pon_expresion(trazo& t, std::int64_t numero, std::int64_t& siguiente) {
     pon_numero(mensaje, g.flag_error);
     for (char c : mensaje) pon_caracter(dot, static_cast<unsigned char>(c));
     dot += "\"];\n  }\n";
+    f.pon(dot, std::max<std::int64_t>(ancho_etiqueta, 5), siguiente - 1, siguiente - 1, 0);
     t.sigue();
     return;
   }
   const std::int64_t primero = siguiente;
-  recorre([&](const nodo& n, std::int64_t padre) {
+  std::int64_t profundo = primero;
+  std::int64_t nivel_profundo = 0;
+  recorre([&](const nodo& n, std::int64_t padre, std::int64_t nivel) {
     const std::int64_t nombre = siguiente++;
+    if (nivel > nivel_profundo) {
+      profundo = nombre;
+      nivel_profundo = nivel;
+    }
+    f.cuenta(nivel);
     dot += "    ";
     pon_numero(dot, nombre);
     const bool hoja = n.izq == nullptr && n.der == nullptr;
@@ -115,6 +209,7 @@ void pon_expresion(trazo& t, std::int64_t numero, std::int64_t& siguiente) {
     t.sigue();
   });
   dot += "  }\n";
+  f.pon(dot, std::max(f.ancho_del_arbol(), ancho_etiqueta), primero, profundo, nivel_profundo);
   t.sigue();
 }
 
@@ -133,7 +228,7 @@ void dibuja_arboles(scan::entrada& fichero, basic::salida& salida) {
   std::string palabra;
   while (scan::fscanf<"%s">(fichero, palabra) != -1) {
     analizar(palabra);
-    if (g.flag_error == 0) recorre([](const nodo&, std::int64_t) {});
+    if (g.flag_error == 0) recorre([](const nodo&, std::int64_t, std::int64_t) {});
   }
   fichero.deja_cursor(inicio);
 
@@ -144,9 +239,10 @@ void dibuja_arboles(scan::entrada& fichero, basic::salida& salida) {
               "  graph [style=rounded, color=gray50];\n";
   std::int64_t numero = 0;
   std::int64_t siguiente = 0;
+  filas f;
   while (scan::fscanf<"%s">(fichero, palabra) != -1) {
     analizar(palabra);
-    pon_expresion(t, numero++, siguiente);
+    pon_expresion(t, numero++, siguiente, f);
   }
   sets::cnjlib(g.first_t);
   t.texto() += "}\n";

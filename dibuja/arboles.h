@@ -4,7 +4,10 @@
 // left children on the left. Operators and leaves are labelled as the
 // sideways printout shows them, but the empty expression "&" as ε. An
 // expression with a syntax error is one note giving the position of its
-// first error.
+// first error, and its frame's label marks the character at fault (a
+// marked blank after the end when the expression ends too soon). The
+// expressions stand in rows of about a slide's width, each row below the
+// one before (held there by invisible edges).
 //
 // Glossary: dibuja = draw, arbol = tree, fichero = file.
 #pragma once
