@@ -8,6 +8,7 @@
 // The number of generated files can be set with MINIMO_LECTURA_CASOS.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -17,7 +18,9 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
+#include "lectura.h"
 #include "minimo.h"
 #include "minimo_dos_caminos.h"
 #include "minimo_escrito.h"
@@ -285,6 +288,236 @@ TEST(LeerDFA, PlainFilesFillTheRoomTheyAskForExactly) {
     EXPECT_EQ(g.DFA.estados.size(), static_cast<std::size_t>(g.DFA.num_estados));
     EXPECT_EQ(g.DFA.estados.capacity(), g.DFA.estados.size());
     EXPECT_EQ(g.DFA.trans.capacity(), g.DFA.trans.size());
+  }
+}
+
+TEST(LeerDFA, BytesBesideTheDigitsAreNoDigits) {
+  // The bytes just below '0' and just above '9', a few more beyond them,
+  // and the high bytes that are digits but for their top bit, each put
+  // right after every digit of a file of plain lines and right before it,
+  // in place of the byte there and inserted. The numbers have one to nine
+  // digits, in every field that can hold them, so each such byte meets
+  // every place of the word in which the direct parse reads a number, and
+  // both bytes of its one-digit test: a digit test that took one of them
+  // for a digit would read another number (`1:` as 20, `:` as 10) where
+  // the exact scans end the number or find none.
+  const std::string plano = "4 0\n"
+                            "0 123456789 2 a 1 b 12345678\n"
+                            "1 1234567 3 c 123456 d 12345 e 1234\n"
+                            "2 12 2 f 123 g 2\n"
+                            "3 0 1 h 3\n";
+  ASSERT_EQ(prueba::lee_por(plano, camino::EXACTO).estado, 0);
+  const char vecinos[] = {'/', ':', ';', '<', '.', '?', '@', '\x7F', '\xAF', '\xB0', '\xB9', '\xBA', '\x10', '\x1F'};
+  auto cifra = [](char c) { return c >= '0' && c <= '9'; };
+  int casos = 0;
+  for (std::size_t i = 0; i <= plano.size(); ++i) {
+    const bool tras_cifra = i > 0 && cifra(plano[i - 1]);
+    const bool ante_cifra = i < plano.size() && cifra(plano[i]);
+    if (!tras_cifra && !ante_cifra) continue;
+    for (char b : vecinos) {
+      for (bool en_lugar : {false, true}) {
+        std::string t = plano;
+        if (en_lugar && i < t.size())
+          t[i] = b;
+        else
+          t.insert(i, 1, b);
+        SCOPED_TRACE(t);
+        ++casos;
+        const prueba::leido exacto = prueba::lee_por(t, camino::EXACTO);
+        EXPECT_EQ(prueba::lee_por(t, camino::RAPIDO), exacto);
+        const prueba::por_piezas trozos = prueba::lee_a_trozos(t, 4096, 4096);
+        if (trozos.tomado) {
+          EXPECT_EQ(trozos.r, exacto);
+        }
+      }
+    }
+  }
+  EXPECT_GT(casos, 2000);
+}
+
+// Bytes whose last one stands just before a page that cannot be read, so
+// that a read past the end ends the run, in every build.
+class ante_la_guarda {
+ public:
+  explicit ante_la_guarda(std::size_t mayor) {
+    pagina_ = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    tamano_ = (mayor + pagina_ - 1) / pagina_ * pagina_ + pagina_;
+    void* p = ::mmap(nullptr, tamano_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    base_ = static_cast<unsigned char*>(p);
+    if (::mprotect(base_ + tamano_ - pagina_, pagina_, PROT_NONE) != 0) throw std::bad_alloc();
+  }
+  ante_la_guarda(const ante_la_guarda&) = delete;
+  ante_la_guarda& operator=(const ante_la_guarda&) = delete;
+  ~ante_la_guarda() { ::munmap(base_, tamano_); }
+  const unsigned char* pon(std::string_view t) {  // where t now starts
+    unsigned char* fin = base_ + tamano_ - pagina_;
+    std::memcpy(fin - t.size(), t.data(), t.size());
+    return fin - t.size();
+  }
+
+ private:
+  unsigned char* base_ = nullptr;
+  std::size_t pagina_ = 0;
+  std::size_t tamano_ = 0;
+};
+
+TEST(LeerDFA, TheDirectParseReadsNothingPastTheText) {
+  // Plain lines cut at every byte, each cut placed right before a page
+  // that cannot be read: the rows of transitions and the heads of lines
+  // end exactly where the text does, with the shortest transitions (" a1"),
+  // long numbers in every field of a head and long rows, so that every read
+  // that the direct parse makes without a look at the end is met where the
+  // room for it is smallest. A read past the text ends the test with a
+  // fault, in the release build as under the sanitizers. Each cut is also
+  // read by both ways from a text of its own, with the header its lines
+  // need.
+  std::string lineas = "0 0 3 a1 b2 c3\n1 1 0\n2 7 2 a 12345678 b-1\r\n3 0 12";
+  for (int j = 0; j < 12; ++j) lineas += " a1";
+  lineas += "\n\n4 123456789 1 z-123456789\n5 123456789 12345678 a1\n6 12345678 123456789\n7 0 20";
+  for (int j = 0; j < 20; ++j) lineas += " " + std::string(1, static_cast<char>('a' + j)) + std::to_string(j);
+  ante_la_guarda guarda(lineas.size() + 16);
+  for (std::size_t n = 0; n <= lineas.size(); ++n) {
+    const std::string_view corte = std::string_view(lineas).substr(0, n);
+    SCOPED_TRACE(corte);
+    const unsigned char* p = guarda.pon(corte);
+    for (bool crudo : {false, true}) {
+      g = {};
+      lectura_dfa::lectura l{g.DFA, g.alfa, {}, {}};
+      const unsigned char* tras =
+          crudo ? lectura_dfa::lineas_llanas<true>(p, p + n, l) : lectura_dfa::lineas_llanas<false>(p, p + n, l);
+      EXPECT_TRUE(tras >= p && tras <= p + n);
+    }
+    g = {};
+    const unsigned char* q = p;
+    lectura_dfa::cabecera_cruda(q, p + n, true, g.DFA);
+    const std::string t = "8\n0\n" + std::string(corte);
+    EXPECT_EQ(prueba::lee_por(t, camino::RAPIDO), prueba::lee_por(t, camino::EXACTO));
+  }
+}
+
+TEST(LeerDFA, TheRoomFollowsTheFieldsNotTheBlanks) {
+  // However many blanks and tabs stand between the fields, the room given
+  // to the tables is what the lines fill: a transition for every two fields
+  // past the three of a line's head, a state for every line.
+  const std::string casos[] = {
+      "3\n0\n0" + std::string(60, ' ') + "0 2" + std::string(60, ' ') + "a" + std::string(60, ' ') + "1 b " +
+          std::string(60, ' ') + "2\n1 1 0\n2   0  \t 1 \t a \t 0\n",
+      "2\n0\n0 0 1 a " + std::string(1000, '0') + "1\n1 1 0\n",
+  };
+  for (const std::string& t : casos) {
+    SCOPED_TRACE(t);
+    g = {};
+    scan::entrada f(t);
+    leerDFA(f);
+    EXPECT_EQ(g.DFA.estados.capacity(), g.DFA.estados.size());
+    EXPECT_EQ(g.DFA.trans.capacity(), g.DFA.trans.size());
+  }
+}
+
+TEST(LeerDFA, ReadingByPiecesGivesUpEarlyOnALineThatCannotBePlain) {
+  // A line that cannot be plain is given up within a piece or two of its
+  // start, however long it is, rather than gathered whole into a buffer
+  // that the whole text must then be read beside; a plain line longer
+  // than a piece is gathered and taken.
+  const std::string largos[] = {
+      "2\n0\n0 0 1 a " + std::string(100000, '0') + "1\n1 1 0\n",   // leading zeros
+      "2\n0\n0  0 1 a 1" + std::string(100000, ' ') + "\n1 1 0\n",  // blanks
+  };
+  for (const std::string& t : largos) {
+    std::size_t leidos = 0;
+    const fuente bytes = [&](char* p, std::size_t n) -> std::ptrdiff_t {
+      const std::size_t k = std::min(n, t.size() - leidos);
+      std::memcpy(p, t.data() + leidos, k);
+      leidos += k;
+      return static_cast<std::ptrdiff_t>(k);
+    };
+    bool tomado = true;
+    prueba::lee_con([&] { tomado = leerDFA_por_piezas(bytes, t.size(), 64); });
+    EXPECT_FALSE(tomado);
+    EXPECT_LE(leidos, 256U);
+  }
+  std::string largo = "1\n0\n0 0 30000";
+  for (int j = 0; j < 30000; ++j) largo += " a 0";
+  const prueba::por_piezas trozos = prueba::lee_a_trozos(largo, 64, 1000);
+  EXPECT_TRUE(trozos.tomado);
+  EXPECT_EQ(trozos.r, prueba::lee_por(largo, camino::EXACTO));
+}
+
+TEST(LeerDFA, AHeaderOfTenDigitsIsReadByPieces) {
+  // Ten digits that fit in 32 bits are a plain header, as a count of two
+  // thousand million states has; past 32 bits, or with eleven digits or a
+  // minus, the exact scans decide.
+  for (const std::string t : {"0000000002 0\n0 0 0\n1 1 0\n", "0000000001\r\n0000000000\r\n0 0 0\r\n"}) {
+    SCOPED_TRACE(t);
+    const prueba::por_piezas trozos = prueba::lee_a_trozos(t, 64, 64);
+    EXPECT_TRUE(trozos.tomado);
+    EXPECT_EQ(trozos.r, prueba::lee_por(t, camino::EXACTO));
+  }
+  for (const std::string t : {"2147483648 0\n", "00000000002 0\n0 0 0\n1 1 0\n", "-0000000002 0\n"}) {
+    SCOPED_TRACE(t);
+    EXPECT_FALSE(prueba::lee_a_trozos(t, 64, 64).tomado);
+  }
+  // A count that the lines do not match is given up at the end, after the
+  // last line, and read whole for the place of its note.
+  const std::string anunciados = "2000000000 0\n" + std::string(100000, '\n');
+  std::size_t leidos = 0;
+  const fuente bytes = [&](char* p, std::size_t n) -> std::ptrdiff_t {
+    const std::size_t k = std::min(n, anunciados.size() - leidos);
+    std::memcpy(p, anunciados.data() + leidos, k);
+    leidos += k;
+    return static_cast<std::ptrdiff_t>(k);
+  };
+  bool tomado = true;
+  prueba::lee_con([&] { tomado = leerDFA_por_piezas(bytes, anunciados.size(), 64); });
+  EXPECT_FALSE(tomado);
+  EXPECT_EQ(leidos, anunciados.size());
+}
+
+TEST(LeerDFA, StreamsAreReadOnceAndMeanWhatTheirTextMeans) {
+  // Through a pipe, which can be read only once: plain files, unusual ones,
+  // a Ctrl-Z with much after it (all of which is read, so the writer is not
+  // cut off), UTF-8 and an error, each read as its whole text is.
+  std::string plano = "3000\r\n0\r\n";
+  for (int s = 0; s < 3000; ++s) plano += std::to_string(s) + " 1 2 a " + std::to_string(2999 - s) + " b 0\r\n";
+  const std::string casos[] = {
+      plano,
+      plano + std::string(1 << 20, '\n'),
+      plano.substr(0, 40000) + "  " + plano.substr(40000),
+      plano + "\x1A" + std::string(3 << 20, '9'),
+      std::string("2\n0\n0 0 1 \xC3\xA1 1\n1 1 0\n"),
+      plano.substr(0, plano.size() / 2),
+      "",
+  };
+  for (const std::string& t : casos) {
+    SCOPED_TRACE(t.substr(0, 60));
+    int extremos[2];
+    ASSERT_EQ(::pipe(extremos), 0);
+    bool escrito = false;
+    std::thread escritor([&] {
+      std::size_t hecho = 0;
+      while (hecho < t.size()) {
+        const ssize_t r = ::write(extremos[1], t.data() + hecho, t.size() - hecho);
+        if (r <= 0) break;
+        hecho += static_cast<std::size_t>(r);
+      }
+      escrito = hecho == t.size();
+      ::close(extremos[1]);
+    });
+    const std::string nombre = "/dev/fd/" + std::to_string(extremos[0]);
+    bool utf8 = false;
+    bool abierto = true;  // stays so when the read ends the run
+    const prueba::leido r = prueba::lee_con([&] { abierto = leerDFA_fichero(nombre.c_str(), utf8, 4096); });
+    escritor.join();
+    ::close(extremos[0]);
+    EXPECT_TRUE(abierto);
+    EXPECT_TRUE(escrito);
+    const scan::entrada entero = scan::entrada::de_fichero(t);
+    EXPECT_EQ(utf8, entero.utf8());
+    EXPECT_EQ(r, prueba::lee_con([&] {
+                scan::entrada f = scan::entrada::de_fichero(t);
+                leerDFA(f, camino::EXACTO);
+              }));
   }
 }
 
