@@ -253,10 +253,10 @@ class adelanto {
   void sigue() {  // after each piece
     const std::size_t lleno = tabla_.size();
     if (lleno < desde_ + (hasta_ - desde_) / 2) return;
-    desde_ = std::max(hasta_, lleno);
-    if (desde_ >= tabla_.capacity()) return;
     constexpr std::size_t menor = (std::size_t{4} << 20) / sizeof(T);  // below it no thread is started
-    hasta_ = std::min(tabla_.capacity(), desde_ + std::max(lleno / 4, menor));
+    desde_ = std::max(hasta_, lleno);
+    hasta_ = std::max(desde_, std::min(tabla_.capacity(), desde_ + std::max(lleno / 4, menor)));
+    if (hasta_ == desde_) return;  // no room left: the table grows as it is filled
     hilo_.reset();
     hilo_.emplace(tabla_.data() + desde_, (hasta_ - desde_) * sizeof(T));
   }
