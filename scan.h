@@ -90,7 +90,10 @@ class entrada {
   const std::string& nombre() const { return nombre_; }
   void pon_nombre(std::string nombre) { nombre_ = std::move(nombre); }
   std::string_view texto() const { return texto_; }  // the whole text after the conventions
-  lugar lugar_en(std::size_t posicion) const { return lugar_de(texto_, posicion); }
+  // The place of byte `posicion` of the text. A UTF-8 file read as its
+  // bytes (with characters outside code page 437) counts a column per
+  // UTF-8 character, as its editor shows it.
+  lugar lugar_en(std::size_t posicion) const;
 
   int lee() {  // the next byte, 0..255, or -1 at the end (setting the indicator)
     if (pos_ < texto_.size()) return static_cast<unsigned char>(texto_[pos_++]);
