@@ -122,7 +122,8 @@ lugar lugar_de(std::string_view texto, std::size_t posicion) {
 lugar entrada::lugar_en(std::size_t posicion) const {
   lugar l = lugar_de(texto_, posicion);
   if (ajeno_ != 0) {
-    const std::string_view linea = std::string_view(texto_).substr(0, posicion).substr(posicion - (l.columna - 1));
+    const std::size_t fin = std::min(posicion, texto_.size());
+    const std::string_view linea = std::string_view(texto_).substr(fin - (l.columna - 1), l.columna - 1);
     l.columna -= static_cast<std::size_t>(std::count_if(
         linea.begin(), linea.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }));
   }

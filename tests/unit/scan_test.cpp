@@ -378,6 +378,7 @@ TEST(Entrada, AUtf8FileOutsideTheCodePageIsNotedWhereItsFirstSuchCharacterIs) {
   EXPECT_EQ(f.lugar_ajeno(), (scan::lugar{3, 3}));
   // Places in such a file count its characters, as its editor shows them.
   EXPECT_EQ(f.lugar_en(f.texto().find("\u00CD")), (scan::lugar{3, 5}));
+  EXPECT_EQ(f.lugar_en(1000), (scan::lugar{4, 1}));  // beyond the end: the end
   EXPECT_EQ(nota, nombre + ":3:3: el fichero est\xA0 en UTF-8 pero tiene caracteres que los programas no pueden "
                            "representar (no est\xA0n en el c\xA2"
                            "digo 437); el primero es U+00C1\r\n");
