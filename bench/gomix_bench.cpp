@@ -3,7 +3,11 @@
 // whole job (reading, the three computations and the report into memory),
 // and reports the ratio of their medians. It also runs the built `gomix`
 // on each file in a fresh process and compares its peak resident memory
-// with the size of the file. It prints and asserts nothing.
+// with the size of the file. Then it builds the LL(1) table of each file
+// (ll1.h) and times that alone, beside the table's size (the alternatives
+// of all its cells); and it parses a word of a million symbols with the
+// table of the expression grammar, in process and with the built `gomix
+// --sin-traza --analiza-fichero`. It prints and asserts nothing.
 //
 //   gomix_bench [--simbolos MILLIONS] [--repeticiones R] [--carpeta DIR]
 //               [--programa PATH] [--forma NAME] [--conserva]
@@ -42,6 +46,7 @@
 #include <vector>
 
 #include "gomix.h"
+#include "ll1.h"
 #include "medida.h"
 
 namespace {
@@ -210,6 +215,85 @@ void genera(const std::string& forma, std::size_t n, const std::string& nombre) 
 
 double segundos(reloj::time_point desde) { return std::chrono::duration<double>(reloj::now() - desde).count(); }
 
+// Reads the file and computes its sets, then times the LL(1) table alone;
+// `entradas` and `conflictos` receive its size.
+double mide_tabla(const std::string& fichero, std::size_t& entradas, std::size_t& conflictos) {
+  g = {};
+  basic::captura c;
+  double t = 0;
+  try {
+    {
+      scan::entrada f;
+      if (!scan::entrada::abre(fichero.c_str(), f)) basic::error_fichero(fichero);
+      g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
+    }
+    gomix::calcula();
+    const auto t0 = reloj::now();
+    const gomix::tabla_ll1 tabla = gomix::construye_tabla();
+    t = segundos(t0);
+    entradas = tabla.entradas.size();
+    conflictos = tabla.conflictos.size();
+  } catch (const basic::fin_programa& fin) {
+    std::printf("ended with status %d\n", fin.estado);
+  }
+  g = {};
+  return t;
+}
+
+// A word of about n symbols of the expression grammar: (i+i*i)*(i+i*i)*...
+std::string palabra_de_expresiones(std::size_t n) {
+  std::string w = "i";
+  while (w.size() + 10 <= n) w += "*(i+i*i)+i";
+  return w;
+}
+
+// Parses a word of a million symbols with the expression grammar's table,
+// without trace, in process and with the program.
+void mide_palabra(const std::string& carpeta, const std::string& programa, int repeticiones) {
+  const std::string gramatica = carpeta + "/expresiones.GRA", fichero = carpeta + "/palabra.txt";
+  {
+    escritor e(gramatica);
+    e.t() = "10\r\n+ * ( ) i\r\nE X T Y F\r\nE -> T X\r\nX -> + T X | \xEE\r\nT -> F Y\r\n"
+            "Y -> * F Y | \xEE\r\nF -> ( E ) | i\r\n";
+    escritor p(fichero);
+    p.t() = palabra_de_expresiones(1'000'000);
+  }
+  const std::string w = palabra_de_expresiones(1'000'000);
+  g = {};
+  basic::captura c;
+  scan::entrada f;
+  if (!scan::entrada::abre(gramatica.c_str(), f)) return;
+  g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
+  gomix::calcula();
+  const gomix::tabla_ll1 t = gomix::construye_tabla();
+  std::vector<double> sin_arbol, con_arbol, programa_entero;
+  std::uint64_t pasos = 0;
+  bool aceptada = true;
+  for (int r = 0; r < repeticiones; ++r) {
+    auto t0 = reloj::now();
+    const gomix::analisis a = gomix::analiza(t, w, false, false);
+    sin_arbol.push_back(segundos(t0));
+    pasos = a.num_pasos;
+    aceptada = aceptada && a.veredicto == gomix::resultado::ACEPTADA;
+    t0 = reloj::now();
+    const gomix::analisis b = gomix::analiza(t, w, false, true);
+    con_arbol.push_back(segundos(t0));
+    t0 = reloj::now();
+    const std::string orden =
+        "'" + programa + "' --sin-traza --analiza-fichero '" + fichero + "' '" + gramatica + "' >/dev/null";
+    const int estado = std::system(orden.c_str());
+    programa_entero.push_back(segundos(t0));
+    aceptada = aceptada && estado == 0 && b.veredicto == gomix::resultado::ACEPTADA;
+  }
+  g = {};
+  std::printf("\nword of %zu symbols, expression grammar, no trace: %llu steps, %s\n", w.size(),
+              static_cast<unsigned long long>(pasos), aceptada ? "accepted" : "NOT ACCEPTED");
+  std::printf("%-28s %10.3f\n%-28s %10.3f\n%-28s %10.3f\n", "parse", medida::mediana(sin_arbol), "parse and tree",
+              medida::mediana(con_arbol), "gomix (whole program)", medida::mediana(programa_entero));
+  std::remove(gramatica.c_str());
+  std::remove(fichero.c_str());
+}
+
 // Reads the file as the program does; with `todo`, also computes and
 // writes the report into memory.
 void corre(const std::string& fichero, bool todo) {
@@ -253,8 +337,8 @@ int main(int argc, char** argv) {
   const char* formas[] = {"largas",    "cortas",     "no_terminales", "reglas",  "anulables",
                           "izquierda", "terminales", "siguientes",    "esperas", "blancos"};
   std::printf("about %zu million symbols per shape; medians of %d runs; times in seconds\n", millones, repeticiones);
-  std::printf("%-14s %10s %10s %10s %7s %10s %7s\n", "shape", "input MB", "read", "whole job", "ratio", "peak MB",
-              "x input");
+  std::printf("%-14s %10s %10s %10s %7s %10s %7s %10s %10s %9s\n", "shape", "input MB", "read", "whole job", "ratio",
+              "peak MB", "x input", "LL(1)", "entries M", "conflicts");
   for (const char* forma : formas) {
     if (!solo.empty() && solo != forma) continue;
     const std::string entrada = carpeta + "/" + forma + ".GRA";
@@ -264,8 +348,10 @@ int main(int argc, char** argv) {
     const double megas = static_cast<double>(info.st_size) / 1e6;
 
     // Reading alone and the whole job, alternated.
-    std::vector<double> lectura, todo;
+    std::vector<double> lectura, todo, tabla;
+    std::size_t entradas = 0, conflictos = 0;
     for (int r = 0; r < repeticiones; ++r) {
+      tabla.push_back(mide_tabla(entrada, entradas, conflictos));
       auto t0 = reloj::now();
       corre(entrada, false);
       lectura.push_back(segundos(t0));
@@ -275,11 +361,13 @@ int main(int argc, char** argv) {
     }
     const long pico = medida::pico_aparte(argv[0], {programa, entrada});
     const double a = medida::mediana(lectura), b = medida::mediana(todo);
-    std::printf("%-14s %10.1f %10.3f %10.3f %7.2f %10.1f %7.2f\n", forma, megas, a, b, b / a,
+    std::printf("%-14s %10.1f %10.3f %10.3f %7.2f %10.1f %7.2f %10.3f %10.1f %9zu\n", forma, megas, a, b, b / a,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
-                pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas);
+                pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas, medida::mediana(tabla),
+                static_cast<double>(entradas) / 1e6, conflictos);
     std::fflush(stdout);
     if (!conserva) std::remove(entrada.c_str());
   }
+  if (solo.empty() || solo == "palabra") mide_palabra(carpeta, programa, repeticiones);
   return 0;
 }
