@@ -7,16 +7,18 @@
 // layout in progress can be stopped on its own ("Detener el dibujo").
 //
 // The size of a drawing is its nodes (states, tree nodes) and its edges
-// together: Graphviz's layout time grows with both, and with edges faster
-// (a random automaton of 150 states and 300 transitions takes it longer
-// than a chain of 300 states). The limits below are what it lays out in
-// about a second on a phone, measured by the page's benchmark (banco.mjs);
-// a tree's layout is far cheaper than an automaton's.
+// together: Graphviz's layout time grows with both, and for an automaton
+// with its crossings much faster than for a chain or a tree (a random
+// automaton of 75 states and 224 transitions takes it a hundred times
+// longer than a cycle of 300 states). The limits below are what it lays
+// out in about a quarter of a second on the page's benchmark (banco.mjs),
+// about a second on a phone: 200 for an automaton, whose slowest random
+// automata of that size take 250 ms there, and 4,000 for trees (200 ms).
 'use strict';
 
 const ajustes_dibujo = {
   plazo: 5000,  // milliseconds a layout may take before its place gives up
-  limites: {automata: 200, arboles: 2000},  // nodes and edges together, laid out at once
+  limites: {automata: 200, arboles: 4000},  // nodes and edges together, laid out at once
 };
 
 // A worker with Graphviz that lays out one drawing at a time.
@@ -184,8 +186,9 @@ function figura_de(panel, i, dibujo, forma, vigente) {
     pon('fallido', aviso('No se pudo dibujar.'));
   } else if (dibujo.nodos + dibujo.aristas > forma.limite) {
     const [nodos, aristas] = forma.palabras;
-    ofrece(`Sin dibujar: ${dibujo.nodos} ${nodos} y ${dibujo.aristas} ${aristas}. La página dibuja sola hasta ` +
-           `${forma.limite} entre ${nodos} y ${aristas}.`);
+    const numero = (n) => n.toLocaleString('es');
+    ofrece(`Sin dibujar: ${numero(dibujo.nodos)} ${nodos} y ${numero(dibujo.aristas)} ${aristas}. La página dibuja ` +
+           `sola hasta ${numero(forma.limite)} entre ${nodos} y ${aristas}.`);
   } else {
     traza(true);
   }

@@ -9,7 +9,9 @@ function muestra_minimo(panel, r) {
   boton.disabled = !r.formas;
   panel.formas = r.formas;
   if (!r.formas) {
-    panel.querySelector('.minimo').textContent = '';
+    const minimo = panel.querySelector('.minimo');
+    minimo.textContent = '';
+    minimo.nextElementSibling?.classList.contains('corte') && minimo.nextElementSibling.remove();
     return;
   }
   muestra_texto(panel.querySelector('.minimo'), r.minimo, 'minimo.DFA');

@@ -212,18 +212,11 @@ function tarea_expresiones(bytes) {
           dibujable: total > 0 && bytes.length <= MAXIMO_PARA_DIBUJAR};
 }
 
-// The number of states a .DFA text announces, or Infinity when unreadable.
-function estados_anunciados(bytes) {
-  const m = /^\s*(\d+)/.exec(decodifica.decode(bytes.subarray(0, 64)));
-  return m ? Number(m[1]) : Infinity;
-}
-
 function tarea_automatas(bytes) {
   const r = corre_en_nucleo('minimizar', ['automata.DFA', 'minimo.DFA'], 'automata.DFA', bytes, 'minimo.DFA');
   const respuesta = {estado: r.estado, consola: para_la_pagina(r.consola), minimo: null, formas: null,
                      fichero: null, dibujable: false, sin_memoria: sin_memoria(r)};
-  respuesta.dibujable = r.estado === 0 && bytes.length <= MAXIMO_PARA_DIBUJAR &&
-      estados_anunciados(bytes) <= MAXIMO_PARA_DIBUJAR;
+  respuesta.dibujable = r.estado === 0 && bytes.length <= MAXIMO_PARA_DIBUJAR;
   if (!r.fichero) return respuesta;
   // minimizar writes its file in the encoding it read its input in.
   respuesta.en_utf8 = es_utf8(bytes);

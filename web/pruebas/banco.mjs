@@ -105,6 +105,32 @@ async function en_nucleo(pagina) {
   });
 }
 
+// --- 1b. The text before the drawings: the time to the text of a small
+// automaton, and of the two whose drawings once held the text back for
+// 39 s and for ever.
+async function mide_texto_primero(pagina) {
+  let semilla = 2027;
+  const azar = (m) => {
+    semilla = (semilla * 1103515245 + 12345) % 2147483648;
+    return semilla % m;
+  };
+  const aleatorio = [`200 0`, ...Array.from({length: 200}, (_, k) => `${k} ${azar(3) === 0 ? 1 : 0} 2 a ${azar(200)} b ${azar(200)}`)];
+  const entradas = [['the gallery\'s automata.DFA', '5 0\n0 0 2 a 1 b 2\n1 0 2 a 1 b 3\n2 0 2 a 1 b 2\n3 0 2 a 1 b 4\n4 1 2 a 1 b 2\n'],
+    ['a random automaton of 200 states on 2 symbols', aleatorio.join('\n')],
+    ['a cycle of 200 states with 4 classes', ciclo(200, 4)]];
+  console.log('\nFrom the click to the frame that shows the text (median of ' + veces + '):');
+  for (const [nombre, texto] of entradas) {
+    await pagina.evaluate((t) => {
+      const area = document.querySelector('#automatas textarea');
+      area.value = t;
+      area.dispatchEvent(new Event('input', {bubbles: true}));
+    }, texto);
+    const tiempos = [];
+    for (let i = 0; i < veces; i++) tiempos.push((await en_pagina(pagina))[0]);
+    console.log(`  ${nombre}: ${mediana(tiempos).toFixed(1)} ms`);
+  }
+}
+
 // --- 2. Layout times.
 function dot_nativo(argumentos, nombre, texto) {
   const fichero = path.join(temporal, nombre);
@@ -126,8 +152,7 @@ function tamano_del_dibujo(dot) {
   return {nodos, aristas};
 }
 
-function aleatorio_de(estados, simbolos) {
-  let semilla = 777;
+function aleatorio_de(estados, simbolos, semilla) {
   const azar = (n) => {
     semilla = (semilla * 1103515245 + 12345) % 2147483648;
     return semilla % n;
@@ -143,45 +168,60 @@ function aleatorio_de(estados, simbolos) {
 const ciclo = (n, cada) => [`${n} 0`, ...Array.from({length: n}, (_, k) => `${k} ${k % cada === 0 ? 1 : 0} 1 a ${(k + 1) % n}`)]
     .join('\n') + '\n';
 
+// Each entry: a name and the DOT texts of one shape and size; random
+// automata come in several seeds, since Graphviz's time varies much from
+// one automaton to another of the same size.
+const semillas = [777, 4242, 31337];
+
 function dibujos_a_medir() {
   const lista = [];
-  for (const [simbolos, tamanos] of [[2, [25, 50, 75, 100, 125, 150, 200]], [3, [25, 50, 75, 100]]]) {
+  for (const [simbolos, tamanos] of [[2, [25, 50, 60, 67, 75, 100, 150, 200]], [3, [25, 40, 50, 60, 75, 100]]]) {
     for (const n of tamanos) {
-      const texto = aleatorio_de(n, simbolos);
-      lista.push([`random, ${simbolos} symbols, ${n} states`, dot_nativo([], 'a.DFA', texto)]);
-      lista.push([`  the same with its classes`, dot_nativo(['--clases'], 'a.DFA', texto)]);
+      const textos = semillas.map((s) => aleatorio_de(n, simbolos, s));
+      lista.push([`random, ${simbolos} symbols, ${n} states`, textos.map((t) => dot_nativo([], 'a.DFA', t))]);
+      lista.push([`  the same with their classes`, textos.map((t) => dot_nativo(['--clases'], 'a.DFA', t))]);
     }
   }
   for (const [n, cada] of [[100, 4], [200, 4], [150, 150], [300, 300]]) {
-    lista.push([`cycle of ${n} states, ${cada} classes, with them`, dot_nativo(['--clases'], 'a.DFA', ciclo(n, cada))]);
+    lista.push([`cycle of ${n} states, ${cada} classes, with them`, [dot_nativo(['--clases'], 'a.DFA', ciclo(n, cada))]]);
   }
   for (const palabras of [25, 50, 100, 200]) {
     const texto = Array.from({length: palabras}, (_, i) => '(a|b)*ab'.repeat(1 + i % 3)).join(' ');
-    lista.push([`trees of ${palabras} expressions`, dot_nativo(['--arbol'], 'e.IN', texto)]);
+    lista.push([`trees of ${palabras} expressions`, [dot_nativo(['--arbol'], 'e.IN', texto)]]);
   }
   return lista;
 }
 
 // The layout time of each drawing in one of the page's drawing workers
-// (started beforehand), the median of `veces` layouts.
+// (started beforehand): per drawing the median of `veces` layouts, and per
+// entry the mean size and the largest and smallest of those medians.
 async function mide_dibujos(pagina) {
-  console.log('\nGraphviz layout in the page\'s drawing worker (median of ' + veces + '):');
+  console.log(`\nGraphviz layout in the page's drawing worker (medians of ${veces}; random automata in ` +
+              `${semillas.length} seeds, the slowest and the fastest):`);
   await pagina.evaluate(async () => {
     window.banco_dibujante = new dibujante();  // the page's own class
     await window.banco_dibujante.dibuja('digraph { a -> b }');
   });
-  for (const [nombre, dot] of dibujos_a_medir()) {
-    const {nodos, aristas} = tamano_del_dibujo(dot);
-    const tiempos = [];
-    for (let i = 0; i < veces; i++) {
-      tiempos.push(await pagina.evaluate(async (d) => {
-        const inicio = performance.now();
-        await window.banco_dibujante.dibuja(d);
-        return performance.now() - inicio;
-      }, dot));
+  for (const [nombre, dots] of dibujos_a_medir()) {
+    const medianas = [];
+    let total = 0;
+    for (const dot of dots) {
+      const {nodos, aristas} = tamano_del_dibujo(dot);
+      total += nodos + aristas;
+      const tiempos = [];
+      for (let i = 0; i < veces; i++) {
+        tiempos.push(await pagina.evaluate(async (d) => {
+          const inicio = performance.now();
+          await window.banco_dibujante.dibuja(d);
+          return performance.now() - inicio;
+        }, dot));
+      }
+      medianas.push(mediana(tiempos));
     }
-    console.log(`  ${nombre.padEnd(44)} ${String(nodos).padStart(5)} nodes ${String(aristas).padStart(5)} edges ` +
-                `${String(nodos + aristas).padStart(5)} in all: ${mediana(tiempos).toFixed(0).padStart(6)} ms`);
+    const tiempo = medianas.length > 1 ? `${Math.max(...medianas).toFixed(0).padStart(6)} ms, fastest ` +
+                                         `${Math.min(...medianas).toFixed(0)} ms`
+                                       : `${medianas[0].toFixed(0).padStart(6)} ms`;
+    console.log(`  ${nombre.padEnd(44)} ${String(Math.round(total / dots.length)).padStart(5)} nodes and edges: ${tiempo}`);
   }
 }
 
@@ -294,6 +334,7 @@ try {
                 `core / console = ${(n / c).toFixed(2)}; longest gap between frames while the worker computes ` +
                 `${mediana(tiempos.huecos).toFixed(1)} ms`);
   }
+  await mide_texto_primero(pagina);
   await mide_dibujos(pagina);
   await mide_grandes(pagina);
 } finally {

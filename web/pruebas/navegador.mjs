@@ -217,7 +217,7 @@ const primer_numero = (bytes) => Number(/^\s*(\d+)/.exec(bytes.toString('latin1'
 // The drawings the page lays out at once: at most this many nodes and
 // edges together (an automaton's states and transitions, a tree's nodes
 // and branches), from inputs of at most 256 KiB.
-const limites_dibujo = {automatas: 200, expresiones: 2000};
+const limites_dibujo = {automatas: 200, expresiones: 4000};
 const maximo_para_dibujar = 256 * 1024;
 
 // The size of a drawing by the console dibuja: its numbered nodes and its
@@ -356,7 +356,7 @@ function aleatorio(n) {
 
 // Above the drawing limits the page still shows the text, and offers each
 // drawing too large instead of laying it out: an automaton's states and
-// transitions together at most 200, a tree's nodes and branches 2,000.
+// transitions together at most 200, a tree's nodes and branches 4,000.
 async function prueba_limites(pagina) {
   const palabras = (n) => Array(n).fill('a'.repeat(20)).join(' ');  // 39 nodes and 38 branches each
   const entradas = [
@@ -364,9 +364,9 @@ async function prueba_limites(pagina) {
     ['automatas', '101 states and 101 transitions', ciclo(101), 'aplazado aplazado',
      Array(2).fill('Sin dibujar: 101 estados y 101 transiciones. La página dibuja sola hasta 200 entre estados y ' +
                    'transiciones.')],
-    ['expresiones', '1,925 nodes and branches', palabras(25), 'dibujado', []],
-    ['expresiones', '2,002 nodes and branches', palabras(26), 'aplazado',
-     ['Sin dibujar: 1014 nodos y 988 ramas. La página dibuja sola hasta 2000 entre nodos y ramas.']],
+    ['expresiones', '3,927 nodes and branches', palabras(51), 'dibujado', []],
+    ['expresiones', '4,004 nodes and branches', palabras(52), 'aplazado',
+     ['Sin dibujar: 2028 nodos y 1976 ramas. La página dibuja sola hasta 4000 entre nodos y ramas.']],
   ];
   for (const [panel, nombre, texto, figuras, avisos] of entradas) {
     const r = await corre_texto(pagina, panel, texto);
