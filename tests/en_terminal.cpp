@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -109,7 +110,10 @@ opciones lee_opciones(int argc, char** argv) {
     close(escritura);
   }
   if (!o.salida.empty()) {
-    int s = open(o.salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // A device (a full one, say) is opened as it is, never created.
+    struct stat st;
+    const bool dispositivo = stat(o.salida.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    int s = open(o.salida.c_str(), dispositivo ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (s < 0) falla("open --stdout");
     dup2(s, 1);
     close(s);

@@ -32,9 +32,39 @@ espera() {
   if [ $ok = 1 ]; then pasados=$((pasados + 1)); else echo "FAILED: $nombre"; fallidos=$((fallidos + 1)); fi
 }
 
+# A device whose every write fails (ENOSPC): made here where the run may
+# (as root), so that no fault of a program can replace a device of the
+# system; otherwise /dev/full, which a user other than root cannot
+# replace. Either way it must still be that device at the end.
+lleno=/dev/full
+if mknod lleno c 1 7 2>/dev/null && dd if=/dev/zero of=lleno bs=1 count=1 conv=notrunc 2>&1 | grep -q 'No space'; then
+  lleno=$trabajo/lleno
+else
+  rm -f lleno
+fi
+dispositivo=$(stat -c '%F %t:%T' "$lleno")
+
+# Runs a command that writes to names of /dev (/dev/stdout, /dev/fd/N)
+# where no fault of it can replace them: as root, in a mount namespace of
+# its own whose /dev is a new, empty tmpfs with those few names (a rename
+# over one would replace only that copy); as any other user as it is,
+# since /dev then takes no new name.
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+  dev_propio() {
+    unshare -m bash -c 'mount -t tmpfs -o mode=755 tmpfs /dev || exit 125
+      ln -s /proc/self/fd /dev/fd && ln -s /proc/self/fd/0 /dev/stdin && ln -s /proc/self/fd/1 /dev/stdout &&
+        ln -s /proc/self/fd/2 /dev/stderr && mknod -m 666 /dev/null c 1 3 || exit 125
+      exec "$@"' dev_propio "$@"
+  }
+elif [ "$(id -u)" = 0 ]; then
+  dev_propio() { echo "root without mount namespaces: /dev is not written to" >&2; return 125; }
+else
+  dev_propio() { "$@"; }
+fi
+
 # Runs a command with standard output closed or on a full device.
 sin_salida() { "$@" >&-; }
-salida_llena() { "$@" >/dev/full; }
+salida_llena() { "$@" >"$lleno"; }
 
 printf 'ab*|c\r\n' >exp.IN
 printf '5\r\n0\r\n0 0 2 a 1 b 2\r\n1 0 2 a 1 b 3\r\n2 0 2 a 1 b 2\r\n3 0 2 a 1 b 4\r\n4 1 2 a 1 b 2\r\n' >a.DFA
@@ -385,8 +415,8 @@ intacto "nothing beside the links" sitio/objetivo.DFA esperado.DFA colgante enla
 rm -f sitio/*
 
 # Outputs that are not regular files are written directly.
-espera "output to /dev/stdout, a file" 0 esperado.DFA - -- "$minimizar" a.DFA /dev/stdout
-"$minimizar" a.DFA /dev/stdout </dev/null | cat >de_tuberia.DFA
+espera "output to /dev/stdout, a file" 0 esperado.DFA - -- dev_propio "$minimizar" a.DFA /dev/stdout
+dev_propio "$minimizar" a.DFA /dev/stdout </dev/null | cat >de_tuberia.DFA
 cuenta "$([ "${PIPESTATUS[0]}" = 0 ] && cmp -s de_tuberia.DFA esperado.DFA && echo 1)" "output to /dev/stdout, a pipe"
 mkfifo sitio/tubo
 cat sitio/tubo >de_fifo_salida.DFA &
@@ -395,6 +425,12 @@ estado=$?
 wait
 cuenta "$([ $estado = 0 ] && [ -p sitio/tubo ] && cmp -s de_fifo_salida.DFA esperado.DFA && echo 1)" "output to a FIFO"
 rm -f sitio/*
+
+# A full device named as the output: written directly, the failure
+# reported, and the device still a device.
+printf 'Error: Imposible escribir el fichero %s' "$lleno" >escribir.txt
+espera "output to a full device" 254 escribir.txt - -- "$minimizar" a.DFA "$lleno"
+cuenta "$([ "$(stat -c '%F %t:%T' "$lleno")" = "$dispositivo" ] && echo 1)" "output to a full device: still the device"
 
 # A name that designates one of the run's open descriptors is written
 # through that descriptor, in place, at its offset: what the shell wrote
@@ -409,16 +445,16 @@ ln -s a_stdout sitio/a_enlace
 for nombre in /dev/stdout /dev/stderr /dev/fd/3 /proc/self/fd/3 sitio/a_stdout sitio/a_fd3 sitio/a_enlace; do
   cp cabecera.txt registro.txt
   case $nombre in
-    */stderr) "$minimizar" a.DFA "$nombre" 2>>registro.txt ;;
-    *fd3 | */fd/3) "$minimizar" a.DFA "$nombre" 3>>registro.txt ;;
-    *) "$minimizar" a.DFA "$nombre" >>registro.txt ;;
+    */stderr) dev_propio "$minimizar" a.DFA "$nombre" 2>>registro.txt ;;
+    *fd3 | */fd/3) dev_propio "$minimizar" a.DFA "$nombre" 3>>registro.txt ;;
+    *) dev_propio "$minimizar" a.DFA "$nombre" >>registro.txt ;;
   esac
   estado=$?
   cuenta "$([ $estado = 0 ] && cmp -s registro.txt con_cabecera.txt && echo 1)" "$nombre appended to ($estado)"
   case $nombre in
-    */stderr) { printf 'before\n'; "$minimizar" a.DFA "$nombre"; printf 'after\n'; } 2>registro.txt >&2 ;;
-    *fd3 | */fd/3) { printf 'before\n'; "$minimizar" a.DFA "$nombre"; printf 'after\n'; } 3>registro.txt >&3 ;;
-    *) { printf 'before\n'; "$minimizar" a.DFA "$nombre"; printf 'after\n'; } >registro.txt ;;
+    */stderr) { printf 'before\n'; dev_propio "$minimizar" a.DFA "$nombre"; printf 'after\n'; } 2>registro.txt >&2 ;;
+    *fd3 | */fd/3) { printf 'before\n'; dev_propio "$minimizar" a.DFA "$nombre"; printf 'after\n'; } 3>registro.txt >&3 ;;
+    *) { printf 'before\n'; dev_propio "$minimizar" a.DFA "$nombre"; printf 'after\n'; } >registro.txt ;;
   esac
   cuenta "$(cmp -s registro.txt entre.txt && echo 1)" "$nombre written between the shell's lines"
 done
@@ -426,7 +462,7 @@ done
 cuenta "$([ $? = 0 ] && echo 1)" "links to descriptors stay links"
 cp a.DFA solo_lectura.DFA
 printf 'Error: Imposible abrir el fichero /dev/fd/3' >abrir.txt
-espera "a descriptor open for reading only" 254 abrir.txt - -- bash -c '"$0" a.DFA /dev/fd/3 3<solo_lectura.DFA' "$minimizar"
+espera "a descriptor open for reading only" 254 abrir.txt - -- dev_propio bash -c '"$0" a.DFA /dev/fd/3 3<solo_lectura.DFA' "$minimizar"
 cuenta "$(cmp -s solo_lectura.DFA a.DFA && echo 1)" "a descriptor open for reading only: its file kept"
 rm -f sitio/*
 
@@ -463,7 +499,7 @@ mkfifo silencio
 sleep 600 >silencio &
 mudo=$!
 espera "tulvo stops at the first failed write, /dev/full" 254 - "Imposible escribir" -- \
-  timeout 60 bash -c '"$0" "$1" <silencio >/dev/full' "$tulvo" largo.IN
+  timeout 60 bash -c '"$0" "$1" <silencio >"$2"' "$tulvo" largo.IN "$lleno"
 (trap '' PIPE; timeout 60 "$tulvo" largo.IN <silencio 2>err.txt | true; exit "${PIPESTATUS[0]}")
 estado=$?
 cuenta "$([ $estado = 254 ] && grep -q "Imposible escribir" err.txt && echo 1)" "tulvo stops at the first failed write, closed pipe ($estado)"
@@ -473,6 +509,10 @@ wait $mudo 2>/dev/null
 (trap '' PIPE; timeout 60 "$dibuja" --clases largo.DFA 2>err.txt | true; exit "${PIPESTATUS[0]}")
 estado=$?
 cuenta "$([ $estado = 254 ] && grep -q "Imposible escribir" err.txt && echo 1)" "dibuja stops at the first failed write, closed pipe ($estado)"
+
+if [ "$(stat -c '%F %t:%T' "$lleno" 2>&1)" != "$dispositivo" ]; then
+  echo "FAILED: $lleno IS NO LONGER THE DEVICE IT WAS ($dispositivo)"; fallidos=$((fallidos + 1))
+fi
 
 echo "$pasados passed, $fallidos failed"
 [ "$fallidos" = 0 ]

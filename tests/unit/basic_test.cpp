@@ -1,7 +1,12 @@
 #include "basic.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -136,9 +141,54 @@ TEST(Salida, PiecesOfEverySizeReachTheFileInOrder) {
   std::remove(nombre.c_str());
 }
 
+// A device whose every write fails (ENOSPC), for the writers to fail on.
+// Where the test may (as root), it makes its own, so that no fault of a
+// writer can replace a device of the system; otherwise it takes
+// /dev/full, which a user other than root cannot replace. Either way the
+// device must still be the same device at the end, or the test fails.
+class dispositivo_lleno {
+ public:
+  dispositivo_lleno() {
+    const std::string propio = testing::TempDir() + "dispositivo_lleno";
+    unlink(propio.c_str());
+    if (mknod(propio.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0 && falla_al_escribir(propio)) {
+      nombre_ = propio;
+      propio_ = true;
+    } else {
+      unlink(propio.c_str());
+    }
+    hay_ = stat(nombre_.c_str(), &antes_) == 0 && S_ISCHR(antes_.st_mode);
+  }
+  ~dispositivo_lleno() {
+    struct stat despues;
+    if (hay_ &&
+        (stat(nombre_.c_str(), &despues) != 0 || !S_ISCHR(despues.st_mode) || despues.st_rdev != antes_.st_rdev))
+      ADD_FAILURE() << nombre_ << " IS NO LONGER THE DEVICE IT WAS";
+    if (propio_) unlink(nombre_.c_str());
+  }
+  dispositivo_lleno(const dispositivo_lleno&) = delete;
+  dispositivo_lleno& operator=(const dispositivo_lleno&) = delete;
+  bool hay() const { return hay_; }
+  const char* nombre() const { return nombre_.c_str(); }
+
+ private:
+  static bool falla_al_escribir(const std::string& nombre) {  // a file system mounted nodev opens no device
+    const int fd = open(nombre.c_str(), O_WRONLY);
+    const bool falla = fd >= 0 && write(fd, "x", 1) < 0 && errno == ENOSPC;
+    if (fd >= 0) close(fd);
+    return falla;
+  }
+  std::string nombre_ = "/dev/full";
+  bool propio_ = false;
+  bool hay_ = false;
+  struct stat antes_ = {};
+};
+
 TEST(Salida, AFailedWriteIsReported) {
-  std::unique_ptr<basic::salida> s = basic::salida::abre("/dev/full");
-  if (s == nullptr) GTEST_SKIP() << "no /dev/full here";
+  const dispositivo_lleno lleno;
+  if (!lleno.hay()) GTEST_SKIP() << "no full device here";
+  std::unique_ptr<basic::salida> s = basic::salida::abre(lleno.nombre());
+  ASSERT_NE(s, nullptr);
   s->escribe("abc\n");
   EXPECT_FALSE(s->cierra());
   EXPECT_TRUE(s->fallo());
@@ -203,8 +253,10 @@ TEST(Salida, AFileIsReplacedOnlyWhenClosedWithSuccess) {
 }
 
 TEST(Salida, TheConsoleEndsTheRunAtItsFirstFailedWrite) {
-  std::FILE* lleno = std::fopen("/dev/full", "wb");
-  if (lleno == nullptr) GTEST_SKIP() << "no /dev/full here";
+  const dispositivo_lleno dispositivo;
+  if (!dispositivo.hay()) GTEST_SKIP() << "no full device here";
+  std::FILE* lleno = std::fopen(dispositivo.nombre(), "ab");
+  ASSERT_NE(lleno, nullptr);
   basic::salida consola(lleno);
   int estado = -1;
   try {
