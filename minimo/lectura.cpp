@@ -270,13 +270,22 @@ class adelanto {
 
 }  // namespace
 
+namespace {
+
+// How a reading by pieces ended.
+enum class desenlace : std::uint8_t {
+  LEIDO,       // every line plain, the automaton complete
+  OTRA_FORMA,  // the file must be read whole: not plain, or unreadable, or a state number to note on the text
+  CUENTA       // every line plain, but not as many as the header announces
+};
+
 // The file's bytes come in pieces into one buffer, which is used again and
 // again, and the lines of each piece up to its last line end are parsed
 // while they are still in the cache; the rest of the piece, a line cut in
 // two, moves to the buffer's start and the next piece is read after it. A
 // line longer than the buffer doubles it, as long as it can still be a
 // plain line.
-bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t pieza) {
+desenlace lee_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t pieza) {
   automata& DFA = g.DFA;
   DFA = {};
   g.alfa.clear();
@@ -296,16 +305,17 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
         // A header of the plain shape takes a few bytes and the line ends
         // between its numbers: one that fills 64 bytes has a run of them
         // that the exact scan takes as well.
-        if (con_cabecera ? !puede_ser_llana(texto.data(), texto.data() + usados) : usados >= 64) return false;
+        if (con_cabecera ? !puede_ser_llana(texto.data(), texto.data() + usados) : usados >= 64)
+          return desenlace::OTRA_FORMA;
         texto.crece(2 * texto.size());
       }
       auto* const nuevos = texto.data() + usados;
       const std::ptrdiff_t n = bytes(reinterpret_cast<char*>(nuevos), texto.size() - usados);
-      if (n < 0) return false;
+      if (n < 0) return desenlace::OTRA_FORMA;
       al_final = n == 0;
       // A Ctrl-Z ends the text: the file is not of the plain shape, and is
       // read whole only up to it.
-      if (std::memchr(nuevos, 0x1A, static_cast<std::size_t>(n)) != nullptr) return false;
+      if (std::memchr(nuevos, 0x1A, static_cast<std::size_t>(n)) != nullptr) return desenlace::OTRA_FORMA;
       usados += static_cast<std::size_t>(n);
       const unsigned char* const inicio = texto.data();
       const unsigned char* p = inicio;
@@ -313,13 +323,13 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
       if (fin == inicio && !al_final) continue;
       if (!con_cabecera) {
         const cabeza c = cabecera_cruda(p, fin, al_final, DFA);
-        if (c == cabeza::OTRA) return false;
+        if (c == cabeza::OTRA) return desenlace::OTRA_FORMA;
         if (c == cabeza::FALTA) continue;
         con_cabecera = true;
       } else {
         p = salta_saltos_crudos(p, fin);  // the line ends that the last piece ended in may go on here
       }
-      if (lineas_llanas<true>(p, fin, l) != fin) return false;
+      if (lineas_llanas<true>(p, fin, l) != fin) return desenlace::OTRA_FORMA;
       const auto hechos = static_cast<std::size_t>(fin - inicio);
       analizados += hechos;
       if (!paginas_estados && !DFA.estados.empty()) {
@@ -335,7 +345,16 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
       usados -= hechos;
     }
   }
-  return cierra(l, nullptr);
+  // A count that does not match is noted at the header, which stands at the
+  // file's first byte; any other failure is noted on the whole text.
+  if (DFA.num_estados < 0 || DFA.estados.size() != static_cast<std::size_t>(DFA.num_estados)) return desenlace::CUENTA;
+  return cierra(l, nullptr) ? desenlace::LEIDO : desenlace::OTRA_FORMA;
+}
+
+}  // namespace
+
+bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t pieza) {
+  return lee_por_piezas(bytes, previsto, pieza) == desenlace::LEIDO;
 }
 
 namespace {
@@ -350,6 +369,17 @@ struct descriptor {
     if (n >= 0) ::close(n);
   }
 };
+
+// Whether the file was read by pieces, once it has been: a count of
+// lines that does not match the header ends the run here, noted at the
+// header, the file's first byte, with no need of the text.
+bool termina_por_piezas(desenlace d, const char* nombre) {
+  if (d == desenlace::CUENTA) {
+    const scan::entrada cabecera = scan::entrada::de_fichero(std::string(), nombre);
+    avisos::falla_cuenta(cabecera, g.DFA.num_estados, g.DFA.estados.size());
+  }
+  return d == desenlace::LEIDO;
+}
 
 // Reads a regular file by pieces: false when it is not one, cannot be
 // opened or read, or is not all of the plain shape.
@@ -366,7 +396,7 @@ bool por_piezas(const char* nombre, std::size_t pieza) {
       if (r >= 0 || errno != EINTR) return r;
     }
   };
-  return leerDFA_por_piezas(lee, static_cast<std::size_t>(info.st_size), pieza);
+  return termina_por_piezas(lee_por_piezas(lee, static_cast<std::size_t>(info.st_size), pieza), nombre);
 }
 
 // A stretch of memory mapped on its own, so that it goes back to the
@@ -439,7 +469,7 @@ bool lee_fichero(int fichero, std::string& texto) {
 
 // The plain lines of a stream's bytes, parsed by pieces from the memory
 // they were read into: false when they are not all plain.
-bool por_piezas_en_memoria(const std::vector<trozo>& trozos, std::size_t pieza) {
+bool por_piezas_en_memoria(const std::vector<trozo>& trozos, const char* nombre, std::size_t pieza) {
   std::size_t total = 0;
   for (const trozo& t : trozos) total += t.usados;
   std::size_t cual = 0;    // the piece being delivered
@@ -455,11 +485,12 @@ bool por_piezas_en_memoria(const std::vector<trozo>& trozos, std::size_t pieza) 
     dentro += k;
     return static_cast<std::ptrdiff_t>(k);
   };
+  desenlace d = desenlace::OTRA_FORMA;
   try {
-    return leerDFA_por_piezas(desde_memoria, total, pieza);
+    d = lee_por_piezas(desde_memoria, total, pieza);
   } catch (const std::bad_alloc&) {
-    return false;
   }
+  return termina_por_piezas(d, nombre);
 }
 
 // Reads a file whole, as its text, up to its first Ctrl-Z. What is not a
@@ -480,7 +511,7 @@ bool lee_entero(const char* nombre, bool regular, bool& utf8, std::size_t pieza)
     } else {
       std::vector<trozo> trozos;
       if (!lee_flujo(fichero.n, trozos)) return false;
-      if (por_piezas_en_memoria(trozos, pieza)) return true;
+      if (por_piezas_en_memoria(trozos, nombre, pieza)) return true;
       g.DFA = {};
       g.alfa = {};
       std::size_t total = 0;
