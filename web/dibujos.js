@@ -154,15 +154,24 @@ function figura_de(panel, i, dibujo, forma, vigente) {
     espera.append(con_plazo ? 'Dibujando… ' : 'Dibujando, sin límite de tiempo… ',
                   boton('detiene', 'Detener el dibujo', () => trazador.termina(new Error('detenido'))));
     pon('dibujando', espera);
-    const reloj = con_plazo ? setTimeout(() => trazador.termina(new Error('plazo')), ajustes_dibujo.plazo) : null;
+    const plazo = ajustes_dibujo.plazo;
+    const reloj = con_plazo ? setTimeout(() => trazador.termina(new Error('plazo')), plazo) : null;
+    const inicio = performance.now();
     let svg;
     try {
       svg = await trazador.dibuja(dibujo.dot);
+      // An answer that comes once the budget is spent counts as none, as
+      // if the clock had struck first.
+      if (con_plazo && performance.now() - inicio >= plazo) throw new Error('plazo');
     } catch (e) {
-      if (!vigente()) return;
+      if (!vigente()) {  // stopped by a later run: it no longer says it draws
+        figura.dataset.estado = 'aplazado';
+        cuerpo.replaceChildren(aviso('Dibujo detenido.'));
+        return;
+      }
       if (e.message === 'detenido') ofrece('Dibujo detenido.');
       else if (e.message === 'plazo') {
-        ofrece(`Graphviz no terminó este dibujo en ${(ajustes_dibujo.plazo / 1000).toLocaleString('es')} s.`);
+        ofrece(`Graphviz no terminó este dibujo en ${(plazo / 1000).toLocaleString('es')} s.`);
       } else pon('fallido', aviso('No se pudo dibujar.'));
       return;
     } finally {

@@ -418,11 +418,11 @@ async function prueba_dibujos_grandes(pagina) {
 // A layout that takes longer than its time budget gives its place to a
 // notice; drawn anyway, it is laid out in full.
 async function prueba_plazo(pagina) {
-  await pagina.evaluate(() => { ajustes_dibujo.plazo = 1; });  // the page's own settings
+  await pagina.evaluate(() => { ajustes_dibujo.plazo = 0; });  // the page's own settings
   const r = await corre_ejemplo(pagina, 'automatas', 'automata.DFA');
   await pagina.evaluate(() => { ajustes_dibujo.plazo = 5000; });
   compara('over the time budget: offered', 'aplazado aplazado', r.figuras.join(' '));
-  compara('over the time budget: notice', Array(2).fill('Graphviz no terminó este dibujo en 0,001 s.').join('\n'),
+  compara('over the time budget: notice', Array(2).fill('Graphviz no terminó este dibujo en 0 s.').join('\n'),
           r.avisos.join('\n'));
   await pagina.evaluate(() => {
     for (const b of document.querySelectorAll('#automatas .dibuja-igual')) b.click();
@@ -433,9 +433,11 @@ async function prueba_plazo(pagina) {
 
 // While a run is pending, and after it is cancelled, the panel never shows
 // the previous input's result as if it were this one's: it is dimmed,
-// labelled, out of reach, and not downloadable.
+// labelled, out of reach, and not downloadable, and a drawing of it that
+// was being laid out is stopped.
 async function prueba_caducado(pagina) {
-  await corre_ejemplo(pagina, 'automatas', 'automata.DFA');
+  await corre_texto(pagina, 'automatas', aleatorio(1000));
+  await pagina.click('#automatas .dibuja-igual');
   const mira = () => {
     const p = document.getElementById('automatas');
     const etiqueta = p.querySelector('.caducado');
@@ -457,6 +459,9 @@ async function prueba_caducado(pagina) {
   compara('while a run is pending: the previous result', caducado, pendiente);
   await pagina.waitForFunction(() => document.getElementById('automatas').dataset.corrida === 'cancelada');
   compara('after cancel: the previous result', caducado, await pagina.evaluate(mira));
+  compara('after cancel: the previous result\'s drawings', 'aplazado: Dibujo detenido.\naplazado: Sin dibujar: 989 ' +
+          'estados y 1975 transiciones. La página dibuja sola hasta 200 entre estados y transiciones.',
+          await figuras_de(pagina, 'automatas'));
   await empieza(pagina, 'automatas');
   await pagina.click('#automatas .ejecuta');
   await resultado(pagina, 'automatas');
