@@ -14,7 +14,9 @@
 // The drawings themselves are beside this file (automatas.h, arboles.h,
 // construcciones.h, derivacion.h), each over the public header of what it draws; this is only the
 // arguments and the dispatch. The whole drawing is built before any byte of it is written,
-// so a failed run writes only its message. DOT is UTF-8 with LF line ends
+// so a failed run writes only its message; the trees, which can only fail
+// in writing once every expression is analysed, are written as they are
+// drawn. DOT is UTF-8 with LF line ends
 // and leaves as it is; messages keep the console's conventions.
 //
 // Glossary: dibuja = draw, modo = mode, clases = classes, arbol = tree,

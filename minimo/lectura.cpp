@@ -18,16 +18,22 @@
 // with LF or CR LF line ends, no byte 0x80 or above and no Ctrl-Z is the
 // same text after the text conventions, less its CRs. At the first thing
 // that is not of that shape the partial result is thrown away and the file
-// is read whole and parsed as below, from the start; so the whole text is
-// only ever held for unusual files.
+// is read whole, up to its first Ctrl-Z, and parsed as below, from the
+// start; so the whole text is only ever held for unusual files. A pipe or
+// a device can be read only once: its bytes are kept as they come, in
+// pieces of memory of their own, and parsed by pieces from there when
+// plain, or made into one text otherwise.
 //
-// Memory follows the data. Nothing is reserved ahead of what the file has
-// shown (vectors grow as lines are read), the runs of line ends that the
-// scans discard are never stored, and the state numbers are kept aside only
-// once a line has come out of order. Only after the last line are the line
-// count, the range of every state number and their uniqueness checked and
-// the table indexed by state number, so a file that announces two thousand
-// million states costs no more than its own bytes.
+// Memory follows the data. The tables are given room for what the text
+// already read shows (its fields, or the share of the lines read so far
+// when read by pieces), and a second processor faults in their pages only
+// as far as the lines read justify; a line that cannot be plain never
+// grows the buffer; the runs of line ends that the scans discard are never
+// stored, and the state numbers are kept aside only once a line has come
+// out of order. Only after the last line are the line count, the range of
+// every state number and their uniqueness checked and the table indexed by
+// state number, so a file that announces two thousand million states costs
+// no more than its own bytes.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>

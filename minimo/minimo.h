@@ -113,10 +113,11 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
 inline constexpr std::size_t pieza_de_lectura = std::size_t{1} << 18;
 
 // Reads the named file into g.DFA and g.alfa as leerDFA reads the text
-// scan::entrada::abre makes of it: by pieces when it is a regular file of
-// the plain shape, whole otherwise. False when the file cannot be opened or
-// read; `utf8` tells whether it was read as UTF-8. `pieza` is the size of
-// the pieces.
+// scan::entrada::abre makes of it: by pieces when it is of the plain shape,
+// whole (up to its first Ctrl-Z) otherwise. A pipe or a device is read only
+// once, its bytes kept in memory as they come. False when the file cannot
+// be opened or read; `utf8` tells whether it was read as UTF-8. `pieza` is
+// the size of the pieces.
 bool leerDFA_fichero(const char* nombre, bool& utf8, std::size_t pieza = pieza_de_lectura);
 
 // Writes an automaton in the .DFA format.
