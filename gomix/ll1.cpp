@@ -187,7 +187,7 @@ bool empieza(unsigned char s, std::uint32_t c) {
   return cnjper(*g.primeros[g.posicion[s]], c) == 1;
 }
 
-// The cause of the conflict in cell (f, c).
+// Fills in the cause of the conflict k, whose cell is already set.
 void explica(const tabla_ll1& t, esquinas& e, conflicto& k) {
   const std::size_t cel = t.celda(k.fila, k.columna);
   const std::uint32_t* primero = t.entradas.data() + t.inicio[cel];
@@ -235,13 +235,12 @@ void explica(const tabla_ll1& t, esquinas& e, conflicto& k) {
     k.motivo = causa::REPETIDA;
     return;
   }
+  // Each is in the cell through its FIRST set or, being nullable, through FOLLOW.
   sets::set_ptr s = crea(num_terminales() + 1);
-  const bool anulable_una = primeros_de(una, *s);
+  primeros_de(una, *s);
   const bool primero_una = !es_fin && cnjper(*s, k.columna) == 1;
-  const bool anulable_otra = primeros_de(otra, *s);
+  primeros_de(otra, *s);
   const bool primero_otra = !es_fin && cnjper(*s, k.columna) == 1;
-  (void)anulable_una;
-  (void)anulable_otra;
   if (primero_una && primero_otra) {
     k.motivo = causa::PRIMEROS_COMUNES;
   } else if (primero_una) {  // otra is in the cell through FOLLOW
