@@ -1,12 +1,16 @@
 #include "basic.h"
 
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 namespace basic {
@@ -253,12 +257,141 @@ void error_formato() {
   termina(253);
 }
 
+namespace {
+
+// ---- The wait for a key at a terminal
+
+// The terminal's modes before the wait and during it, for the signal
+// handlers to put back and to take again.
+termios modos_antes;
+termios modos_de_espera;
+
+// The signals that end the run from outside, which put the terminal's
+// modes back first; SIGTSTP (Ctrl-Z) puts them back while the run is
+// stopped, and SIGCONT takes the wait's modes again.
+constexpr int senales_de_espera[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1, SIGUSR2,
+                                     SIGPIPE, SIGXCPU, SIGPROF, SIGVTALRM, SIGTSTP, SIGCONT};
+struct sigaction antes_de_esperar[std::size(senales_de_espera)];
+bool atrapada_en_espera[std::size(senales_de_espera)] = {};
+
+std::size_t indice_de_espera(int senal) {
+  return static_cast<std::size_t>(std::find(std::begin(senales_de_espera), std::end(senales_de_espera), senal) -
+                                  std::begin(senales_de_espera));
+}
+
+void atrapa_en_espera(std::size_t i);
+
+extern "C" void al_recibir_senal_en_espera(int senal) {
+  const int error_antes = errno;
+  const std::size_t i = indice_de_espera(senal);
+  if (senal == SIGCONT) {
+    // Back from a stop: the wait goes on, with its modes and its Ctrl-Z.
+    tcsetattr(STDIN_FILENO, TCSANOW, &modos_de_espera);
+    atrapa_en_espera(indice_de_espera(SIGTSTP));
+  } else {
+    tcsetattr(STDIN_FILENO, TCSANOW, &modos_antes);
+    // Delivered again, with the disposition it had before, as soon as this
+    // handler returns: the run ends (or stops) as it would have.
+    sigaction(senal, &antes_de_esperar[i], nullptr);
+    raise(senal);
+  }
+  errno = error_antes;
+}
+
+void atrapa_en_espera(std::size_t i) {
+  struct sigaction nueva = {};
+  nueva.sa_handler = al_recibir_senal_en_espera;
+  nueva.sa_flags = SA_RESTART;
+  sigemptyset(&nueva.sa_mask);
+  for (int s : senales_de_espera) sigaddset(&nueva.sa_mask, s);
+  sigaction(senales_de_espera[i], &nueva, nullptr);
+}
+
+// While the wait's modes are in force, the signals put the terminal back.
+// A signal the run was started with ignored stays ignored.
+void vigila_la_espera() {
+  for (std::size_t i = 0; i < std::size(senales_de_espera); ++i) {
+    atrapada_en_espera[i] = sigaction(senales_de_espera[i], nullptr, &antes_de_esperar[i]) == 0 &&
+                            antes_de_esperar[i].sa_handler != SIG_IGN;
+    if (atrapada_en_espera[i]) atrapa_en_espera(i);
+  }
+}
+
+void deja_de_vigilar_la_espera() {
+  for (std::size_t i = 0; i < std::size(senales_de_espera); ++i)
+    if (atrapada_en_espera[i]) sigaction(senales_de_espera[i], &antes_de_esperar[i], nullptr);
+}
+
+bool lee_byte(unsigned char& c) {
+  ssize_t n;
+  do n = read(STDIN_FILENO, &c, 1);
+  while (n < 0 && errno == EINTR);
+  return n == 1;
+}
+
+// Whether the terminal has sent more bytes already, without waiting.
+bool hay_mas() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
+
+// Reads one key: a byte, or the bytes a terminal sends together for one
+// key: a UTF-8 character's (on a UTF-8 terminal) or an escape sequence's
+// (arrows, function keys, Alt with a key).
+void lee_tecla() {
+  unsigned char c;
+  if (!lee_byte(c)) return;  // the end of the input or a failure end the wait too
+  if (c == 0x1B && hay_mas() && lee_byte(c) && (c == '[' || c == 'O')) {
+    // A control sequence ends at its final byte (0x40 to 0x7E); "ESC O"
+    // takes one byte more.
+    const bool csi = c == '[';
+    while (hay_mas() && lee_byte(c) && csi && (c < 0x40 || c > 0x7E)) {
+    }
+    return;
+  }
+  if (c >= 0xC0 && c < 0xF8 && ::texto::forma_de(STDIN_FILENO) == ::texto::forma::UTF8_LF)
+    for (int resto = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1; resto > 0 && hay_mas() && lee_byte(c); --resto) {
+    }
+}
+
+// Waits for one key at the terminal of standard input, without echo and
+// without waiting for Enter, and puts the terminal's modes back on every
+// way out (a signal that ends the run included). Keys typed ahead answer
+// later waits, one each.
+void espera_tecla() {
+  if (tcgetattr(STDIN_FILENO, &modos_antes) != 0) {
+    (void)std::getchar();
+    return;
+  }
+  modos_de_espera = modos_antes;
+  modos_de_espera.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  modos_de_espera.c_cc[VMIN] = 1;
+  modos_de_espera.c_cc[VTIME] = 0;
+  vigila_la_espera();
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &modos_de_espera) == 0) {
+    lee_tecla();
+    tcsetattr(STDIN_FILENO, TCSANOW, &modos_antes);
+  } else {
+    (void)std::getchar();
+  }
+  deja_de_vigilar_la_espera();
+}
+
+}  // namespace
+
 void pulsa() {
   consola().escribe("\nPulsa una tecla para continuar...\n");
-  // A person at a terminal must see the prompt before the wait; otherwise
-  // the output stays buffered, which keeps long reports fast.
-  if (actual == nullptr && isatty(STDIN_FILENO)) consola().vacia();
-  (void)std::getchar();
+  if (actual != nullptr || !isatty(STDIN_FILENO)) {
+    // From a pipe or a file, one byte of the buffered stream, and the
+    // output stays buffered, which keeps long reports fast.
+    (void)std::getchar();
+    return;
+  }
+  // A person at a terminal must see the prompt before the wait: also on
+  // standard error when standard output goes elsewhere (a file).
+  consola().vacia();
+  if (!isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)) nota_de_error("Pulsa una tecla para continuar...");
+  espera_tecla();
 }
 
 std::string_view version() { return ANALISIS_VERSION; }

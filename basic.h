@@ -120,8 +120,12 @@ void escribe_nombre(salida& s, std::string_view nombre);
 [[noreturn]] void error_formato();                           // "Error de formato.\n", 253
 [[noreturn]] void termina(int estado);                       // ends with that status, no message
 
-// Prints the pause prompt and takes one character from buffered standard
-// input; returns at once at the end of the input.
+// Prints the pause prompt and waits for a key. From a pipe or a file it
+// takes one character of buffered standard input (returning at once at
+// its end); at a terminal it takes one key, without echo and without
+// Enter, and puts the terminal's modes back on every way out, an ending
+// signal included. When standard output is not a terminal but standard
+// error is, the prompt is shown there too.
 void pulsa();
 
 // The first thing each program's main does: when its only argument is

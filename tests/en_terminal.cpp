@@ -1,7 +1,8 @@
 // en_terminal: runs a program with a pseudo-terminal as its standard input
 // and output, for the end-to-end cases that need a terminal.
 //
-//   en_terminal [NAME=VALUE]... [--key TEXT] [--pipe] [--stdout FILE] -- program [args]...
+//   en_terminal [NAME=VALUE]... [--key TEXT] [--with KEY] [--echo] [--modes]
+//               [--pipe] [--stdout FILE] -- program [args]...
 //
 // The program's environment loses LANG, LC_ALL, LC_CTYPE and
 // ANALISIS_CONSOLA, then gets each NAME=VALUE. The terminal passes bytes
@@ -14,7 +15,12 @@
 // --pipe, standard output is a pipe instead, and standard input stays as
 // it is. With --stdout, the program's standard output goes to FILE (for
 // instance /dev/full) and the terminal shows the rest. The exit status is
-// the program's.
+// the program's. With --with, the key typed is KEY (escapes as in TEXT,
+// \e for ESC and \xHH for any byte) instead of a newline. With --echo the
+// terminal echoes what is typed, as a terminal does until a program turns
+// it off. With --modes, a last line says whether the program left the
+// terminal's modes as it found them: "[modes as before]" or
+// "[modes changed]".
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,6 +42,9 @@ namespace {
 struct opciones {
   std::vector<std::string> entorno;  // NAME=VALUE for the program
   std::string tecla;                 // text after which a key is typed; empty: none
+  std::string pulsada = "\n";        // the bytes of the key typed
+  bool eco = false;                  // the terminal echoes what is typed
+  bool modos = false;                // report whether the modes were put back
   bool tuberia = false;              // standard output is a pipe, not a terminal
   std::string salida;                // a file for standard output; empty: none
   std::vector<char*> programa;       // the command line, null-terminated
@@ -55,7 +64,12 @@ std::string sin_escapes(std::string_view t) {
       continue;
     }
     char c = t[++i];
-    r.push_back(c == 'n' ? '\n' : c == 'r' ? '\r' : c);
+    if (c == 'x' && i + 2 < t.size()) {
+      r.push_back(static_cast<char>(std::stoi(std::string(t.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+      continue;
+    }
+    r.push_back(c == 'n' ? '\n' : c == 'r' ? '\r' : c == 'e' ? '\x1B' : c);
   }
   return r;
 }
@@ -67,6 +81,12 @@ opciones lee_opciones(int argc, char** argv) {
     std::string_view a = argv[i];
     if (a == "--key" && i + 1 < argc) {
       o.tecla = sin_escapes(argv[++i]);
+    } else if (a == "--with" && i + 1 < argc) {
+      o.pulsada = sin_escapes(argv[++i]);
+    } else if (a == "--echo") {
+      o.eco = true;
+    } else if (a == "--modes") {
+      o.modos = true;
     } else if (a == "--stdout" && i + 1 < argc) {
       o.salida = argv[++i];
     } else if (a == "--pipe") {
@@ -80,8 +100,8 @@ opciones lee_opciones(int argc, char** argv) {
   }
   for (++i; i < argc; ++i) o.programa.push_back(argv[i]);
   if (o.programa.empty()) {
-    std::fprintf(stderr,
-                 "usage: en_terminal [NAME=VALUE]... [--key TEXT] [--pipe] [--stdout FILE] -- program [args]...\n");
+    std::fprintf(stderr, "usage: en_terminal [NAME=VALUE]... [--key TEXT] [--with KEY] [--echo] [--modes] [--pipe] "
+                         "[--stdout FILE] -- program [args]...\n");
     std::exit(125);
   }
   o.programa.push_back(nullptr);
@@ -94,13 +114,8 @@ opciones lee_opciones(int argc, char** argv) {
   for (const std::string& v : o.entorno) putenv(const_cast<char*>(v.c_str()));
   if (terminal != nullptr) {
     setsid();
-    int t = open(terminal, O_RDWR);
+    int t = open(terminal, O_RDWR);  // its modes were set through the master
     if (t < 0) falla("open terminal");
-    termios modo{};
-    tcgetattr(t, &modo);
-    modo.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    modo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(t, TCSANOW, &modo);
     dup2(t, 0);
     dup2(t, 1);
     dup2(t, 2);
@@ -124,7 +139,7 @@ opciones lee_opciones(int argc, char** argv) {
 
 // Copies the program's output to standard output, typing keys as asked.
 // False on a timeout.
-bool copia(int lectura, int escritura_teclas, const std::string& tecla) {
+bool copia(int lectura, int escritura_teclas, const std::string& tecla, const std::string& pulsada) {
   std::string visto;
   std::size_t teclas = 0, buscado = 0;
   char trozo[4096];
@@ -145,7 +160,8 @@ bool copia(int lectura, int escritura_teclas, const std::string& tecla) {
       ++teclas;
       std::fputs("[key]\n", stdout);
       std::fflush(stdout);
-      if (write(escritura_teclas, "\n", 1) != 1) falla("write key");
+      if (write(escritura_teclas, pulsada.data(), pulsada.size()) != static_cast<ssize_t>(pulsada.size()))
+        falla("write key");
     }
   }
 }
@@ -166,20 +182,37 @@ int main(int argc, char** argv) {
     if (lectura < 0 || grantpt(lectura) != 0 || unlockpt(lectura) != 0) falla("posix_openpt");
     terminal = ptsname(lectura);
     if (terminal == nullptr) falla("ptsname");
+    // The terminal's modes, set (and read back after) through the master,
+    // which stands for the terminal in these calls: bytes out unchanged,
+    // echo only if asked.
+    termios modo{};
+    if (tcgetattr(lectura, &modo) != 0) falla("tcgetattr");
+    modo.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (!o.eco) modo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    if (tcsetattr(lectura, TCSANOW, &modo) != 0) falla("tcsetattr");
   }
+  termios antes{};
+  if (o.modos && tcgetattr(lectura, &antes) != 0) falla("tcgetattr");
   fcntl(lectura, F_SETFD, FD_CLOEXEC);
   pid_t hijo = fork();
   if (hijo < 0) falla("fork");
   if (hijo == 0) arranca(o, terminal, escritura);
   if (escritura >= 0) close(escritura);
 
-  bool a_tiempo = copia(lectura, lectura, o.tuberia ? std::string() : o.tecla);
+  bool a_tiempo = copia(lectura, lectura, o.tuberia ? std::string() : o.tecla, o.pulsada);
   if (!a_tiempo) {
     kill(hijo, SIGKILL);
     std::fputs("[timeout]\n", stdout);
   }
   int estado = 0;
   waitpid(hijo, &estado, 0);
+  if (o.modos) {
+    termios despues{};
+    const bool iguales = tcgetattr(lectura, &despues) == 0 && despues.c_lflag == antes.c_lflag &&
+                         despues.c_iflag == antes.c_iflag && despues.c_oflag == antes.c_oflag &&
+                         despues.c_cc[VMIN] == antes.c_cc[VMIN] && despues.c_cc[VTIME] == antes.c_cc[VTIME];
+    std::fputs(iguales ? "[modes as before]\n" : "[modes changed]\n", stdout);
+  }
   std::fflush(stdout);
   if (!a_tiempo) return 124;
   return WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
