@@ -246,9 +246,46 @@ async function hueco_mayor(pagina, panel, accion, ...argumentos) {
     requestAnimationFrame(marca);
   }, panel);
   const inicio = Date.now();
+  // The browser's memory, sampled meanwhile: its peak.
+  let pico = 0;
+  const muestreo = setInterval(() => { pico = Math.max(pico, memoria_del_navegador(raiz_del_navegador)); }, 100);
   await accion(...argumentos);
   await pagina.waitForFunction(() => window.banco_listo, {timeout: 600000, polling: 100});
-  return {hueco: await pagina.evaluate(() => window.banco_hueco), total: Date.now() - inicio};
+  clearInterval(muestreo);
+  return {hueco: await pagina.evaluate(() => window.banco_hueco), total: Date.now() - inicio, pico};
+}
+
+// The resident memory of the browser and all its processes (the page's
+// renderer and the workers), in MB, from Linux's /proc.
+function memoria_del_navegador(raiz) {
+  const padres = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const estado = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      padres.set(Number(pid), Number(estado.slice(estado.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const del_navegador = new Set([raiz]);
+  for (let crecio = true; crecio;) {
+    crecio = false;
+    for (const [pid, padre] of padres) {
+      if (del_navegador.has(padre) && !del_navegador.has(pid)) {
+        del_navegador.add(pid);
+        crecio = true;
+      }
+    }
+  }
+  let kb = 0;
+  for (const pid of del_navegador) {
+    try {
+      kb += Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kb / 1024;
 }
 
 async function memoria_js(pagina) {
@@ -259,7 +296,9 @@ async function memoria_js(pagina) {
   return usedSize / 2 ** 20;
 }
 
-async function mide_grandes(pagina) {
+let raiz_del_navegador = 0;  // the browser's process id
+
+async function mide_grandes(pagina, raiz) {
   console.log('\nLarge inputs: the longest gap between frames, from the click to a second after the result:');
   await pagina.click('#pestana-expresiones');
   const palabras = [];
@@ -272,6 +311,7 @@ async function mide_grandes(pagina) {
   }
   const pegado = palabras.join(' ');
   const antes = await memoria_js(pagina);
+  const antes_rss = memoria_del_navegador(raiz);
   // The paste itself, the browser's own work on its text box, is measured
   // apart: from the end of its frame on, the page's.
   const pegar = await pagina.evaluate(async (t) => {
@@ -286,6 +326,7 @@ async function mide_grandes(pagina) {
     document.querySelector('#expresiones .ejecuta').click();
   }));
   const con = await memoria_js(pagina);
+  const con_rss = memoria_del_navegador(raiz);
   console.log(`  1 MB of short expressions pasted (${palabras.length} expressions): the paste's frame ` +
               `${pegar.toFixed(0)} ms; then the longest gap ${r.hueco.toFixed(0)} ms, ` +
               `${(r.total / 1000).toFixed(1)} s to the result and a second more`);
@@ -296,8 +337,31 @@ async function mide_grandes(pagina) {
     document.querySelector('#expresiones .ejecuta').click();
   }));
   const despues = await memoria_js(pagina);
+  await new Promise((r) => setTimeout(r, 1000));  // a worker thrown away takes a moment to go
+  const despues_rss = memoria_del_navegador(raiz);
   console.log(`  the page's JavaScript memory: ${antes.toFixed(1)} MB before, ${con.toFixed(1)} MB with that result ` +
-              `shown, ${despues.toFixed(1)} MB once a small input's result replaced it`);
+              `shown, ${despues.toFixed(1)} MB once a small input's result replaced it; the browser's resident ` +
+              `memory, all its processes: ${antes_rss.toFixed(0)}, ${con_rss.toFixed(0)} and ${despues_rss.toFixed(0)} MB`);
+  // A report larger than the core keeps between runs: a word of 8,000
+  // characters, 192 MB of report.
+  const g1 = await hueco_mayor(pagina, 'expresiones', () => pagina.evaluate(() => {
+    const area = document.querySelector('#expresiones textarea');
+    area.value = 'a'.repeat(8000);
+    area.dispatchEvent(new Event('input', {bubbles: true}));
+    document.querySelector('#expresiones .ejecuta').click();
+  }));
+  const con_grande = memoria_del_navegador(raiz);
+  await hueco_mayor(pagina, 'expresiones', () => pagina.evaluate(() => {
+    const area = document.querySelector('#expresiones textarea');
+    area.value = 'ab a)';
+    area.dispatchEvent(new Event('input', {bubbles: true}));
+    document.querySelector('#expresiones .ejecuta').click();
+  }));
+  await new Promise((r) => setTimeout(r, 1000));
+  console.log(`  a word of 8,000 characters (a 192 MB report): longest gap ${g1.hueco.toFixed(0)} ms, ` +
+              `${(g1.total / 1000).toFixed(1)} s to the result and a second more; the browser's resident memory ` +
+              `${g1.pico.toFixed(0)} MB at its peak, ${con_grande.toFixed(0)} MB with the result shown, ` +
+              `${memoria_del_navegador(raiz).toFixed(0)} MB once a small input's result replaced it`);
   await pagina.click('#pestana-automatas');
   const fichero = path.join(temporal, 'millon.DFA');
   fs.writeFileSync(fichero, automata(1e6));
@@ -336,7 +400,8 @@ try {
   }
   await mide_texto_primero(pagina);
   await mide_dibujos(pagina);
-  await mide_grandes(pagina);
+  raiz_del_navegador = navegador.process().pid;
+  await mide_grandes(pagina, raiz_del_navegador);
 } finally {
   await navegador.close();
   servidor.cierra();
