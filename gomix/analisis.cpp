@@ -1,6 +1,7 @@
 // gomix LL(1): the table-driven parse of a word, its trace and its
 // derivation tree, and the LL(1) options of the command line.
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "ll1.h"
@@ -36,7 +37,8 @@ char letra_pila(std::uint32_t x, std::uint32_t num_t) {
 
 }  // namespace
 
-analisis analiza(const tabla_ll1& t, std::string_view palabra, bool con_pasos, bool con_arbol) {
+analisis analiza_paso_a_paso(const tabla_ll1& t, std::string_view palabra, bool con_arbol,
+                             const std::function<void(paso&&)>& al_paso) {
   analisis r;
   if (!t.es_ll1()) {
     r.veredicto = resultado::NO_LL1;
@@ -72,21 +74,21 @@ analisis analiza(const tabla_ll1& t, std::string_view palabra, bool con_pasos, b
   std::uint32_t racha = 0;  // expansions in a row that put a nonterminal on top
   const std::size_t n = simbolos.size();
 
-  // Records the step about to be made; its action is filled in after.
-  auto anota = [&] {
+  // Hands the step about to be made, with its action, to al_paso.
+  auto anota = [&](std::string accion) {
+    if (!al_paso) return;
     paso p;
+    p.pila.reserve(pila.size());
     for (std::size_t k = pila.size(); k-- > 0;) p.pila += letra_pila(pila[k], num_t);
     p.entrada.reserve(n - i + 1);
     for (std::size_t k = i; k < n; ++k) p.entrada += palabra[lugar[k]];
     p.entrada += '$';
-    r.pasos.push_back(std::move(p));
-  };
-  auto accion = [&](std::string texto) {
-    if (con_pasos) r.pasos.back().accion = std::move(texto);
+    p.accion = std::move(accion);
+    al_paso(std::move(p));
   };
   // The error at the current symbol, with what was expected instead.
   auto error = [&](std::string esperado) {
-    accion("error");
+    anota("error");
     r.veredicto = resultado::RECHAZADA;
     r.posicion = i < n ? lugar[i] + 1 : palabra.size() + 1;
     r.mensaje = en_la_posicion(r.posicion) + "se encontr\xA2 ";
@@ -101,12 +103,12 @@ analisis analiza(const tabla_ll1& t, std::string_view palabra, bool con_pasos, b
 
   while (true) {
     ++r.num_pasos;
-    if (con_pasos) anota();
+    r.pila_maxima = std::max(r.pila_maxima, pila.size());
     const std::uint32_t x = pila.back();
     const std::uint32_t a = i < n ? simbolos[i] : num_t;
     if (x == fondo) {
       if (a == num_t) {
-        accion("aceptar");
+        anota("aceptar");
         r.veredicto = resultado::ACEPTADA;
         return r;
       }
@@ -118,7 +120,7 @@ analisis analiza(const tabla_ll1& t, std::string_view palabra, bool con_pasos, b
         error(std::string("se esperaba ") + letra_columna(x));
         return r;
       }
-      accion(std::string("emparejar ") + letra_columna(x));
+      if (al_paso) anota(std::string("emparejar ") + letra_columna(x));
       pila.pop_back();
       if (con_arbol) nodos.pop_back();
       ++i;
@@ -145,7 +147,7 @@ analisis analiza(const tabla_ll1& t, std::string_view palabra, bool con_pasos, b
     }
     const std::uint32_t elegida = t.entradas[t.inicio[cel]];
     const alternativa alt = alternativa_de(t, elegida);
-    if (con_pasos) accion("expandir " + texto_alternativa(t, elegida));
+    if (al_paso) anota("expandir " + texto_alternativa(t, elegida));
     pila.pop_back();
     std::uint32_t padre = 0;
     if (con_arbol) {
@@ -178,21 +180,39 @@ analisis analiza(const tabla_ll1& t, std::string_view palabra, bool con_pasos, b
   }
 }
 
+analisis analiza(const tabla_ll1& t, std::string_view palabra, bool con_pasos, bool con_arbol) {
+  std::vector<paso> pasos;
+  std::function<void(paso &&)> guarda;
+  if (con_pasos) guarda = [&](paso&& p) { pasos.push_back(std::move(p)); };
+  analisis a = analiza_paso_a_paso(t, palabra, con_arbol, guarda);
+  a.pasos = std::move(pasos);
+  return a;
+}
+
+namespace {
+
+// The columns of the trace: the stack, the input right-aligned, the action.
+void pon_linea(std::string& r, std::string_view pila, std::string_view entrada, std::string_view accion,
+               std::size_t ancho_pila, std::size_t ancho_entrada) {
+  r += pila;
+  r.append(ancho_pila - pila.size() + 2 + ancho_entrada - entrada.size(), ' ');
+  ((r += entrada) += "  ") += accion;
+  r += '\n';
+}
+
+constexpr std::string_view cabecera_traza = "Traza (la cima de la pila a la izquierda):\n";
+
+}  // namespace
+
 std::string texto_traza(const analisis& a) {
   std::size_t ancho_pila = 4, ancho_entrada = 7;  // "Pila", "Entrada"
   for (const paso& p : a.pasos) {
     ancho_pila = std::max(ancho_pila, p.pila.size());
     ancho_entrada = std::max(ancho_entrada, p.entrada.size());
   }
-  std::string r = "Traza (la cima de la pila a la izquierda):\n";
-  auto linea = [&](std::string_view pila, std::string_view entrada, std::string_view accion) {
-    r += pila;
-    r.append(ancho_pila - pila.size() + 2 + ancho_entrada - entrada.size(), ' ');
-    ((r += entrada) += "  ") += accion;
-    r += '\n';
-  };
-  linea("Pila", "Entrada", "Acci\xA2n");
-  for (const paso& p : a.pasos) linea(p.pila, p.entrada, p.accion);
+  std::string r(cabecera_traza);
+  pon_linea(r, "Pila", "Entrada", "Acci\xA2n", ancho_pila, ancho_entrada);
+  for (const paso& p : a.pasos) pon_linea(r, p.pila, p.entrada, p.accion, ancho_pila, ancho_entrada);
   return r;
 }
 
@@ -272,13 +292,27 @@ int ejecuta_ll1(const peticion_ll1& p) {
     palabra = texto::desde_utf8(p.palabra).value_or(p.palabra);
   }
 
-  const analisis a = analiza(t, palabra, p.traza, false);
-  if (p.traza && !a.pasos.empty()) {
+  analisis a = analiza(t, palabra, false, false);
+  if (p.traza && a.num_pasos > 0) {
+    // The trace is written as it is made, its widths known from a first
+    // parse: its text grows with the square of the word, its steps need
+    // not be kept.
     std::string visible;  // the word's symbols, without what is skipped
     for (char c : palabra)
       if (!se_salta(static_cast<unsigned char>(c))) visible += c;
     s.escribe("Palabra: " + (visible.empty() ? std::string("\xEE") : visible) + "\n\n");
-    s.escribe(texto_traza(a));
+    const std::size_t ancho_pila = std::max<std::size_t>(4, a.pila_maxima);
+    const std::size_t ancho_entrada = std::max<std::size_t>(7, visible.size() + 1);
+    std::string lineas(cabecera_traza);
+    pon_linea(lineas, "Pila", "Entrada", "Acci\xA2n", ancho_pila, ancho_entrada);
+    a = analiza_paso_a_paso(t, palabra, false, [&](paso&& q) {
+      pon_linea(lineas, q.pila, q.entrada, q.accion, ancho_pila, ancho_entrada);
+      if (lineas.size() >= (1 << 16)) {
+        s.escribe(lineas);
+        lineas.clear();
+      }
+    });
+    s.escribe(lineas);
     s.escribe("\n");
   }
   s.escribe(texto_resultado(t, a));

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,7 @@ struct analisis {
   std::size_t posicion = 0;            // of the error: 1 + its offset in the word as written
   std::string mensaje;                 // the error, "" when accepted
   std::uint64_t num_pasos = 0;         // steps made, the last one included
+  std::size_t pila_maxima = 0;         // most entries the stack held, $ included
   std::vector<paso> pasos;             // every step, when asked for
   std::vector<nodo_derivacion> arbol;  // when asked for and accepted: node 0 is the root
 };
@@ -139,6 +141,11 @@ struct analisis {
 // skipped) with the table; `con_pasos` records every step, `con_arbol` the
 // derivation tree. On a table with conflicts, parses nothing (NO_LL1).
 analisis analiza(const tabla_ll1& t, std::string_view palabra, bool con_pasos, bool con_arbol);
+
+// As analiza, handing every step to al_paso (when it is set) as it is
+// made instead of keeping it.
+analisis analiza_paso_a_paso(const tabla_ll1& t, std::string_view palabra, bool con_arbol,
+                             const std::function<void(paso&&)>& al_paso);
 
 // The trace of the steps as a table with a header, its columns aligned.
 std::string texto_traza(const analisis& a);
