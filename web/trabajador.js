@@ -233,17 +233,18 @@ function tarea_gramaticas(bytes) {
   return {estado: r.estado, consola: para_la_pagina(r.consola), sin_memoria: sin_memoria(r)};
 }
 
-// The size of a drawing for the layout: its nodes (numbered states or tree
-// nodes, each on a line of its own in dibuja's DOT) and its edges (the
-// transitions or the tree's branches).
+// The size of a drawing for the layout: its nodes (states, tree nodes) and
+// its edges (transitions, branches), each a statement on a line of its own
+// in dibuja's DOT; the invisible point that the arrow to the initial state
+// starts from, and that arrow, are none of them.
 function tamano_del_dibujo(dot) {
   let nodos = 0;
   let aristas = 0;
   for (const linea of dot.split('\n')) {
-    if (linea.includes(' -> ')) {
-      if (!linea.trimStart().startsWith('inicio ')) aristas++;  // the arrow to the initial state is no transition
-    }
-    else if (/^\s*\d+[ ;]/.test(linea)) nodos++;
+    const sentencia = linea.trim();
+    if (!sentencia.endsWith(';') || sentencia.startsWith('inicio ')) continue;
+    if (sentencia.includes(' -> ')) aristas++;
+    else if (!/^(node|graph|edge|subgraph)\b/.test(sentencia) && !sentencia.split('[')[0].includes('=')) nodos++;
   }
   return {nodos, aristas};
 }

@@ -145,9 +145,10 @@ function tamano_del_dibujo(dot) {
   let nodos = 0;
   let aristas = 0;
   for (const linea of dot.split('\n')) {
-    if (linea.includes(' -> ')) {
-      if (!linea.trimStart().startsWith('inicio ')) aristas++;
-    } else if (/^\s*\d+[ ;]/.test(linea)) nodos++;
+    const sentencia = linea.trim();
+    if (!sentencia.endsWith(';') || sentencia.startsWith('inicio ')) continue;
+    if (sentencia.includes(' -> ')) aristas++;
+    else if (!/^(node|graph|edge|subgraph)\b/.test(sentencia) && !sentencia.split('[')[0].includes('=')) nodos++;
   }
   return {nodos, aristas};
 }

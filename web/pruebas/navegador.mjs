@@ -220,16 +220,19 @@ const primer_numero = (bytes) => Number(/^\s*(\d+)/.exec(bytes.toString('latin1'
 const limites_dibujo = {automatas: 200, expresiones: 4000};
 const maximo_para_dibujar = 256 * 1024;
 
-// The size of a drawing by the console dibuja: its numbered nodes and its
-// edges, the arrow to the initial state aside.
+// The size of a drawing by the console dibuja: its nodes and its edges,
+// each a statement of a line, the start point and its arrow aside.
 function tamano_del_dibujo(argumentos, nombre, bytes) {
   const carpeta = fs.mkdtempSync(path.join(temporal, 'dibujo-'));
   fs.writeFileSync(path.join(carpeta, nombre), bytes);
   const r = spawnSync(path.join(opciones.programas, 'dibuja'), [...argumentos, nombre],
                       {cwd: carpeta, stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 30});
-  const lineas = r.stdout.toString('utf8').split('\n');
-  return lineas.filter((l) => /^\s*\d+[ ;]/.test(l) && !l.includes(' -> ')).length +
-         lineas.filter((l) => l.includes(' -> ') && !l.trimStart().startsWith('inicio ')).length;
+  const sentencias = r.stdout.toString('utf8').split('\n').map((l) => l.trim())
+      .filter((l) => l.endsWith(';') && !l.startsWith('inicio '));
+  const aristas = sentencias.filter((l) => l.includes(' -> ')).length;
+  const nodos = sentencias.filter((l) => !l.includes(' -> ') && !/^(node|graph|edge|subgraph)\b/.test(l) &&
+                                        !l.split('[')[0].includes('=')).length;
+  return nodos + aristas;
 }
 
 // The pictures the page should show for what the console program gave:
