@@ -302,6 +302,7 @@ function describe(e) {
   if (e instanceof RangeError) return {clase: 'memoria', mensaje: 'no hay memoria para el resultado'};
   // An exception of C++ that escaped the core arrives as a bare number.
   if (typeof e === 'number') return {clase: 'interno', mensaje: 'el núcleo terminó con un fallo inesperado'};
+  if (e instanceof WebAssembly.RuntimeError) return {clase: 'interno', mensaje: `el núcleo se detuvo (${e.message})`};
   return {clase: 'interno', mensaje: String(e && e.message ? e.message : e)};
 }
 

@@ -10,7 +10,9 @@
 //
 // --programas holds the console programs; --capturas receives a screenshot
 // of each panel. Chromium is the one named by $CHROMIUM, or the first of
-// chromium, chromium-browser, google-chrome found on PATH.
+// chromium, chromium-browser, google-chrome found on PATH. $ESPERA_PAGINA
+// sets how many milliseconds a run of the page may take before the test
+// gives up on it (120000 unless told).
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
