@@ -268,9 +268,9 @@ termios modos_de_espera;
 
 // The signals that end the run from outside, which put the terminal's
 // modes back first; SIGTSTP (Ctrl-Z) puts them back while the run is
-// stopped, and SIGCONT takes the wait's modes again.
-constexpr int senales_de_espera[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1, SIGUSR2,
-                                     SIGPIPE, SIGXCPU, SIGPROF, SIGVTALRM, SIGTSTP, SIGCONT};
+// stopped and takes the wait's modes again when it goes on.
+constexpr int senales_de_espera[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM,   SIGUSR1,
+                                     SIGUSR2, SIGPIPE, SIGXCPU, SIGPROF, SIGVTALRM, SIGTSTP};
 struct sigaction antes_de_esperar[std::size(senales_de_espera)];
 bool atrapada_en_espera[std::size(senales_de_espera)] = {};
 
@@ -284,15 +284,23 @@ void atrapa_en_espera(std::size_t i);
 extern "C" void al_recibir_senal_en_espera(int senal) {
   const int error_antes = errno;
   const std::size_t i = indice_de_espera(senal);
-  if (senal == SIGCONT) {
-    // Back from a stop: the wait goes on, with its modes and its Ctrl-Z.
+  tcsetattr(STDIN_FILENO, TCSANOW, &modos_antes);
+  sigaction(senal, &antes_de_esperar[i], nullptr);
+  if (senal == SIGTSTP) {
+    // Stops here, with the disposition it had before (or goes on at once
+    // where a stop is not allowed); then the wait goes on, with its modes
+    // and its Ctrl-Z.
+    sigset_t solo;
+    sigemptyset(&solo);
+    sigaddset(&solo, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &solo, nullptr);
+    raise(SIGTSTP);
+    sigprocmask(SIG_BLOCK, &solo, nullptr);
     tcsetattr(STDIN_FILENO, TCSANOW, &modos_de_espera);
-    atrapa_en_espera(indice_de_espera(SIGTSTP));
+    atrapa_en_espera(i);
   } else {
-    tcsetattr(STDIN_FILENO, TCSANOW, &modos_antes);
     // Delivered again, with the disposition it had before, as soon as this
-    // handler returns: the run ends (or stops) as it would have.
-    sigaction(senal, &antes_de_esperar[i], nullptr);
+    // handler returns: the run ends as it would have.
     raise(senal);
   }
   errno = error_antes;
