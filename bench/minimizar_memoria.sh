@@ -11,8 +11,8 @@
 # STATES is the size of the random automata over two symbols (1000000
 # unless given); the padded files are about 100 MB or more at the default
 # size. The last column gives minimizar's exit status under an address
-# space of twice the padded file's size (0 or 253 as without a limit, or
-# 255 when memory ran out). The shapes:
+# space of twice the padded file's size, read directly and from a pipe (0
+# or 253 as without a limit, or 255 when memory ran out). The shapes:
 #   repartido   a run of 300 blank lines after every state line
 #   seguido     all of them in one run in the middle
 #   denso       a dense start (one line of 8192 transitions, then 5000
@@ -73,7 +73,7 @@ pico() {  # CPUS FILE [pipe]: peak resident KiB of minimizar on FILE, read direc
   awk '/Maximum resident/ { print $NF }' tiempo.txt
 }
 mib() { echo "$1 / 1024" | bc -l; }
-printf '%-10s %8s %9s %9s %9s %9s %9s  %s\n' shape "file MiB" unpadded "2 cores" "1 core" pipe bound "in 2x"
+printf '%-10s %8s %9s %9s %9s %9s %9s  %s\n' shape "file MiB" unpadded "2 cores" "1 core" pipe bound "in 2x, piped"
 for forma in repartido seguido denso blancos ceros ctrl_z anunciados; do
   genera $forma >relleno.DFA
   compacto $forma <relleno.DFA >compacto.DFA
@@ -82,6 +82,8 @@ for forma in repartido seguido denso blancos ceros ctrl_z anunciados; do
   tubo=$(pico 0,1 relleno.DFA pipe)
   cota=$((sin + bytes / 1024))
   doble=$( (ulimit -v $((2 * bytes / 1024)); "$minimizar" relleno.DFA salida.DFA >/dev/null 2>&1) && echo 0 || echo $?)
-  printf '%-10s %8.1f %9.1f %9.1f %9.1f %9.1f %9.1f  %s\n' $forma "$(echo "$bytes / 1048576" | bc -l)" \
-    "$(mib "$sin")" "$(mib "$dos")" "$(mib "$uno")" "$(mib "$tubo")" "$(mib $cota)" "$doble"
+  doble_tubo=$( (ulimit -v $((2 * bytes / 1024)); cat relleno.DFA | "$minimizar" /dev/stdin salida.DFA >/dev/null 2>&1) &&
+    echo 0 || echo $?)
+  printf '%-10s %8.1f %9.1f %9.1f %9.1f %9.1f %9.1f  %s, %s\n' $forma "$(echo "$bytes / 1048576" | bc -l)" \
+    "$(mib "$sin")" "$(mib "$dos")" "$(mib "$uno")" "$(mib "$tubo")" "$(mib $cota)" "$doble" "$doble_tubo"
 done
