@@ -47,6 +47,27 @@ if(EXISTS ${CASO}/terminal)
   set(orden ${EN_TERMINAL} ${opciones} -- ${PROGRAMA} ${argumentos})
 endif()
 
+# A case that writes to a device under /dev runs, where it can (as root,
+# with mount namespaces), with a /dev of its own, so that a program that
+# wrongly replaced its output by rename could never replace a device of
+# the system (the tests run as root). Either way the devices' types are
+# checked after the run.
+set(escribe_en_dev FALSE)
+foreach(a IN LISTS argumentos)
+  if(a MATCHES "^/dev/")
+    set(escribe_en_dev TRUE)
+  endif()
+endforeach()
+if(escribe_en_dev)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE usuario OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND unshare -m true RESULT_VARIABLE sin_espacio OUTPUT_QUIET ERROR_QUIET)
+  if(usuario STREQUAL "0" AND sin_espacio EQUAL 0)
+    set(orden unshare -m bash -c
+              "mount -t tmpfs -o mode=755 tmpfs /dev && mknod -m 666 /dev/full c 1 7 && mknod -m 666 /dev/null c 1 3 && ln -s /proc/self/fd/1 /dev/stdout && ln -s /proc/self/fd/2 /dev/stderr && exec \"$@\""
+              dev_propio ${orden})
+  endif()
+endif()
+
 set(salida ${TRABAJO}.stdout)
 set(errores ${TRABAJO}.stderr)
 execute_process(COMMAND ${orden}
@@ -58,6 +79,13 @@ execute_process(COMMAND ${orden}
                 TIMEOUT 120)
 
 set(fallos 0)
+foreach(dispositivo /dev/full /dev/null)
+  execute_process(COMMAND test -c ${dispositivo} RESULT_VARIABLE no_es_dispositivo)
+  if(NOT no_es_dispositivo EQUAL 0)
+    message(FATAL_ERROR "${dispositivo} is no longer a character device after the run: restore it "
+                        "(mknod -m 666 /dev/full c 1 7) and fix the program")
+  endif()
+endforeach()
 
 # Compares two files byte for byte and reports the first differing offset.
 function(compara esperado obtenido que)
