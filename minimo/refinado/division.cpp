@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "al_lado.h"
-#include "paginas.h"
 #include "refinador.h"
 
 namespace minimo::refinado {
@@ -92,7 +91,8 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
 // into their places, the two halves side by side: the tables of states and
 // places are written all over, and two processors wait on them together.
 // False, with nothing done, below minimo_en_dos states or on one
-// processor.
+// processor. Whole job without it, with it (10^6 states, 2 cores, same
+// run): random2 0.127 s, 0.110 s.
 bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   std::size_t total = 0;
   for (std::int32_t b : tocados) total += static_cast<std::size_t>(tamano(bloques[b]));
@@ -143,18 +143,9 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   // both halves are done (a_la_vez).
   a_la_vez(
       true, [&] { ordena_bloques(0, segunda, delante); }, [&] { ordena_bloques(segunda, tocados.size(), detras); });
-  // The new pieces' records, written in turn below, have their pages
-  // faulted in ahead on a second processor: splitting a million blocks
-  // into single states takes a fresh page every 341 records.
-  std::size_t nuevos = 0;
-  for (std::uint32_t piezas_del_bloque : parte) nuevos += piezas_del_bloque > 1 ? piezas_del_bloque - 1 : 0;
-  const minimo::adelanta_paginas paginas_bloques(bloques.data() + num_ids, nuevos * sizeof(tramo));
-  const minimo::adelanta_paginas paginas_sellos(sello.data() + num_ids, nuevos * sizeof(std::uint32_t));
-  const minimo::adelanta_paginas paginas_hermanos(hermano.data() + num_ids, nuevos);
   const std::vector<std::int32_t> segunda_pieza = numera_piezas(desde_clave, parte);
   // The states into their pieces' places.
   auto coloca_bloques = [&](std::size_t desde, std::size_t hasta) {
-    constexpr std::uint32_t adelanto = 64;  // as in coloca_piezas
     for (std::size_t i = desde; i < hasta; ++i) {
       if (parte[i] == 0) continue;
       const std::int32_t i0 = bloques[tocados[i]].ini;
@@ -163,7 +154,6 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
       std::int32_t numero = tocados[i];
       std::int32_t siguiente = segunda_pieza[i];
       for (std::uint32_t j = 0; j < marcas; ++j) {
-        if (j + adelanto < marcas) __builtin_prefetch(&lugares[orden[j + adelanto] & ~bandera], 1);
         if (j > 0 && (orden[j] & bandera) != 0) numero = siguiente++;
         const auto s = static_cast<std::int32_t>(orden[j] & ~bandera);
         const std::int32_t q = i0 + static_cast<std::int32_t>(j);
@@ -251,7 +241,6 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
     return numero;
   };
   // The runs of equal keys among orden[j0 .. j1), laid out from p0.
-  constexpr std::uint32_t adelanto = 64;
   const std::uint32_t* orden = pz.orden;
   auto grupos = [&](std::uint32_t j0, std::uint32_t j1, std::int32_t p0) {
     for (std::uint32_t j = j0; j < j1;) {
@@ -260,9 +249,6 @@ void refinador::coloca_piezas(std::int32_t b, const piezas& pz) {
       const std::int32_t q0 = p0 + static_cast<std::int32_t>(j - j0);
       const std::int32_t numero = pieza(q0, p0 + static_cast<std::int32_t>(e - j0));
       for (std::uint32_t i = j; i < e; ++i) {
-        // Worth 7 % of the refinement on random2 at 10^7 states; 64 entries
-        // ahead rather than 16, 5 % of its passes after the first.
-        if (i + adelanto < j1) __builtin_prefetch(&lugares[orden[i + adelanto] & ~bandera], 1);
         auto s = static_cast<std::int32_t>(orden[i] & ~bandera);
         const std::int32_t q = q0 + static_cast<std::int32_t>(i - j);
         estados[q] = s;

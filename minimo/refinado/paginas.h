@@ -21,7 +21,8 @@ namespace minimo {
 // cannot do this, for a table too small to pay for a thread, or where the
 // process may run on one processor only, it does nothing. The object
 // stops and waits for its thread when it is destroyed: keep it no longer
-// than the table.
+// than the table. Whole job with none of them, with all (10^6 states, 2
+// cores, same run): random26 0.533 s, 0.480 s; chain26 0.474 s, 0.416 s.
 class adelanta_paginas {
  public:
   adelanta_paginas() = default;

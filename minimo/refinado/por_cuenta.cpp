@@ -57,7 +57,8 @@ std::uint64_t refinador::cubetas_por_bloque(std::uint32_t piezas) const {
   // On a second processor the states from `mitad` on are keyed, and then
   // placed, beside those before it, with counts of their own: the two
   // sweeps, which read the targets' places all over the tables, are most
-  // of the pass.
+  // of the pass. Whole job in one half, in two (random2 at 10^7 states, 2
+  // cores, same run): 1.092 s, 0.979 s.
   auto mitad = static_cast<std::uint32_t>(mitad_al_lado(n));
   std::vector<std::uint32_t> cuenta_tras;
   if (mitad < n) {
@@ -105,6 +106,8 @@ void refinador::cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, 
                                    std::uint32_t desde, std::uint32_t hasta) {
   // The targets' places are fetched for later states; 32 states ahead
   // rather than 16 made random2 at 10^7 states 3 % faster as a whole.
+  // Whole job without the fetches, with them (10^6 states, 2 cores, same
+  // run): redundant2 0.108 s, 0.089 s.
   constexpr std::uint32_t adelanto = 32;
   for (std::uint32_t s = desde; s < hasta; ++s) {
     if (s + adelanto < hasta) {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "paginas.h"
+#include "plataforma.h"
 #include "refinador.h"
 
 namespace minimo::refinado {

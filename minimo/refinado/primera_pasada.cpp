@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "paginas.h"
 #include "refinador.h"
 
 namespace minimo::refinado {
@@ -369,16 +368,6 @@ void refinador::primera_pasada_contando() {
   // `inicial` above its two, which no table then needs; else in indices.
   const bool en_inicial = num_simbolos <= 5;
   if (!en_inicial) indices.assign(n, 0);
-  // The tables of states and places, fresh, have their pages faulted in on
-  // a second processor while the keys are counted, before they are filled:
-  // from 2^22 states, where the count takes long enough to cover them (at
-  // 10^6 states the two threads only took turns with it).
-  constexpr std::uint32_t minimo_adelanto = std::uint32_t{1} << 22;
-  estados.reserve(n);
-  lugares.reserve(n);
-  const std::uint32_t adelantados = n >= minimo_adelanto ? n : 0;
-  const minimo::adelanta_paginas paginas_estados(estados, adelantados);
-  const minimo::adelanta_paginas paginas_lugares(lugares, adelantados);
   if (leidas != nullptr)
     cuenta_claves(leidas, cuenta, valores, en_inicial);
   else
@@ -444,19 +433,7 @@ void refinador::cuenta_claves(const Fila* filas, std::vector<std::uint32_t>& cue
   std::uint32_t* const claves_de = indices.data();
   std::uint32_t* const cuentas = cuenta.data();
   const auto sin_transiciones = static_cast<std::uint32_t>(valores - 1);
-  // The targets' bytes are fetched for later states: they lie all over
-  // the table, which outgrows the caches from a few million states.
-  constexpr std::uint32_t adelanto = 32;
   for (std::uint32_t s = 0; s < estados_n; ++s) {
-    if (s + adelanto < estados_n) {
-      const std::uint32_t u = s + adelanto;
-      const std::uint32_t e = inicios == nullptr ? u * por_fila : inicios[u];
-      const std::uint32_t l = inicios == nullptr ? por_fila : inicios[u + 1] - e;
-      for (std::uint32_t a = 0; a < l; ++a) {
-        const std::int32_t t = destino_de(filas[e + a]);
-        if (static_cast<std::uint32_t>(t) < estados_n) __builtin_prefetch(ini + t);
-      }
-    }
     const std::uint32_t c = ini[s] & 1U;
     if ((ini[s] & 2U) != 0) {
       ++cuentas[2 * valores + c];
@@ -489,18 +466,9 @@ void refinador::anota_primera_pasada() {
       ++p;
     if (p > desde_salen) anota_salidos(desde_salen, p);
     std::size_t desde_pieza = trabajo.size();
-    // Each piece's first state tells its block, from two tables indexed by
-    // state in no useful order: those of the states some places on are
-    // fetched ahead, which pieces of a state or two (as most are on 26
-    // symbols) soon reach.
-    constexpr std::uint32_t adelanto = 16;
+    // Each piece's first state tells its block.
     while (static_cast<std::uint32_t>(p) < n && lugares[estados[p]].bloque >= 0 &&
            (hay_final && DFA.estados[estados[p]].final != 0) == acepta) {
-      if (static_cast<std::uint32_t>(p) + adelanto < n) {
-        const auto lejos = static_cast<std::size_t>(estados[p + static_cast<std::int32_t>(adelanto)]);
-        __builtin_prefetch(&lugares[lejos]);
-        __builtin_prefetch(&DFA.estados[lejos]);
-      }
       const std::int32_t b = lugares[estados[p]].bloque;
       const std::int32_t f = bloques[b].fin;
       anota_pieza(b, p, f);

@@ -83,12 +83,9 @@ void refinador::marca_predecesores(bool solo_salidos) {
   if (!solo_salidos)
     for (std::int32_t b : trabajo) anota(bloques[b].ini, bloques[b].fin, 0);
 
-  constexpr std::size_t adelanto = 16;  // how far ahead the memory of later states is fetched
   const std::size_t total = por_marcar.size();
   hecho.seguidos += total;
   for (std::size_t i = 0; i < total; ++i) {
-    // Worth 15 % of the refinement on random2 (10^6 states, 2 symbols).
-    if (i + adelanto < total) __builtin_prefetch(&lugares[por_marcar[i + adelanto] & ~bandera]);
     auto s = static_cast<std::int32_t>(por_marcar[i] & ~bandera);
     const lugar& l = lugares[s];
     if (l.bloque < 0) continue;
@@ -172,6 +169,7 @@ const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t
   std::int32_t* k = pos_bloque.data();
   auto claves_entre = [&](std::size_t desde, std::size_t hasta) {
     for (std::size_t j = desde; j < hasta; ++j) {
+      // Whole job without these fetches, with them (10^6 states, 2 cores, same run): redundant2 0.130 s, 0.103 s.
       if (j + 2 * adelanto < hasta)
         adelanta(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + 2 * adelanto])), paso);
       if (j + adelanto < hasta) {
@@ -191,6 +189,7 @@ const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t
   };
   // The second half beside the first on a second processor: the keys are
   // made from reads all over the tables, and each is written alone.
+  // Whole job in one half, in two (10^6 states, 2 cores, same run): redundant2 0.090 s, 0.084 s.
   const std::size_t mitad = mitad_al_lado(con_clave);
   a_la_vez(
       mitad < con_clave, [&] { claves_entre(0, mitad); }, [&] { claves_entre(mitad, con_clave); });
@@ -202,19 +201,8 @@ const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t
 template <class Fila>
 void refinador::reune_destinos(std::size_t con_clave, const Fila* filas) {
   const std::vector<std::uint32_t>& estados_con_clave = indices;
-  constexpr std::size_t adelanto = 64;
   clave_t* k = claves.data();
   for (std::size_t j = 0; j < con_clave; ++j) {
-    // The states are in block order, which is no order in memory: their
-    // targets are fetched ahead (where the rows differ in length, the rows'
-    // starts before that). Worth 4 % of the refinement on random2 at 10^7
-    // states, where the tables are far larger than the caches; fetching 64
-    // states ahead rather than 16 made its passes after the first 7 % faster.
-    if (!uniforme && j + 2 * adelanto < con_clave) __builtin_prefetch(&desde[estados_con_clave[j + 2 * adelanto]]);
-    if (j + adelanto < con_clave) {
-      const auto t = static_cast<std::int32_t>(estados_con_clave[j + adelanto]);
-      adelanta(filas + inicio(t), longitud(t));
-    }
     const auto s = static_cast<std::int32_t>(estados_con_clave[j]);
     const Fila* d = filas + inicio(s);
     for (std::uint32_t i = 0, l = longitud(s); i < l; ++i) *k++ = static_cast<clave_t>(destino_de(d[i]));
@@ -224,7 +212,6 @@ void refinador::reune_destinos(std::size_t con_clave, const Fila* filas) {
 // Turns the targets in claves into the first positions of their blocks,
 // and marks with `sale` first the keys of the states with a target that left.
 void refinador::claves_de_posiciones() {
-  constexpr std::size_t adelanto = 128;  // 64 made the passes of random2 at 10^7 states 3 % slower
   if (claves.size() >= n / 2) {
     // Most states get keys: one sweep in state order gives every state the
     // position of its block, half the memory to look in of the two steps.
@@ -234,11 +221,8 @@ void refinador::claves_de_posiciones() {
       pos_bloque[s] = b < 0 ? -1 : bloques[b].ini;
     }
     const std::size_t total_claves = claves.size();
-    for (std::size_t i = 0; i < total_claves; ++i) {
-      // Worth 18 % of the refinement on chain2 and 20 % on random26 (10^6 states).
-      if (i + adelanto < total_claves) __builtin_prefetch(&pos_bloque[claves[i + adelanto]]);
+    for (std::size_t i = 0; i < total_claves; ++i)
       claves[i] = static_cast<clave_t>(pos_bloque[claves[i]]);  // -1 is `sale`
-    }
   } else {
     for (clave_t& c : claves) c = static_cast<clave_t>(lugares[c].bloque);
     for (clave_t& c : claves) c = c == sale ? sale : static_cast<clave_t>(bloques[c].ini);
@@ -336,12 +320,7 @@ particion_final refinador::numera() {
   std::vector<std::int32_t>& representante = estados;
   std::uint32_t num_bloques = 0;
   bool dentro = false;
-  constexpr std::uint32_t adelanto = 64;  // the entries of later states are fetched while earlier ones are written
   for (std::uint32_t q = 0; q < n; ++q) {
-    // Worth 11 % of the refinement on random2 and 10 % on random26 (10^6
-    // states); 64 states ahead rather than 16 numbers random2 at 10^7
-    // states a sixth faster.
-    if (q + adelanto < n) __builtin_prefetch(&p.bloque[estados[q + adelanto]], 1);
     if (borde[q] & 2) dentro = false;
     const std::int32_t s = estados[q];
     if (borde[q] & 1) {
