@@ -431,8 +431,15 @@ traza_de_refinado traza_de_cambios(const automata& DFA, std::string_view alfa) {
         continue;
       }
       if (c.d.piezas.size() == 1) {
-        t += " pierde " + estados_en(c.d.perdidos) + " -> bloque " + numero(c.d.piezas[0]) + " (" +
-             estados_en(c.tamanos[0]) + ")\n";
+        t += " pierde " + estados_en(c.d.perdidos) + " -> bloque " + numero(c.d.piezas[0]) + ' ';
+        if (c.nombrada[0]) {
+          pon_bloque(t, c.nombrados[0]);
+        } else {
+          t += '(';
+          t += estados_en(c.tamanos[0]);
+          t += ')';
+        }
+        t += '\n';
         continue;
       }
       t += " por ";
