@@ -8,8 +8,12 @@
 namespace dibuja {
 
 std::string dibuja_pasada(scan::entrada& fichero, std::uint32_t k) {
-  using minimo::g;
   minimo::leerDFA(fichero);
+  return dibuja_pasada(k);
+}
+
+std::string dibuja_pasada(std::uint32_t k) {
+  using minimo::g;
   std::uint32_t ultima = 0;
   const minimo::pasada_de_refinado p = minimo::pasada_numero(g.DFA, g.alfa, k, ultima);
   if (p.final) {

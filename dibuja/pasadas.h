@@ -24,4 +24,8 @@ namespace dibuja {
 // (255).
 std::string dibuja_pasada(scan::entrada& fichero, std::uint32_t k);
 
+// The same for the automaton already read into minimo::g (by leerDFA), so
+// that every pass can be drawn from one reading.
+std::string dibuja_pasada(std::uint32_t k);
+
 }  // namespace dibuja
