@@ -11,13 +11,19 @@
 // address space of twice the file's size.
 //
 //   minimo_bench [--estados N] [--repeticiones R] [--carpeta DIR] [--programa PATH]
-//                [--familia random2|random26|chain2|chain26|redundant2|padded2] [--genera]
+//                [--familia random2|random26|chain2|chain26|redundant2|padded2] [--genera | --grande]
 //
 // With --genera it only writes the files, each also in the AT&T text
 // format of the established automata tools (DIR/FAMILY.att with three
 // columns for an acceptor compiler, DIR/FAMILY.4.att with four, symbol
 // numbers 1 to 26, the initial state first, one line per accepting state),
 // so that those tools can be timed on the same automata.
+//
+// With --grande it writes only DIR/FAMILY.DFA (random2 unless named), for
+// a run of the program on a file too large to keep beside its peers'
+// (bench/grande.sh), and first checks the refinement against the literal
+// passes on small automata of the same generator: the partitions must be
+// the same, block for block. It exits with 1 when one differs.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -32,6 +38,7 @@
 #include <vector>
 
 #include "basic.h"
+#include "literal.h"
 #include "medida.h"
 #include "minimo.h"
 #include "scan.h"
@@ -193,6 +200,31 @@ double formatea(const minimo::automata& a) {
   return segundos;
 }
 
+// The refinement and the literal passes on automata of family f of a few
+// hundred states, each of its sizes written to DIR/muestra.DFA and read as
+// the program reads it: how many differ (each is named).
+int difieren_de_las_literales(const familia& f, const std::string& carpeta) {
+  const std::string base = carpeta + "/muestra";
+  int distintas = 0, muestras = 0;
+  for (std::uint32_t n = 20; n <= 400; n += 19) {
+    genera(f, n, base, false);
+    minimo::g = {};
+    lee(base + ".DFA");
+    const minimo::particion_final rapida = minimo::refina(minimo::g.DFA, minimo::g.alfa);
+    const minimo::particion_final literal = minimo::refina_literal(minimo::g.DFA, minimo::g.alfa);
+    ++muestras;
+    if (rapida.num_bloques == literal.num_bloques && rapida.bloque == literal.bloque) continue;
+    ++distintas;
+    std::printf("%s at %u states: %u blocks, the literal passes %u\n", f.nombre, n, rapida.num_bloques,
+                literal.num_bloques);
+  }
+  minimo::g = {};
+  std::remove((base + ".DFA").c_str());
+  std::printf("%s: the literal passes agree on %d of %d automata of 20 to 400 states\n", f.nombre, muestras - distintas,
+              muestras);
+  return distintas;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,11 +234,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::uint32_t n = 1'000'000;
-  bool solo_genera = false;
+  bool solo_genera = false, grande = false;
   medida::opciones op{5, "/tmp/minimo_bench", medida::programa_del_build(argv[0], "minimizar"), ""};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--genera") == 0)
       solo_genera = true;
+    else if (std::strcmp(argv[i], "--grande") == 0)
+      grande = true;
     else if (i + 1 < argc && std::strcmp(argv[i], "--estados") == 0)
       n = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     else
@@ -221,6 +255,16 @@ int main(int argc, char** argv) {
       {"random2", 2, familia::AZAR, repeticiones},          {"random26", 26, familia::AZAR, pocas},
       {"chain2", 2, familia::CADENA, repeticiones},         {"chain26", 26, familia::CADENA, pocas},
       {"redundant2", 2, familia::REDUNDANTE, repeticiones}, {"padded2", 2, familia::AZAR, pocas, true}};
+  if (grande) {
+    for (const familia& f : familias) {
+      if (solo.empty() ? f.simbolos != 2 || f.forma != familia::AZAR || f.relleno : solo != f.nombre) continue;
+      if (difieren_de_las_literales(f, carpeta) > 0) return 1;
+      genera(f, n, carpeta + "/" + f.nombre, false);
+      std::printf("%s/%s.DFA\n", carpeta.c_str(), f.nombre);
+      return 0;
+    }
+    return 2;
+  }
   if (!solo_genera) {
     std::printf("%u states; medians of the runs; times in seconds, rates in MB of .DFA text per second\n", n);
     std::printf("read: the file to the automaton, as the program reads it; parse: leerDFA alone on the whole text in\n"
