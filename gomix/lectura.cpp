@@ -1,11 +1,15 @@
 // gomix: reading a .GRA grammar into the tables (LeeGram).
 #include "gomix.h"
 
+#include "lectura_llana.h"
+
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <deque>
 #include <limits>
 #include <new>
+#include <string>
 #include <string_view>
 
 namespace gomix {
@@ -126,6 +130,71 @@ std::unique_ptr<regla> copia_buff(std::string& buf, [[maybe_unused]] std::uint32
   return nullptr;
 }
 
+namespace {
+
+using lectura_gra::final_llano;
+
+// True where the run that ends just before byte `fin` of t passed over a
+// line end: the rule then goes on on a later line.
+bool tras_salto(std::string_view t, std::size_t fin) {
+  const std::size_t linea_fin = t.rfind('\n', fin == 0 ? 0 : fin - 1);
+  return linea_fin != std::string_view::npos && fin > 0 && t.find_first_not_of("|\n", linea_fin) >= fin;
+}
+
+// rule_line -> blanks? nonterminal blanks? "->"
+// The head of rule line number `linea` by the scans: the left side's
+// nonterminal, its character in `izquierda`.
+simbolo cabeza_exacta(scan::entrada& fd, std::uint32_t linea, std::uint32_t n_term, std::uint32_t n_simb,
+                      std::uint32_t n_no_term, char& izquierda) {
+  std::string basura;  // the first character of the run a discarding scan consumed
+  char c = 0;          // the character just read
+  scan::fscanf<"%1[ \t]%*[ \t]%c">(fd, basura, c);
+  if (fd.eof()) falla_sin_reglas(fd, n_no_term, linea);
+  const simbolo nt = sim_to_num(c);
+  if (nt < 0 || static_cast<std::uint32_t>(nt) < n_term || static_cast<std::uint32_t>(nt) >= n_simb)
+    falla_izquierda(fd, c, nt);
+  izquierda = c;
+  // The arrow; whatever stands there instead is not reported.
+  scan::fscanf<"%1[ \t]%*[ \t]->">(fd, basura);
+  return nt;
+}
+
+// alternative -> blanks? (symbol blanks?)+
+// One alternative by the scans, from its start: its symbols appended to
+// buf, then its terminator, and counted in nalt. True when a bar began
+// the run that ends it, so that another alternative follows.
+bool alternativa_exacta(scan::entrada& fd, std::string& buf, std::uint32_t& nalt, std::uint32_t n_simb,
+                        char izquierda) {
+  // Just past the run of the bar before it, when it is not the first:
+  // where that run ended a line, the rule goes on on a later one.
+  const std::size_t inicio = fd.posicion();
+  std::string basura;  // the first character of the run a discarding scan consumed
+  char c = 0;          // the character just read
+  scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
+  do {
+    const std::size_t donde = fd.posicion();
+    if (scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura) < 0) falla_en_regla(fd, izquierda, nalt > 0);
+    if (static_cast<unsigned char>(c) == epsilon) continue;
+    const simbolo s = sim_to_num(c);
+    if (s < 0 || static_cast<std::uint32_t>(s) >= n_simb)
+      falla_simbolo(fd, donde, c, izquierda, nalt > 0 && tras_salto(fd.texto(), inicio));
+    buf.push_back(c);  // the character stands for its first declaration, s
+  } while (scan::fscanf<"%1[|\n]%*[|\n]">(fd, basura) == 0);
+  // The run of bars and newlines (or the end of the input) closes the
+  // alternative; a bar first means another one follows.
+  buf.push_back(fin_alternativa);
+  ++nalt;
+  return !basura.empty() && basura[0] == '|';
+}
+
+// A rule that is read is kept in a block of its own size when it is short;
+// a long one keeps the buffer it grew in, as copia_buff takes it.
+constexpr std::size_t regla_corta = 4096;
+
+}  // namespace
+
+namespace lectura_gra {
+
 // grammar      -> count terminal_line nonterminal_line rule_line*
 // terminal_line, nonterminal_line -> (blanks? symbol)* blanks? newline+
 // rule_line    -> blanks? nonterminal blanks? "->" alternatives
@@ -141,14 +210,27 @@ std::unique_ptr<regla> copia_buff(std::string& buf, [[maybe_unused]] std::uint32
 // the rest, passed over: a run of any length costs nothing. Like the whole
 // run would be, the kept character is replaced by the next run, emptied
 // when a scan finds none, and left as it was when the input ends first.
-tabla_reglas LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term, std::uint32_t& n_no_term,
-                     std::string& alfa) {
+//
+// With `llana`, the direct parse of lectura_llana.cpp takes every step
+// that it can take as the scans would, and the scans take the rest from
+// where it stopped: declaration symbols one by one, rule lines at their
+// head, alternatives at their start.
+tabla_reglas lee_gramatica(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term, std::uint32_t& n_no_term,
+                           std::string& alfa, bool llana) {
   std::string basura;  // the first character of the run a discarding scan consumed
   char c = 0;          // the character just read
 
   g.primer_simbolo = sin_declarar();
   alfa.clear();
   n_simb = n_term = n_no_term = 0;
+
+  // The direct parse runs on a copy of the reading position.
+  auto directa = [&](auto&& paso) {
+    scan::entrada::cursor k = fd.toma_cursor();
+    auto r = paso(k);
+    fd.deja_cursor(k);
+    return r;
+  };
 
   // The count, and all white space after it. A count that did not fit in
   // 32 bits matches no number of symbols read.
@@ -164,6 +246,11 @@ tabla_reglas LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_
   // come; the count is only believed once the file has shown them.
   scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
   std::uint32_t i = 0;
+  auto declaraciones = [&](scan::entrada::cursor& k) {
+    k.p = declaraciones_llanas(k.p, k.fin, i, n_simb, alfa, g.primer_simbolo);
+    return 0;
+  };
+  if (llana) directa(declaraciones);
   while (i < n_simb) {
     int r = scan::fscanf<"%1[\n]%*[\n]">(fd, basura);
     if (r == 1) break;
@@ -177,6 +264,7 @@ tabla_reglas LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_
   // The nonterminal line: here the newline is tested first, so the line end
   // is consumed even when the count has just been reached.
   scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
+  if (llana) directa(declaraciones);
   while (true) {
     int r = scan::fscanf<"%1[\n]%*[\n]">(fd, basura);
     if (r == 1 || i >= n_simb) break;
@@ -191,51 +279,60 @@ tabla_reglas LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_
   if (n_no_term == 0) basic::memory_error();  // a rule table of no entries cannot be had
   tabla_reglas gram(n_no_term);
   std::string buf;  // the rule being read: its symbols' characters, and fin_alternativa after each alternative
+  std::array<regla*, 256> regla_de{};  // by the left side's byte: its rule stored so far
+  const tablas t = haz_tablas(g.primer_simbolo);
 
   for (std::uint32_t linea = 0; linea < n_no_term; ++linea) {
-    // The left side.
-    scan::fscanf<"%1[ \t]%*[ \t]%c">(fd, basura, c);
-    if (fd.eof()) falla_sin_reglas(fd, n_no_term, linea);
-    const simbolo nt = sim_to_num(c);
-    if (nt < 0 || static_cast<std::uint32_t>(nt) < n_term || static_cast<std::uint32_t>(nt) >= n_simb)
-      falla_izquierda(fd, c, nt);
-    const char izquierda = c;
+    // The head: the left side and the arrow.
+    char izquierda = 0;
+    simbolo nt = -1;
+    if (llana) {
+      const int cabeza =
+          directa([&](scan::entrada::cursor& k) { return cabeza_llana(k.p, k.fin, g.primer_simbolo, n_term, n_simb); });
+      if (cabeza >= 0) {
+        izquierda = static_cast<char>(cabeza);
+        nt = sim_to_num(izquierda);
+      }
+    }
+    if (nt < 0) nt = cabeza_exacta(fd, linea, n_term, n_simb, n_no_term, izquierda);
 
-    // The arrow; whatever stands there instead is not reported.
-    scan::fscanf<"%1[ \t]%*[ \t]->">(fd, basura);
-
+    // The alternatives, each by the direct parse while it can.
     buf.clear();
     std::uint32_t nalt = 0;
-    bool en_otra_linea = false;  // this alternative follows a bar that ended the line before
-    do {
-      scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
-      do {
-        const std::size_t donde = fd.posicion();
-        if (scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura) < 0) falla_en_regla(fd, izquierda, nalt > 0);
-        if (static_cast<unsigned char>(c) == epsilon) continue;
-        const simbolo s = sim_to_num(c);
-        if (s < 0 || static_cast<std::uint32_t>(s) >= n_simb) falla_simbolo(fd, donde, c, izquierda, en_otra_linea);
-        buf.push_back(c);  // the character stands for its first declaration, s
-      } while (scan::fscanf<"%1[|\n]%*[|\n]">(fd, basura) == 0);
-      // The run of bars and newlines (or the end of the input) closes the
-      // alternative; a bar first means another one follows.
-      buf.push_back(fin_alternativa);
-      ++nalt;
-      if (!basura.empty() && basura[0] == '|') {
-        // Where the run just passed over ended a line, the rule goes on
-        // on a later one.
-        const std::string_view t = fd.texto();
-        const std::size_t fin = fd.posicion();
-        const std::size_t linea_fin = t.rfind('\n', fin == 0 ? 0 : fin - 1);
-        en_otra_linea = linea_fin != std::string_view::npos && fin > 0 && t.find_first_not_of("|\n", linea_fin) >= fin;
+    while (true) {
+      if (llana) {
+        const final_llano f = directa([&](scan::entrada::cursor& k) {
+          const final_llano r = alternativas_llanas(k.p, k.fin, buf, nalt, t);
+          if (k.p == k.fin) k.eof = true;  // every scan that stops there has met the end
+          return r;
+        });
+        if (f == final_llano::REGLA) break;
       }
-    } while (!basura.empty() && basura[0] == '|');
+      if (!alternativa_exacta(fd, buf, nalt, n_simb, izquierda)) break;
+    }
 
-    std::unique_ptr<regla> r = copia_buff(buf, nalt, buf.size());
+    // Stored in place of an earlier line for nt, or as its first.
+    const auto b = static_cast<unsigned char>(izquierda);
+    if (regla_de[b] != nullptr && buf.size() <= regla_corta && regla_de[b]->simbolos.capacity() <= 2 * regla_corta) {
+      regla_de[b]->simbolos.assign(buf);
+      continue;
+    }
+    std::string corta;
+    if (buf.size() <= regla_corta) corta.assign(buf);
+    std::string& guardada = buf.size() <= regla_corta ? corta : buf;
+    std::unique_ptr<regla> r = copia_buff(guardada, nalt, guardada.size());
     if (r == nullptr) basic::memory_error();
+    regla_de[b] = r.get();
     gram.pon(static_cast<std::uint32_t>(nt) - n_term, std::move(r));  // replaces an earlier line for nt
   }
   return gram;
+}
+
+}  // namespace lectura_gra
+
+tabla_reglas LeeGram(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term, std::uint32_t& n_no_term,
+                     std::string& alfa) {
+  return lectura_gra::lee_gramatica(fd, n_simb, n_term, n_no_term, alfa, true);
 }
 
 }  // namespace gomix

@@ -1,0 +1,264 @@
+// gomix: the direct parse of the .GRA lines of the plain shape (see
+// lectura_llana.h): what the exact scans of lectura.cpp do on them, at the
+// speed of memory.
+#include "lectura_llana.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace gomix::lectura_gra {
+
+namespace {
+
+constexpr std::uint64_t unos = 0x0101010101010101ULL;
+constexpr std::uint64_t bajos = 0x7F7F7F7F7F7F7F7FULL;
+
+// The bytes of x that are zero, each marked by its top bit: exact per
+// byte, as no carry crosses from one byte to the next.
+inline std::uint64_t ceros(std::uint64_t x) { return ~(((x & bajos) + bajos) | x | bajos); }
+
+// The bytes of w equal to b, marked the same way.
+inline std::uint64_t iguales(std::uint64_t w, unsigned char b) { return ceros(w ^ (unos * b)); }
+
+// Eight bytes from p, as a word whose lowest byte is the first.
+inline std::uint64_t carga(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+constexpr bool little = std::endian::native == std::endian::little;
+
+// Past a run of blanks and tabs, eight at a time where it can.
+inline const unsigned char* salta_blancos(const unsigned char* p, const unsigned char* fin) {
+  if (p == fin || (*p != ' ' && *p != '\t')) return p;
+  if constexpr (little) {
+    while (fin - p >= 8) {
+      const std::uint64_t w = carga(p);
+      const std::uint64_t otros = ~(iguales(w, ' ') | iguales(w, '\t')) & ~bajos;
+      if (otros != 0) return p + std::countr_zero(otros) / 8;
+      p += 8;
+    }
+  }
+  while (p != fin && (*p == ' ' || *p == '\t')) ++p;
+  return p;
+}
+
+// Past a run of bars and line ends, the same way.
+inline const unsigned char* salta_corrida(const unsigned char* p, const unsigned char* fin) {
+  if constexpr (little) {
+    while (fin - p >= 8) {
+      const std::uint64_t w = carga(p);
+      const std::uint64_t otros = ~(iguales(w, '|') | iguales(w, '\n')) & ~bajos;
+      if (otros != 0) return p + std::countr_zero(otros) / 8;
+      p += 8;
+    }
+  }
+  while (p != fin && (*p == '|' || *p == '\n')) ++p;
+  return p;
+}
+
+// The rule being written: buf's first `usados` bytes, with room after
+// them up to buf.size(). The room grows with the rule (buf's capacity
+// doubling, as it does for one byte at a time) and is only ever touched
+// a little ahead of what is written, so a long rule costs what it did.
+struct escritura {
+  std::string& buf;
+  char* base;
+  std::size_t usados;
+
+  explicit escritura(std::string& b) : buf(b), base(b.data()), usados(b.size()) {}
+  // Room for n more bytes.
+  void sitio(std::size_t n) {
+    if (buf.size() - usados >= n) return;
+    buf.resize(usados + std::max(n, std::min<std::size_t>(usados + 16, std::size_t{1} << 16)));
+    base = buf.data();
+  }
+  void pon(unsigned char c) { base[usados++] = static_cast<char>(c); }
+  void termina(std::size_t n) { buf.resize(n); }
+};
+
+}  // namespace
+
+tablas haz_tablas(const std::array<simbolo, 256>& primer_simbolo) {
+  tablas t;
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned char k = primer_simbolo[b] >= 0 ? SIMBOLO : OTRO;
+    if (b == ' ' || b == '\t') k = BLANCO;
+    if (b == '|') k = BARRA;
+    if (b == '\n') k = SALTO;
+    if (b == epsilon) k = EPSILON;
+    t.clase[b] = k;
+    t.salida[b] = k == SIMBOLO ? static_cast<unsigned char>(b) : k == BARRA ? fin_alternativa : 0;
+  }
+  return t;
+}
+
+const unsigned char* declaraciones_llanas(const unsigned char* p, const unsigned char* fin, std::uint32_t& i,
+                                          std::uint32_t n, std::string& alfa,
+                                          std::array<simbolo, 256>& primer_simbolo) {
+  // As "%c%[ \t]" reads them: any byte but a line end is a symbol (the
+  // blanks before it were passed over).
+  while (i < n && p != fin && *p != '\n' && alfa.size() < max_simbolos) {
+    const unsigned char c = *p++;
+    simbolo& primero = primer_simbolo[c];
+    if (primero < 0) primero = static_cast<simbolo>(alfa.size());
+    alfa.push_back(static_cast<char>(c));
+    ++i;
+    p = salta_blancos(p, fin);
+  }
+  return p;
+}
+
+int cabeza_llana(const unsigned char*& p, const unsigned char* fin, const std::array<simbolo, 256>& primer_simbolo,
+                 std::uint32_t n_term, std::uint32_t n_simb) {
+  const unsigned char* q = salta_blancos(p, fin);
+  if (q == fin) return -1;
+  const unsigned char c = *q++;
+  const simbolo nt = primer_simbolo[c];
+  if (nt < 0 || static_cast<std::uint32_t>(nt) < n_term || static_cast<std::uint32_t>(nt) >= n_simb) return -1;
+  q = salta_blancos(q, fin);
+  if (fin - q < 2 || q[0] != '-' || q[1] != '>') return -1;
+  p = q + 2;
+  return c;
+}
+
+// alternativas -> alternativa ("|" ("|" | salto)* alternativa)* (salto ("|" | salto)* | fin)
+// alternativa  -> blancos? (simbolo blancos?)+
+//
+// Three places: at the start of an alternative, after a symbol (or ε),
+// and inside a run that a bar began. Runs of symbols and single bars, the
+// bulk of most rules, are taken eight bytes at a time: each byte through
+// `salida`, and the word stored as it comes whenever it holds nothing but
+// symbols and bars, no two bars side by side.
+final_llano alternativas_llanas(const unsigned char*& p, const unsigned char* fin, std::string& buf,
+                                std::uint32_t& nalt, const tablas& t) {
+  escritura o(buf);
+  const unsigned char* inicio = p;  // where the current alternative starts, for a hand-over
+  std::size_t usados_inicio = o.usados;
+  std::uint32_t nalt_inicio = nalt;
+
+  auto entrega = [&] {  // hands the current alternative to the exact scans
+    p = inicio;
+    nalt = nalt_inicio;
+    o.termina(usados_inicio);
+    return final_llano::EXACTA;
+  };
+  auto acaba = [&] {  // the rule is complete at p
+    o.termina(o.usados);
+    return final_llano::REGLA;
+  };
+
+alternativa:
+  // The start of an alternative: blanks, then its first symbol.
+  inicio = p;
+  usados_inicio = o.usados;
+  nalt_inicio = nalt;
+  p = salta_blancos(p, fin);
+  if (p == fin) return entrega();
+  switch (t.clase[*p]) {
+    case SIMBOLO: goto simbolos;
+    case EPSILON: ++p; goto tras_simbolo;
+    case OTRO:
+    case BLANCO:
+    case BARRA:
+    case SALTO: return entrega();
+  }
+  return entrega();
+
+simbolos:
+  // At a symbol: it, and what follows it while only symbols and single bars come.
+  o.sitio(1);
+  o.pon(*p++);
+  if constexpr (little) {
+    std::uint64_t barra_antes = 0;  // the top bit: the byte before p was a bar
+    while (fin - p >= 8) {
+      o.sitio(8);
+      const auto* s = t.salida.data();
+      const std::uint64_t w = std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
+                              std::uint64_t{s[p[3]]} << 24 | std::uint64_t{s[p[4]]} << 32 |
+                              std::uint64_t{s[p[5]]} << 40 | std::uint64_t{s[p[6]]} << 48 |
+                              std::uint64_t{s[p[7]]} << 56;
+      const std::uint64_t barras = iguales(w, static_cast<unsigned char>(fin_alternativa));
+      const std::uint64_t malos = ceros(w) | (barras & ((barras << 8) | (barra_antes >> 56)));
+      // Only the bytes before the first bad one count; the word is
+      // stored whole, the rest to be written over.
+      const int tomados = malos == 0 ? 8 : std::countr_zero(malos) / 8;
+      const std::uint64_t tomadas = tomados == 8 ? barras : barras & ((std::uint64_t{1} << (8 * tomados)) - 1);
+      std::memcpy(o.base + o.usados, &w, 8);
+      if (tomadas != 0) {
+        // The last bar taken ends an alternative; the next begins after it.
+        const int ultima = (63 - std::countl_zero(tomadas)) / 8;
+        nalt += static_cast<std::uint32_t>(std::popcount(tomadas));
+        inicio = p + ultima + 1;
+        usados_inicio = o.usados + static_cast<std::size_t>(ultima) + 1;
+        nalt_inicio = nalt;
+      }
+      o.usados += static_cast<std::size_t>(tomados);
+      p += tomados;
+      if (tomados < 8) {
+        const bool en_corrida = tomados == 0 ? barra_antes != 0 : ((tomadas >> (8 * tomados - 1)) & 1) != 0;
+        if (en_corrida) goto corrida;
+        goto tras_simbolo;
+      }
+      barra_antes = barras & ~(~std::uint64_t{0} >> 8);
+    }
+    if (barra_antes != 0) goto corrida;
+  }
+  while (p != fin && t.clase[*p] == SIMBOLO) {
+    o.sitio(1);
+    o.pon(*p++);
+  }
+  goto tras_simbolo;
+
+tras_simbolo:
+  // After a symbol: more symbols, blanks, or the run that ends the alternative.
+  if (p == fin) goto final_de_texto;
+  switch (t.clase[*p]) {
+    case SIMBOLO: goto simbolos;
+    case EPSILON: ++p; goto tras_simbolo;
+    case BLANCO:
+      p = salta_blancos(p, fin);
+      if (p == fin) goto final_de_texto;
+      switch (t.clase[*p]) {
+        case SIMBOLO: goto simbolos;
+        case EPSILON: ++p; goto tras_simbolo;
+        case BARRA:
+        case SALTO: goto nueva_corrida;
+        case OTRO:
+        case BLANCO: return entrega();
+      }
+      return entrega();
+    case BARRA:
+    case SALTO: goto nueva_corrida;
+    case OTRO: return entrega();
+  }
+  return entrega();
+
+nueva_corrida : {
+  // A run of bars and line ends ends the alternative; a bar first means
+  // another alternative follows.
+  const bool barra = *p == '|';
+  o.sitio(1);
+  o.pon(static_cast<unsigned char>(fin_alternativa));
+  ++nalt;
+  p = salta_corrida(p, fin);
+  if (barra) goto alternativa;
+  return acaba();
+}
+
+corrida:
+  // Inside a run that a bar began, its terminator written and counted.
+  p = salta_corrida(p, fin);
+  goto alternativa;
+
+final_de_texto:
+  // The input ends after a symbol: so does the alternative, and the rule.
+  o.sitio(1);
+  o.pon(static_cast<unsigned char>(fin_alternativa));
+  ++nalt;
+  return acaba();
+}
+
+}  // namespace gomix::lectura_gra
