@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "basic.h"
+#include "datos_gramatica.h"
 #include "dibuja.h"
 #include "gomix.h"
 #include "minimo.h"
@@ -60,6 +61,10 @@ programa busca_programa(std::string_view nombre) {
   if (nombre == "gomix") {
     gomix::g = {};
     return gomix::main;
+  }
+  if (nombre == "datos_de_gramatica") {  // the grammar panel's tables (datos_gramatica.h)
+    gomix::g = {};
+    return web::datos_de_gramatica;
   }
   if (nombre == "dibuja") {  // its drawings use the state of minimizar and tulvo
     dibuja::g = {};

@@ -230,7 +230,17 @@ function tarea_automatas(bytes) {
 
 function tarea_gramaticas(bytes) {
   const r = corre_en_nucleo('gomix', ['gramatica.GRA'], 'gramatica.GRA', bytes, '');
-  return {estado: r.estado, consola: para_la_pagina(r.consola), sin_memoria: sin_memoria(r)};
+  const respuesta = {estado: r.estado, consola: para_la_pagina(r.consola), sin_memoria: sin_memoria(r), datos: null};
+  // For a grammar gomix read: the steps, the LL(1) table and its conflicts
+  // (datos_gramatica.h); the report is shown without them if they fail.
+  if (r.estado !== 0) return respuesta;
+  try {
+    const d = corre_en_nucleo('datos_de_gramatica', ['gramatica.GRA'], 'gramatica.GRA', bytes, '');
+    if (d.estado === 0) respuesta.datos = pantalla(d.consola);
+  } catch {
+    // no memory for them
+  }
+  return respuesta;
 }
 
 // The size of a drawing for the layout: its nodes (states, tree nodes) and
@@ -289,6 +299,8 @@ const tareas = {
   gramaticas: (m) => tarea_gramaticas(m.bytes),
   dibujos: tarea_dibujos,
   lee: (m) => tarea_lee(m.bytes),
+  // The derivation tree of m.palabra by the grammar m.bytes.
+  arbol: (m) => dot_de('Árbol de derivación', ['--derivacion', m.palabra, 'gramatica.GRA'], 'gramatica.GRA', m.bytes),
   corre: (m) => {
     const r = corre_en_nucleo(m.programa, m.argumentos, m.entrada, m.bytes, m.salida);
     const fichero = r.fichero && vista(r.fichero).slice();
