@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "basic.h"
+#include "compara.h"
+#include "construye.h"
 #include "datos_gramatica.h"
 #include "dibuja.h"
 #include "gomix.h"
@@ -65,6 +67,13 @@ programa busca_programa(std::string_view nombre) {
   if (nombre == "datos_de_gramatica") {  // the grammar panel's tables (datos_gramatica.h)
     gomix::g = {};
     return web::datos_de_gramatica;
+  }
+  if (nombre == "construye" || nombre == "compara") {  // an expression's automaton is read by tulvo's parser
+    construye::g = {};
+    compara::g = {};
+    tulvo::g = {};
+    minimo::g = {};
+    return nombre == "construye" ? construye::main : compara::main;
   }
   if (nombre == "dibuja") {  // its drawings use the state of minimizar and tulvo
     dibuja::g = {};

@@ -301,10 +301,21 @@ const tareas = {
   lee: (m) => tarea_lee(m.bytes),
   // The derivation tree of m.palabra by the grammar m.bytes.
   arbol: (m) => dot_de('Árbol de derivación', ['--derivacion', m.palabra, 'gramatica.GRA'], 'gramatica.GRA', m.bytes),
+  // m.otros, when given, are more input files ({name: bytes}) for the run;
+  // m.dot takes the console as dibuja's DOT (UTF-8) with its size, m.pagina
+  // as a text for the page ({texto, largo, entero, todo}).
   corre: (m) => {
-    const r = corre_en_nucleo(m.programa, m.argumentos, m.entrada, m.bytes, m.salida);
-    const fichero = r.fichero && vista(r.fichero).slice();
-    return {estado: r.estado, texto: pantalla(r.consola), fichero};
+    const otros = Object.entries(m.otros ?? {});
+    for (const [nombre, b] of otros) nucleo.FS.writeFile(nombre, b);
+    try {
+      if (m.dot) return dot_de(m.dot, m.argumentos, m.entrada, m.bytes);
+      const r = corre_en_nucleo(m.programa, m.argumentos, m.entrada, m.bytes, m.salida);
+      const fichero = r.fichero && vista(r.fichero).slice();
+      if (m.pagina) return {estado: r.estado, consola: para_la_pagina(r.consola), fichero};
+      return {estado: r.estado, texto: pantalla(r.consola), fichero};
+    } finally {
+      for (const [nombre] of otros) nucleo.FS.unlink(nombre);
+    }
   },
 };
 

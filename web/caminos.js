@@ -1,0 +1,384 @@
+// What the panels of expressions and of automata share for their
+// automata: runs of construye, compara, minimizar and dibuja on files of
+// their own, drawings of their own, paths of words highlighted in those
+// drawings, steppers (previous / next / a slider, and the keyboard), the
+// comparison box and the word test.
+'use strict';
+
+// A bare run of a program in the core: {estado, texto, fichero}, or with
+// `pagina` {estado, consola, fichero}, consola as muestra_texto takes it.
+// `otros` are more input files, {name: bytes}.
+function corre_programa(programa, argumentos, entrada, bytes, {salida = '', otros, pagina = false} = {}) {
+  return nucleo.pide({tarea: 'corre', programa, argumentos, entrada, bytes, salida, otros, pagina});
+}
+
+// The DOT of one of dibuja's drawings: {titulo, dot, nodos, aristas}.
+function dot_de_dibuja(titulo, argumentos, entrada, bytes, otros) {
+  return nucleo.pide({tarea: 'corre', dot: titulo, argumentos, entrada, bytes, otros});
+}
+
+// A file's text is an automaton when its first character that is not
+// blank (after a byte-order mark) is a digit or a sign; else it holds an
+// expression. The same rule as compara's.
+function es_automata(bytes) {
+  const texto = new TextDecoder('latin1').decode(bytes.subarray(0, 4096)).replace(/^\u00ef\u00bb\u00bf/, '');
+  return /^[ \t\r\n\f\v]*[-+0-9]/.test(texto);
+}
+
+// A drawing's place: a figure made by figura_de when its DOT comes, whose
+// SVG gets the path set with pon_camino highlighted each time it is drawn.
+class lugar_de_dibujo {
+  constructor(panel, clase) {
+    // Each place has a Graphviz worker of its own, apart from the panel's
+    // drawings: figura_de keeps it in the `dibujantes` of what it is given
+    // as the panel, and a new run of the panel stops none of them.
+    this.panel = {dibujantes: [], querySelectorAll: () => [], dataset: {}};
+    this.indice = 0;
+    this.elemento = document.createElement('div');
+    this.elemento.className = 'lugar-dibujo ' + (clase ?? '');
+    this.camino = null;
+    this.vez = 0;
+  }
+
+  // Shows the drawing (a promise of {titulo, dot, nodos, aristas}), or a
+  // note instead when `nota` is given.
+  async muestra(promesa, nota) {
+    const esta = ++this.vez;
+    this.panel.dibujantes[0]?.termina(new Error('sustituido'));
+    if (nota) {
+      this.elemento.replaceChildren(aviso(nota));
+      return;
+    }
+    this.elemento.replaceChildren(Object.assign(document.createElement('p'), {className: 'espera', textContent: 'Preparando el dibujo…'}));
+    let dibujo;
+    try {
+      dibujo = await promesa;
+    } catch {
+      if (esta === this.vez) this.elemento.replaceChildren(aviso('No se pudo preparar el dibujo.'));
+      return;
+    }
+    if (esta !== this.vez) return;
+    const forma = {limite: ajustes_dibujo.limites.automata, palabras: ['estados', 'transiciones']};
+    const figura = figura_de(this.panel, this.indice, dibujo, forma, () => esta === this.vez);
+    figura.classList.add('propia');
+    new MutationObserver(() => this.resalta()).observe(figura, {attributes: true, attributeFilter: ['data-estado']});
+    this.elemento.replaceChildren(figura);
+    this.resalta();
+  }
+
+  olvida() {
+    this.vez++;
+    this.panel.dibujantes[0]?.termina(new Error('sustituido'));
+    this.elemento.replaceChildren();
+  }
+
+  // camino: {estados, simbolos, hasta}: the states of a path (null for
+  // none), the symbols between them, and how many of its steps to show
+  // (all when hasta is undefined); the last shown state is the current one.
+  pon_camino(camino) {
+    this.camino = camino;
+    this.resalta();
+  }
+
+  resalta() {
+    const svg = this.elemento.querySelector('figure[data-estado=dibujado] svg');
+    if (!svg) return;
+    for (const g of svg.querySelectorAll('.en-camino, .actual')) g.classList.remove('en-camino', 'actual');
+    const c = this.camino;
+    if (!c) return;
+    const hasta = c.hasta ?? c.estados.length - 1;
+    const nodos = new Map([...svg.querySelectorAll('g.node')].map((g) => [g.querySelector('title')?.textContent, g]));
+    const aristas = [...svg.querySelectorAll('g.edge')].map((g) => ({
+      g, titulo: g.querySelector('title')?.textContent,
+      simbolos: [...g.querySelectorAll('text')].map((t) => t.textContent).join('').split(', '),
+    }));
+    for (let i = 0; i <= hasta && i < c.estados.length; i++) {
+      const q = c.estados[i];
+      if (q === null) break;
+      const nodo = nodos.get(String(q));
+      nodo?.classList.add(i === hasta ? 'actual' : 'en-camino');
+      const r = c.estados[i + 1];
+      if (i < hasta && r !== null && r !== undefined) {
+        const arista = aristas.find((a) => a.titulo === `${q}->${r}` && a.simbolos.includes(c.simbolos[i]));
+        arista?.g.classList.add('en-camino');
+      }
+    }
+  }
+}
+
+// A path as compara writes it: "0 -a-> 1 -b-> 3", "(ninguno)" for no
+// state; {estados, simbolos}.
+function lee_camino(texto) {
+  const estados = [];
+  const simbolos = [];
+  const partes = texto.split(/ -(.)-> /su);
+  partes.forEach((p, i) => {
+    if (i % 2 === 1) simbolos.push(p);
+    else estados.push(p === '(ninguno)' ? null : Number(p));
+  });
+  return {estados, simbolos};
+}
+
+// A stepper over the steps 0 to n - 1: previous, next, a slider and a
+// label; the arrow keys, Home and End on any of them (and on the region
+// itself) move too. al_cambiar(k) shows step k.
+function crea_pasador(nombre, al_cambiar) {
+  const caja = document.createElement('div');
+  caja.className = 'pasador';
+  caja.setAttribute('role', 'group');
+  caja.setAttribute('aria-label', nombre);
+  const anterior = boton('anterior', 'Anterior', () => pon(actual - 1));
+  const siguiente = boton('siguiente', 'Siguiente', () => pon(actual + 1));
+  const barra = document.createElement('input');
+  barra.type = 'range';
+  barra.min = 0;
+  barra.step = 1;
+  barra.setAttribute('aria-label', nombre);
+  const rotulo = document.createElement('span');
+  rotulo.className = 'rotulo-paso';
+  rotulo.setAttribute('aria-live', 'polite');
+  caja.append(anterior, barra, siguiente, rotulo);
+  let actual = 0;
+  let total = 0;
+  let rotula = (k, n) => `Paso ${k + 1} de ${n}`;
+  const pon = (k) => {
+    k = Math.max(0, Math.min(total - 1, k));
+    actual = k;
+    barra.value = k;
+    // A button that ends disabled would lose the focus, and the keys with
+    // it: the focus goes to the slider.
+    const enfocado = document.activeElement;
+    anterior.disabled = k === 0;
+    siguiente.disabled = k >= total - 1;
+    if ((enfocado === anterior || enfocado === siguiente) && enfocado.disabled) barra.focus();
+    rotulo.textContent = rotula(k, total);
+    caja.dataset.paso = k;
+    al_cambiar(k);
+  };
+  barra.addEventListener('input', () => pon(Number(barra.value)));
+  caja.addEventListener('keydown', (e) => {
+    if (e.target === barra) return;  // the slider moves by itself
+    const destino = {ArrowRight: actual + 1, ArrowLeft: actual - 1, Home: 0, End: total - 1}[e.key];
+    if (destino === undefined) return;
+    e.preventDefault();
+    pon(destino);
+  });
+  return {
+    caja,
+    // n steps, shown from step k; rotulos(k, n) names a step.
+    empieza(n, k = 0, rotulos) {
+      total = n;
+      if (rotulos) rotula = rotulos;
+      barra.max = Math.max(0, n - 1);
+      caja.hidden = n <= 1;
+      pon(k);
+    },
+    pon,
+  };
+}
+
+function elemento(etiqueta, clase, texto) {
+  const e = document.createElement(etiqueta);
+  if (clase) e.className = clase;
+  if (texto !== undefined) e.textContent = texto;
+  return e;
+}
+
+// A text box with its label: {caja, area}.
+function cuadro(id, etiqueta, filas, valor = '') {
+  const caja = elemento('div', 'cuadro');
+  const rotulo = elemento('label', '', etiqueta);
+  rotulo.htmlFor = id;
+  const area = elemento(filas > 1 ? 'textarea' : 'input');
+  area.id = id;
+  if (filas > 1) area.rows = filas;
+  else area.type = 'text';
+  area.spellcheck = false;
+  area.autocomplete = 'off';
+  area.value = valor;
+  caja.append(rotulo, area);
+  return {caja, area};
+}
+
+// The operand a tool works on: what the panel gives, as a file for the
+// core, with the drawing of its automaton as compara numbers it.
+//   {nombre, bytes, dibujo: [argumentos de dibuja]}
+// or null when there is none yet.
+
+// The comparison box: a second expression or automaton against the
+// panel's; the verdict, and the distinguishing word's path highlighted in
+// both drawings. operando() gives the panel's side.
+function crea_comparacion(panel, id, operando) {
+  const seccion = elemento('section', 'comparacion herramienta');
+  seccion.append(elemento('h3', '', 'Comparar con otra expresión o autómata'));
+  const {caja, area} = cuadro(id, 'Otra expresión, o un autómata (.DFA)', 4, '');
+  const comparar = boton('compara', 'Comparar', () => ejecuta_comparacion());
+  const veredicto = elemento('p', 'veredicto');
+  veredicto.setAttribute('role', 'status');
+  const texto = elemento('pre', 'texto-compara');
+  const uno = new lugar_de_dibujo(panel);
+  const otro = new lugar_de_dibujo(panel);
+  const figuras = elemento('div', 'figuras');
+  figuras.append(uno.elemento, otro.elemento);
+  seccion.append(caja, elemento('div', 'acciones-herramienta'), veredicto, texto, figuras);
+  seccion.querySelector('.acciones-herramienta').append(comparar);
+  area.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
+      e.preventDefault();
+      ejecuta_comparacion();
+    }
+  });
+  let vez = 0;
+
+  async function ejecuta_comparacion() {
+    const esta = ++vez;
+    const primero = operando();
+    if (!primero) {
+      veredicto.textContent = 'Primero hay que tener un resultado arriba.';
+      return;
+    }
+    const bytes = codifica.encode(area.value);
+    const automata = es_automata(bytes);
+    const segundo = {nombre: automata ? 'otro.DFA' : 'otra.IN', bytes,
+                     dibujo: automata ? ['otro.DFA'] : ['--subconjuntos', 'otra.IN']};
+    seccion.dataset.estado = 'en-curso';
+    veredicto.textContent = 'Comparando…';
+    veredicto.className = 'veredicto';
+    let r;
+    try {
+      r = await corre_programa('compara', [primero.nombre, segundo.nombre], primero.nombre, primero.bytes,
+                               {otros: {[segundo.nombre]: bytes}});
+    } catch (e) {
+      if (esta !== vez) return;
+      veredicto.textContent = e.message === 'cancelado' ? 'Cancelado.' : `Fallo interno: ${e.message}.`;
+      seccion.dataset.estado = 'hecho';
+      return;
+    }
+    if (esta !== vez) return;
+    seccion.dataset.resultado = r.estado;
+    veredicto.textContent = {0: 'Equivalentes: aceptan el mismo lenguaje.',
+                             1: 'No equivalentes.'}[r.estado] ?? `Estado de salida: ${r.estado}`;
+    veredicto.className = 'veredicto ' + (r.estado === 0 ? 'bien' : 'mal');
+    texto.textContent = r.texto;
+    // The paths of the word, one line per side: "name: 0 -a-> 1, acepta".
+    const caminos = {};
+    for (const linea of r.texto.split('\n')) {
+      for (const o of [primero, segundo]) {
+        const m = linea.startsWith(o.nombre + ': ') && /^(.*), (acepta|rechaza)$/u.exec(linea.slice(o.nombre.length + 2));
+        if (m) caminos[o.nombre] = lee_camino(m[1]);
+      }
+    }
+    const dibuja = (lugar, o) => {
+      if (r.estado > 1) {
+        lugar.olvida();
+        return;
+      }
+      lugar.pon_camino(caminos[o.nombre] ?? null);
+      const titulo = o === primero ? `${o.titulo}` : (automata ? 'El otro autómata' : 'El autómata de subconjuntos de la otra expresión');
+      lugar.muestra(dot_de_dibuja(titulo, o.dibujo, o.nombre, o.bytes, o === primero ? {} : {}), o.demasiado);
+    };
+    dibuja(uno, primero);
+    dibuja(otro, segundo);
+    seccion.dataset.estado = 'hecho';
+  }
+
+  return {
+    seccion,
+    area,
+    olvida() {
+      vez++;
+      delete seccion.dataset.estado;
+      delete seccion.dataset.resultado;
+      veredicto.textContent = '';
+      texto.textContent = '';
+      uno.olvida();
+      otro.olvida();
+    },
+  };
+}
+
+// The word test: the path of a word through the panel's automaton, shown
+// step by step in its drawing.
+function crea_prueba(panel, id, operando) {
+  const seccion = elemento('section', 'prueba herramienta');
+  seccion.append(elemento('h3', '', 'Probar una palabra'));
+  const {caja, area} = cuadro(id, 'Palabra (& o nada: la palabra vacía)', 1, '');
+  const probar = boton('prueba-boton', 'Probar', () => ejecuta_prueba());
+  area.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      ejecuta_prueba();
+    }
+  });
+  const acciones = elemento('div', 'acciones-herramienta');
+  acciones.append(probar);
+  const veredicto = elemento('p', 'veredicto');
+  veredicto.setAttribute('role', 'status');
+  const texto = elemento('pre', 'texto-prueba');
+  const lugar = new lugar_de_dibujo(panel);
+  let camino = null;
+  const explica = elemento('p', 'explica-paso');
+  const pasador = crea_pasador('Paso de la palabra', (k) => {
+    lugar.pon_camino(camino && {...camino, hasta: k});
+    const q = camino.estados[k];
+    const leido = camino.simbolos.slice(0, k).join('');
+    explica.textContent = (k === 0 ? 'Al empezar' : `Tras leer «${leido}»`) +
+        (q === null ? ': ningún estado (falta la transición).' : `: estado ${q}.`);
+  });
+  seccion.append(caja, acciones, veredicto, texto, pasador.caja, explica, lugar.elemento);
+  let vez = 0;
+
+  async function ejecuta_prueba() {
+    const esta = ++vez;
+    const o = operando();
+    if (!o) {
+      veredicto.textContent = 'Primero hay que tener un resultado arriba.';
+      return;
+    }
+    seccion.dataset.estado = 'en-curso';
+    let r;
+    try {
+      r = await corre_programa('compara', ['--palabra', area.value, o.nombre], o.nombre, o.bytes);
+    } catch (e) {
+      if (esta !== vez) return;
+      veredicto.textContent = e.message === 'cancelado' ? 'Cancelado.' : `Fallo interno: ${e.message}.`;
+      seccion.dataset.estado = 'hecho';
+      return;
+    }
+    if (esta !== vez) return;
+    seccion.dataset.resultado = r.estado;
+    texto.textContent = r.texto;
+    veredicto.textContent = {0: 'Aceptada.', 1: 'Rechazada.'}[r.estado] ?? `Estado de salida: ${r.estado}`;
+    veredicto.className = 'veredicto ' + (r.estado === 0 ? 'bien' : 'mal');
+    const primera = r.texto.split('\n')[0];
+    camino = r.estado <= 1 ? lee_camino(primera) : null;
+    if (camino) {
+      lugar.muestra(dot_de_dibuja(o.titulo, o.dibujo, o.nombre, o.bytes), o.demasiado);
+      pasador.empieza(camino.estados.length, camino.estados.length - 1,
+                      (k, n) => `Paso ${k} de ${n - 1}`);
+      pasador.caja.hidden = false;
+    } else {
+      lugar.olvida();
+      pasador.caja.hidden = true;
+      explica.textContent = '';
+    }
+    seccion.dataset.estado = 'hecho';
+  }
+
+  pasador.caja.hidden = true;
+  return {
+    seccion,
+    area,
+    olvida() {
+      vez++;
+      delete seccion.dataset.estado;
+      delete seccion.dataset.resultado;
+      camino = null;
+      veredicto.textContent = '';
+      texto.textContent = '';
+      explica.textContent = '';
+      pasador.caja.hidden = true;
+      lugar.olvida();
+    },
+  };
+}
