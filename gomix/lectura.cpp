@@ -187,10 +187,6 @@ bool alternativa_exacta(scan::entrada& fd, std::string& buf, std::uint32_t& nalt
   return !basura.empty() && basura[0] == '|';
 }
 
-// A rule that is read is kept in a block of its own size when it is short;
-// a long one keeps the buffer it grew in, as copia_buff takes it.
-constexpr std::size_t regla_corta = 4096;
-
 }  // namespace
 
 namespace lectura_gra {
@@ -278,52 +274,44 @@ tabla_reglas lee_gramatica(scan::entrada& fd, std::uint32_t& n_simb, std::uint32
   n_no_term = n_simb - n_term;
   if (n_no_term == 0) basic::memory_error();  // a rule table of no entries cannot be had
   tabla_reglas gram(n_no_term);
-  std::string buf;  // the rule being read: its symbols' characters, and fin_alternativa after each alternative
-  std::array<regla*, 256> regla_de{};  // by the left side's byte: its rule stored so far
+  reglas_leidas leidas{gram, n_term};
+  regla_en_curso r;  // the rule line being read
   const tablas t = haz_tablas(g.primer_simbolo);
 
   for (std::uint32_t linea = 0; linea < n_no_term; ++linea) {
-    // The head: the left side and the arrow.
-    char izquierda = 0;
-    simbolo nt = -1;
+    // As many whole lines as the direct parse takes; then, from where it
+    // stopped, this line's head or its next alternative by the scans.
+    bool en_regla = false;  // the line's head is read, its rule is in r
     if (llana) {
-      const int cabeza =
-          directa([&](scan::entrada::cursor& k) { return cabeza_llana(k.p, k.fin, g.primer_simbolo, n_term, n_simb); });
-      if (cabeza >= 0) {
-        izquierda = static_cast<char>(cabeza);
-        nt = sim_to_num(izquierda);
-      }
+      en_regla = directa([&](scan::entrada::cursor& k) {
+        const bool dentro = lineas_llanas(k.p, k.fin, linea, n_no_term, n_simb, t, leidas, r);
+        if (k.p == k.fin) k.eof = true;  // every scan that stops there has met the end
+        return dentro;
+      });
+      if (linea == n_no_term) break;
     }
-    if (nt < 0) nt = cabeza_exacta(fd, linea, n_term, n_simb, n_no_term, izquierda);
+    if (!en_regla) {
+      r.nt = cabeza_exacta(fd, linea, n_term, n_simb, n_no_term, r.izquierda);
+      r.buf.clear();
+      r.nalt = 0;
+    }
 
-    // The alternatives, each by the direct parse while it can.
-    buf.clear();
-    std::uint32_t nalt = 0;
+    // The alternatives: the direct parse takes them while it can, the
+    // exact scans each one that it cannot.
+    bool toca_exacta = en_regla || !llana;  // the next alternative is the scans'
     while (true) {
-      if (llana) {
+      if (!toca_exacta) {
         const final_llano f = directa([&](scan::entrada::cursor& k) {
-          const final_llano r = alternativas_llanas(k.p, k.fin, buf, nalt, t);
-          if (k.p == k.fin) k.eof = true;  // every scan that stops there has met the end
-          return r;
+          const final_llano fin = alternativas_llanas(k.p, k.fin, r.buf, r.nalt, t);
+          if (k.p == k.fin) k.eof = true;
+          return fin;
         });
         if (f == final_llano::REGLA) break;
       }
-      if (!alternativa_exacta(fd, buf, nalt, n_simb, izquierda)) break;
+      if (!alternativa_exacta(fd, r.buf, r.nalt, n_simb, r.izquierda)) break;
+      toca_exacta = !llana;
     }
-
-    // Stored in place of an earlier line for nt, or as its first.
-    const auto b = static_cast<unsigned char>(izquierda);
-    if (regla_de[b] != nullptr && buf.size() <= regla_corta && regla_de[b]->simbolos.capacity() <= 2 * regla_corta) {
-      regla_de[b]->simbolos.assign(buf);
-      continue;
-    }
-    std::string corta;
-    if (buf.size() <= regla_corta) corta.assign(buf);
-    std::string& guardada = buf.size() <= regla_corta ? corta : buf;
-    std::unique_ptr<regla> r = copia_buff(guardada, nalt, guardada.size());
-    if (r == nullptr) basic::memory_error();
-    regla_de[b] = r.get();
-    gram.pon(static_cast<std::uint32_t>(nt) - n_term, std::move(r));  // replaces an earlier line for nt
+    leidas.guarda(static_cast<unsigned char>(r.izquierda), r.nt, r.buf, r.nalt);
   }
   return gram;
 }

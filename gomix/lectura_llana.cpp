@@ -21,6 +21,9 @@ inline std::uint64_t ceros(std::uint64_t x) { return ~(((x & bajos) + bajos) | x
 // The bytes of w equal to b, marked the same way.
 inline std::uint64_t iguales(std::uint64_t w, unsigned char b) { return ceros(w ^ (unos * b)); }
 
+// How many bytes of w are marked.
+inline int cuenta(std::uint64_t marcas) { return static_cast<int>((((marcas >> 7) * unos) >> 56) & 0xFF); }
+
 // Eight bytes from p, as a word whose lowest byte is the first.
 inline std::uint64_t carga(const unsigned char* p) {
   std::uint64_t w;
@@ -62,7 +65,8 @@ inline const unsigned char* salta_corrida(const unsigned char* p, const unsigned
 // The rule being written: buf's first `usados` bytes, with room after
 // them up to buf.size(). The room grows with the rule (buf's capacity
 // doubling, as it does for one byte at a time) and is only ever touched
-// a little ahead of what is written, so a long rule costs what it did.
+// a little ahead of what is written (a page at most), so a rule costs no
+// more than it did.
 struct escritura {
   std::string& buf;
   char* base;
@@ -72,7 +76,7 @@ struct escritura {
   // Room for n more bytes.
   void sitio(std::size_t n) {
     if (buf.size() - usados >= n) return;
-    buf.resize(usados + std::max(n, std::min<std::size_t>(usados + 16, std::size_t{1} << 16)));
+    buf.resize(usados + std::max(n, std::min<std::size_t>(usados + 16, 4096)));
     base = buf.data();
   }
   void pon(unsigned char c) { base[usados++] = static_cast<char>(c); }
@@ -111,8 +115,9 @@ const unsigned char* declaraciones_llanas(const unsigned char* p, const unsigned
   return p;
 }
 
-int cabeza_llana(const unsigned char*& p, const unsigned char* fin, const std::array<simbolo, 256>& primer_simbolo,
-                 std::uint32_t n_term, std::uint32_t n_simb) {
+[[gnu::always_inline]] inline int cabeza(const unsigned char*& p, const unsigned char* fin,
+                                         const std::array<simbolo, 256>& primer_simbolo, std::uint32_t n_term,
+                                         std::uint32_t n_simb) {
   const unsigned char* q = salta_blancos(p, fin);
   if (q == fin) return -1;
   const unsigned char c = *q++;
@@ -132,8 +137,8 @@ int cabeza_llana(const unsigned char*& p, const unsigned char* fin, const std::a
 // bulk of most rules, are taken eight bytes at a time: each byte through
 // `salida`, and the word stored as it comes whenever it holds nothing but
 // symbols and bars, no two bars side by side.
-final_llano alternativas_llanas(const unsigned char*& p, const unsigned char* fin, std::string& buf,
-                                std::uint32_t& nalt, const tablas& t) {
+[[gnu::always_inline]] inline final_llano alternativas(const unsigned char*& p, const unsigned char* fin,
+                                                       std::string& buf, std::uint32_t& nalt, const tablas& t) {
   escritura o(buf);
   const unsigned char* inicio = p;  // where the current alternative starts, for a hand-over
   std::size_t usados_inicio = o.usados;
@@ -190,7 +195,7 @@ simbolos:
       if (tomadas != 0) {
         // The last bar taken ends an alternative; the next begins after it.
         const int ultima = (63 - std::countl_zero(tomadas)) / 8;
-        nalt += static_cast<std::uint32_t>(std::popcount(tomadas));
+        nalt += static_cast<std::uint32_t>(cuenta(tomadas));
         inicio = p + ultima + 1;
         usados_inicio = o.usados + static_cast<std::size_t>(ultima) + 1;
         nalt_inicio = nalt;
@@ -259,6 +264,61 @@ final_de_texto:
   o.pon(static_cast<unsigned char>(fin_alternativa));
   ++nalt;
   return acaba();
+}
+
+final_llano alternativas_llanas(const unsigned char*& p, const unsigned char* fin, std::string& buf,
+                                std::uint32_t& nalt, const tablas& t) {
+  return alternativas(p, fin, buf, nalt, t);
+}
+
+int cabeza_llana(const unsigned char*& p, const unsigned char* fin, const std::array<simbolo, 256>& primer_simbolo,
+                 std::uint32_t n_term, std::uint32_t n_simb) {
+  return cabeza(p, fin, primer_simbolo, n_term, n_simb);
+}
+
+void reglas_leidas::guarda(unsigned char izquierda, simbolo nt, std::string& buf, std::uint32_t nalt) {
+  // A short rule gets a block of its own size, and the buffer stays for
+  // the next; a long one keeps the buffer it grew in, as copia_buff takes
+  // it. A line for a nonterminal that has a short rule already is written
+  // over that rule, which it replaces.
+  regla*& anterior = regla_de[izquierda];
+  if (anterior != nullptr && buf.size() <= regla_corta && anterior->simbolos.capacity() <= 2 * regla_corta) {
+    anterior->simbolos.assign(buf);
+    return;
+  }
+  std::string corta;
+  if (buf.size() <= regla_corta) corta.assign(buf);
+  std::string& guardada = buf.size() <= regla_corta ? corta : buf;
+  std::unique_ptr<regla> r = copia_buff(guardada, nalt, guardada.size());
+  if (r == nullptr) basic::memory_error();
+  anterior = r.get();
+  gram.pon(static_cast<std::uint32_t>(nt) - n_term, std::move(r));  // replaces an earlier line for nt
+}
+
+bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint32_t& linea, std::uint32_t n_no_term,
+                   std::uint32_t n_simb, const tablas& t, reglas_leidas& leidas, regla_en_curso& r) {
+  const std::array<simbolo, 256>& primer_simbolo = g.primer_simbolo;
+  for (; linea < n_no_term; ++linea) {
+    const int c = cabeza(p, fin, primer_simbolo, leidas.n_term, n_simb);
+    if (c < 0) return false;
+    r.izquierda = static_cast<char>(c);
+    r.nt = primer_simbolo[static_cast<unsigned char>(c)];
+    r.buf.clear();
+    r.nalt = 0;
+    // A long line gets the room it needs at once: a rule stores at most a
+    // byte for each byte of its line and one more, and it would otherwise
+    // grow by copies, each leaving its pages behind.
+    const auto resto = static_cast<std::size_t>(fin - p);
+    if (resto > regla_corta && std::memchr(p, '\n', regla_corta) == nullptr) {
+      const void* salto = std::memchr(p, '\n', resto);
+      const std::size_t largo =
+          salto == nullptr ? resto : static_cast<std::size_t>(static_cast<const unsigned char*>(salto) - p);
+      r.buf.reserve(largo + 1);
+    }
+    if (alternativas(p, fin, r.buf, r.nalt, t) == final_llano::EXACTA) return true;
+    leidas.guarda(static_cast<unsigned char>(c), r.nt, r.buf, r.nalt);
+  }
+  return false;
 }
 
 }  // namespace gomix::lectura_gra

@@ -71,6 +71,38 @@ enum class final_llano {
 final_llano alternativas_llanas(const unsigned char*& p, const unsigned char* fin, std::string& buf,
                                 std::uint32_t& nalt, const tablas& t);
 
+// The rules read so far, and where each one is stored.
+struct reglas_leidas {
+  tabla_reglas& gram;                  // by nonterminal index
+  std::uint32_t n_term;                // terminals declared
+  std::array<regla*, 256> regla_de{};  // by the left side's byte: its rule, once stored
+
+  // Stores the rule read into buf (nalt alternatives) for the nonterminal
+  // nt written `izquierda`, in place of an earlier one; buf is left for the
+  // next rule. Ends the program through basic::memory_error when memory
+  // runs out.
+  void guarda(unsigned char izquierda, simbolo nt, std::string& buf, std::uint32_t nalt);
+};
+
+// A rule line being read.
+struct regla_en_curso {
+  char izquierda = 0;      // the left side's character
+  simbolo nt = -1;         // its nonterminal
+  std::string buf;         // its alternatives so far, each with its terminator
+  std::uint32_t nalt = 0;  // and how many
+};
+
+// Rule lines from p on while `linea` < n_no_term, each read and stored
+// whole by the direct parse, counted in `linea`. Stops at the start of a
+// line whose head is not plain (false), or, true, at the start of an
+// alternative that the exact scans must read, with r holding that line's
+// rule as it is there.
+bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint32_t& linea, std::uint32_t n_no_term,
+                   std::uint32_t n_simb, const tablas& t, reglas_leidas& leidas, regla_en_curso& r);
+
+// A rule that is read is kept in a block of its own size when it is short.
+inline constexpr std::size_t regla_corta = 4096;
+
 // The reader: with `llana`, the direct parse wherever it can; without, the
 // exact scans alone (what the tests compare it with).
 tabla_reglas lee_gramatica(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term, std::uint32_t& n_no_term,
