@@ -450,6 +450,33 @@ try {
   compara('a long word: said', 'La palabra tiene 599 símbolos: la página la analiza sin traza ni árbol a partir de 500 ' +
           '(en la consola, gomix --analiza da la traza de cualquiera).',
           await pagina.$eval('.nota-palabra', (p) => (p.hidden ? '' : p.textContent)));
+  // A grammar gomix refuses: its report alone.
+  await corre_gramatica(pagina, '2\na\nS\nS -> a |\n');
+  compara('a wrong grammar: no steps, table or word', 'true true true', await pagina.evaluate(() =>
+    ['.pasos-gramatica', '.ll1', '.palabra-gramatica'].map((s) => document.querySelector(s).hidden).join(' ')));
+  // A large grammar: what is too large for the page is said, and the page
+  // keeps its width.
+  const terminales = [...'0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'];
+  const no_terminales = [...'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀'];
+  const azar = azar_de(7);
+  const simbolo = () => (azar(2) ? terminales[azar(terminales.length)] : no_terminales[azar(no_terminales.length)]);
+  const grande = [`${terminales.length + no_terminales.length}`, terminales.join(' '), no_terminales.join(' '),
+    ...no_terminales.map((x) => `${x} -> ${Array.from({length: 4}, () => Array.from({length: azar(5)}, simbolo).join(' ') || 'ε').join(' | ')}`), ''].join('\n');
+  await corre_gramatica(pagina, grande);
+  const notas = await pagina.evaluate(() => [...document.querySelectorAll('.nota-pasos-gramatica, .nota-ll1')]
+      .filter((p) => !p.hidden).map((p) => p.textContent).join('\n'));
+  const n_grande = nativo('gomix', ['--pasos'], Buffer.from(grande));
+  const pasos_grande = n_grande.texto.split('\n\nPaso a paso:\n')[1];
+  compara('a large grammar: its steps', 'Paso a paso:\n' + pasos_grande,
+          await pagina.$eval('.texto-pasos-gramatica', (e) => e.textContent));
+  const pasos_vistos = await pagina.$eval('.pasos-gramatica .rotulo-paso', (e) => e.textContent.split(' de ')[1]);
+  compara('a large grammar: the steps by their texts, the table by its text',
+          `Son ${pasos_vistos} pasos de ${no_terminales.length} no terminales: la página da el texto de cada paso, sin la ` +
+          `tabla.\nLa tabla tiene ${(no_terminales.length * (terminales.length + 1)).toLocaleString('es')} casillas, más ` +
+          'de las que la página dibuja: la da su texto, abajo.', notas);
+  compara('a large grammar: no table of the step', 'true', String(await pagina.$eval('.tabla-paso', (t) => t.hidden)));
+  compara('a large grammar: the page keeps its width', '1280',
+          String(await pagina.evaluate(() => document.documentElement.scrollWidth)));
   // Every control of the panel's new sections has a name.
   const sin_nombre = await pagina.$$eval('.vista-gramatica button, .vista-gramatica input', (cs) => cs.filter((c) => {
     const nombre = c.labels?.[0]?.textContent ?? c.getAttribute('aria-label') ?? c.textContent;
