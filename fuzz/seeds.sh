@@ -7,6 +7,8 @@ case $objetivo in
   tulvo*) fuentes=(tests/cases/tulvo examples/expresiones.IN) ;;
   minimo*|scan*) fuentes=(tests/cases/minimizar examples/automata.DFA) ;;
   gomix*) fuentes=(tests/cases/gomix examples/gramatica.GRA) ;;
+  construye*) fuentes=(tests/cases/construye tests/cases/tulvo examples) ;;
+  compara*) fuentes=(tests/cases/compara examples) ;;
   *) fuentes=(tests/cases examples) ;;
 esac
 i=0
@@ -14,4 +16,24 @@ for f in $(find "${fuentes[@]}" -type f -path '*/in/*' -o -type f -name '*.IN' -
   [ "$(stat -c %s "$f")" -le 65536 ] || continue
   cp "$f" "$destino/seed$i"; i=$((i + 1))
 done
+# Targets that read two texts split at a NUL byte: two sides, the files of
+# each case of compara; a grammar and a word, each case that parses one
+# (the word after --analiza or --derivacion, the grammar last).
+case $objetivo in
+  compara*)
+    for caso in tests/cases/compara/*/in; do
+      lados=("$caso"/*)
+      [ "${#lados[@]}" -eq 2 ] || continue
+      { cat "${lados[0]}"; printf '\0'; cat "${lados[1]}"; } >"$destino/seed$i"; i=$((i + 1))
+    done ;;
+  gomix_ll1*|dibuja*)
+    for args in $(grep -lE -e '^--(analiza|derivacion)$' tests/cases/gomix/*/args tests/cases/dibuja/*/args); do
+      palabra=$(sed -n '/^--\(analiza\|derivacion\)$/{n;p;q}' "$args")
+      nombre=$(tail -n 1 "$args")
+      gramatica=$(dirname "$args")/in/$nombre
+      [ -f "$gramatica" ] || gramatica=examples/$nombre
+      [ -f "$gramatica" ] || continue
+      { cat "$gramatica"; printf '\0%s' "$palabra"; } >"$destino/seed$i"; i=$((i + 1))
+    done ;;
+esac
 [ "$i" -gt 0 ] || printf 'a' >"$destino/seed0"
