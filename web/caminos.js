@@ -25,15 +25,24 @@ function es_automata(bytes) {
   return /^[ \t\r\n\f\v]*[-+0-9]/.test(texto);
 }
 
+// The button to fit a drawing shows only while the drawing, at its own
+// size, is wider than its frame (or is fitted, to undo it).
+const anchos_propios = new ResizeObserver((cambios) => {
+  for (const {target: figura} of cambios) {
+    const svg = figura.querySelector('svg');
+    const ajusta = figura.querySelector('button.encaja');
+    if (svg && ajusta) ajusta.hidden = !figura.classList.contains('ajustado') && svg.width.baseVal.value <= figura.clientWidth;
+  }
+});
+
 // A drawing's place: a figure made by figura_de when its DOT comes, whose
 // SVG gets the path set with pon_camino highlighted each time it is drawn.
 class lugar_de_dibujo {
   constructor(panel, clase) {
     // Each place has a Graphviz worker of its own, apart from the panel's
-    // drawings: figura_de keeps it in the `dibujantes` of what it is given
-    // as the panel, and a new run of the panel stops none of them.
-    this.panel = {dibujantes: [], querySelectorAll: () => [], dataset: {}};
-    this.indice = 0;
+    // drawings: a new run of the panel stops none of them.
+    this.panel = panel;
+    this.trazador = new dibujante();
     this.elemento = document.createElement('div');
     this.elemento.className = 'lugar-dibujo ' + (clase ?? '');
     this.camino = null;
@@ -44,7 +53,7 @@ class lugar_de_dibujo {
   // note instead when `nota` is given.
   async muestra(promesa, nota) {
     const esta = ++this.vez;
-    this.panel.dibujantes[0]?.termina(new Error('sustituido'));
+    this.trazador.termina(new Error('sustituido'));
     if (nota) {
       this.elemento.replaceChildren(aviso(nota));
       return;
@@ -58,17 +67,71 @@ class lugar_de_dibujo {
       return;
     }
     if (esta !== this.vez) return;
-    const forma = {limite: ajustes_dibujo.limites.automata, palabras: ['estados', 'transiciones']};
-    const figura = figura_de(this.panel, this.indice, dibujo, forma, () => esta === this.vez);
-    figura.classList.add('propia');
-    new MutationObserver(() => this.resalta()).observe(figura, {attributes: true, attributeFilter: ['data-estado']});
-    this.elemento.replaceChildren(figura);
-    this.resalta();
+    this.elemento.replaceChildren(this.figura(dibujo, () => esta === this.vez));
+  }
+
+  // The figure of a drawing, as the panels' drawings are made (dibujos.js):
+  // laid out at once within the drawing limit and the time budget, or
+  // offered; each time it is drawn, the path is highlighted in it.
+  figura(dibujo, vigente) {
+    const figura = elemento('figure', 'propia');
+    const pie = elemento('figcaption', '', dibujo.titulo);
+    const cuerpo = elemento('div', 'lugar');
+    figura.append(pie, cuerpo);
+    const pon = (estado, ...hijos) => {
+      figura.dataset.estado = estado;
+      cuerpo.replaceChildren(...hijos);
+    };
+    const ofrece = (motivo) => {
+      pon('aplazado', aviso(motivo), boton('dibuja-igual', 'Dibujar de todos modos', () => traza(false)));
+    };
+    const traza = async (con_plazo) => {
+      const espera = elemento('p', 'espera', con_plazo ? 'Dibujando… ' : 'Dibujando, sin límite de tiempo… ');
+      espera.append(boton('detiene', 'Detener el dibujo', () => this.trazador.termina(new Error('detenido'))));
+      pon('dibujando', espera);
+      const plazo = ajustes_dibujo.plazo;
+      const reloj = con_plazo ? setTimeout(() => this.trazador.termina(new Error('plazo')), plazo) : null;
+      const inicio = performance.now();
+      let svg;
+      try {
+        svg = await this.trazador.dibuja(dibujo.dot);
+        if (con_plazo && performance.now() - inicio >= plazo) throw new Error('plazo');
+      } catch (e) {
+        if (!vigente()) return;
+        if (e.message === 'detenido') ofrece('Dibujo detenido.');
+        else if (e.message === 'plazo') ofrece(`Graphviz no terminó este dibujo en ${(plazo / 1000).toLocaleString('es')} s.`);
+        else pon('fallido', aviso('No se pudo dibujar.'));
+        return;
+      } finally {
+        clearTimeout(reloj);
+      }
+      if (!vigente()) return;
+      cuerpo.innerHTML = svg;  // SVG made by Graphviz from dibuja's DOT
+      figura.dataset.estado = 'dibujado';
+      ajusta_rotulos(cuerpo.querySelector('svg'));
+      const ajusta = boton('encaja', 'Ajustar al ancho', () => {
+        ajusta.setAttribute('aria-pressed', String(figura.classList.toggle('ajustado')));
+      });
+      ajusta.setAttribute('aria-pressed', 'false');
+      pie.append(' ', ajusta);
+      anchos_propios.observe(figura);
+      this.resalta();
+    };
+    if (dibujo.dot === null) {
+      pon('fallido', aviso('No se pudo dibujar.'));
+    } else if (dibujo.nodos + dibujo.aristas > ajustes_dibujo.limites.automata) {
+      const numero = (n) => n.toLocaleString('es');
+      ofrece(`Sin dibujar: ${numero(dibujo.nodos)} estados y ${numero(dibujo.aristas)} transiciones. La página dibuja ` +
+             `sola hasta ${numero(ajustes_dibujo.limites.automata)} entre estados y transiciones.`);
+    } else {
+      traza(true);
+    }
+    return figura;
   }
 
   olvida() {
     this.vez++;
-    this.panel.dibujantes[0]?.termina(new Error('sustituido'));
+    this.trazador.termina(new Error('sustituido'));
     this.elemento.replaceChildren();
   }
 
@@ -81,7 +144,7 @@ class lugar_de_dibujo {
   }
 
   resalta() {
-    const svg = this.elemento.querySelector('figure[data-estado=dibujado] svg');
+    const svg = this.elemento.querySelector('figure.propia[data-estado=dibujado] svg');
     if (!svg) return;
     for (const g of svg.querySelectorAll('.en-camino, .actual')) g.classList.remove('en-camino', 'actual');
     const c = this.camino;

@@ -48,6 +48,9 @@ function bloques_del_paso(trozo) {
   return bloques ? bloques.length : 0;
 }
 
+// Bytes of an automaton above which its steps are run only when asked.
+const MAXIMO_PASOS_SOLOS = 256 * 1024;
+
 function prepara_pasos(panel) {
   const seccion = elemento('section', 'pasos');
   seccion.setAttribute('aria-labelledby', 'titulo-pasos');
@@ -131,11 +134,29 @@ async function corre_pasos(panel, r) {
     p.lugar.olvida();
     return;
   }
+  // A large automaton's steps take a second run as long as the first:
+  // they are offered rather than run at once.
+  if (panel.bytes_corrida.length > MAXIMO_PASOS_SOLOS && !p.pedidos) {
+    p.seccion.hidden = false;
+    p.nota.replaceChildren(`El autómata ocupa ${tamano(panel.bytes_corrida.length)}: sus pasos no se calculan solos. `,
+                           boton('pide-pasos', 'Calcular los pasos', () => {
+                             p.pedidos = true;
+                             corre_pasos(panel, r);
+                           }));
+    p.pasador.caja.hidden = true;
+    p.texto.replaceChildren();
+    p.lugar.olvida();
+    p.entero.hidden = true;
+    p.seccion.dataset.estado = 'hecho';
+    return;
+  }
+  p.pedidos = false;
+  p.entero.hidden = false;
   p.seccion.dataset.estado = 'en-curso';
   let pasos;
   try {
     pasos = await corre_programa('minimizar', ['--pasos', 'automata.DFA', 'minimo.DFA'], 'automata.DFA',
-                                 panel.bytes_corrida, {pagina: true});
+                                 panel.bytes_corrida, {salida: 'minimo.DFA', pagina: true});
   } catch {
     if (panel.vez_pasos !== esta) return;
     p.seccion.hidden = true;

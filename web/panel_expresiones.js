@@ -84,6 +84,7 @@ function prepara_construccion(panel) {
   cuerpo.hidden = true;
   const texto = elemento('pre', 'texto-construye');
   const texto_minimo = elemento('pre', 'texto-minimizar');
+  const fichero_minimo = elemento('pre', 'fichero-minimo');
   const bajadas = elemento('div', 'bajadas');
   const baja_afd = boton('baja-afd', 'Descargar automata.DFA', () => descarga_fichero(panel.construccion.afd, 'automata.DFA'));
   const baja_minimo = boton('baja-minimo', 'Descargar minimo.DFA',
@@ -104,10 +105,10 @@ function prepara_construccion(panel) {
   const prueba = crea_prueba(panel, 'palabra-construye', operando);
   prueba.area.value = 'abb';
   cuerpo.append(elemento('h3', '', 'Thompson y subconjuntos'), texto, elemento('h3', '', 'El autómata mínimo'),
-                texto_minimo, bajadas, figuras, comparacion.seccion, prueba.seccion);
+                texto_minimo, fichero_minimo, bajadas, figuras, comparacion.seccion, prueba.seccion);
   seccion.append(titulo, caja, acciones, estado, cuerpo);
   panel.append(seccion);
-  panel.piezas_construccion = {seccion, area, estado, cuerpo, texto, texto_minimo, baja_minimo, lugares,
+  panel.piezas_construccion = {seccion, area, estado, cuerpo, texto, texto_minimo, fichero_minimo, baja_minimo, lugares,
                                comparacion, prueba, construir};
 }
 
@@ -150,12 +151,17 @@ async function construye(panel) {
     p.cuerpo.classList.add('sin-automata');
     for (const l of Object.values(p.lugares)) l.olvida();
     p.texto_minimo.textContent = '';
+    p.fichero_minimo.textContent = '';
     p.seccion.dataset.estado = 'hecho';
     return;
   }
   p.cuerpo.classList.remove('sin-automata');
   muestra_texto(p.texto_minimo, m.consola, 'minimizar.txt');
   p.baja_minimo.disabled = !m.fichero;
+  // The minimal automaton's file: digits and the expression's letters.
+  const largo = m.fichero?.length ?? 0;
+  p.fichero_minimo.textContent = m.fichero ? new TextDecoder('latin1').decode(m.fichero.subarray(0, 64 * 1024))
+    .replace(/\r\n/g, '\n') + (largo > 64 * 1024 ? `… (${tamano(largo)}: el resto, en la descarga)` : '') : '';
   // The sizes the console text gives: Thompson's states and the subsets'.
   const cuenta = (patron) => Number(patron.exec(r.consola.texto)?.[1] ?? Infinity);
   const estados_afn = cuenta(/Autómata de Thompson: (\d+) estado/u);

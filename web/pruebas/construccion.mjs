@@ -166,6 +166,7 @@ async function construye_en_pagina(pagina, expresion) {
   return pagina.$eval('.construccion', (s) => ({
     construye: s.querySelector('.texto-construye').textContent,
     minimizar: s.querySelector('.texto-minimizar').textContent,
+    minimo: s.querySelector('.fichero-minimo').textContent,
     estado: Number(s.dataset.construye),
     figuras: [...s.querySelectorAll('.cuerpo-construccion > .figuras > .lugar-dibujo')].map((l) => {
       const svg = l.querySelector('svg');
@@ -188,6 +189,8 @@ async function prueba_construccion(pagina, expresion, {descargas = false} = {}) 
   if (!afd) return;
   const m = nativo('minimizar', ['automata.DFA', 'minimo.DFA'], {'automata.DFA': afd});
   compara(`${nombre}: minimizar's text`, m.texto, r.minimizar);
+  compara(`${nombre}: the minimal automaton shown`, m.ficheros['minimo.DFA'].toString('latin1').replace(/\r\n/g, '\n'),
+          r.minimo);
   const estados = (patron, texto) => Number(patron.exec(texto)[1]);
   const afn = estados(/Autómata de Thompson: (\d+) estado/u, n.texto);
   const subconjuntos = estados(/Subconjuntos: (\d+) estado/u, n.texto);
@@ -384,6 +387,27 @@ try {
   automatas.push(['a state that leaves', '3\n0\n0 0 2 a 1 b 2\n1 1 1 a 7\n2 1 1 a 2\n']);
   for (const [nombre, texto] of automatas) await prueba_pasos(pagina, texto, nombre);
 
+  // A large automaton: its steps are offered, then shown as text alone,
+  // by their first part.
+  const cadena = [30000, 0, ...Array.from({length: 30000}, (_, i) => `${i} ${i === 29999 ? 1 : 0} 1 a ${Math.min(i + 1, 29999)}`)]
+    .join('\n') + '\n';
+  await minimiza_en_pagina(pagina, cadena);
+  comprueba('a large automaton: its steps are offered', await pagina.$('#automatas .pasos button.pide-pasos') !== null);
+  await pagina.$eval('#automatas .pasos', (s) => { delete s.dataset.estado; });
+  await pagina.click('#automatas .pasos button.pide-pasos');
+  await hasta(pagina, () => document.querySelector('#automatas .pasos').dataset.estado === 'hecho');
+  const largos = nativo('minimizar', ['--pasos', 'automata.DFA', 'minimo.DFA'], {'automata.DFA': Buffer.from(cadena)});
+  const vistos = await pagina.$eval('#automatas .pasos', (s) => ({
+    principio: s.querySelector('.texto-pasos').textContent, paso: s.querySelector('.texto-paso').textContent,
+    dibujo: s.querySelector('.dibujo-paso').textContent, svg: !!s.querySelector('.dibujo-paso svg'),
+  }));
+  comprueba('a large automaton: its steps shown by their first part',
+            vistos.principio.length > 100000 && largos.texto.startsWith(vistos.principio));
+  const primero = largos.texto.split(/(?=^Pasada \d+:)/mu)[0];
+  comprueba('a large automaton: its first step, or its first part', vistos.paso.length > 0 &&
+            (vistos.paso === primero || (primero.startsWith(vistos.paso) && vistos.principio === vistos.paso)));
+  comprueba('a large automaton: its steps as text alone', !vistos.svg && vistos.dibujo.includes('demasiado grande'));
+
   // Comparison and word test in Autómatas.
   const termina = fs.readFileSync(path.join(opciones.ejemplos, 'termina_en_ab.DFA'), 'utf8');
   await minimiza_en_pagina(pagina, termina);
@@ -399,6 +423,11 @@ try {
   await elige_panel(pagina, 'expresiones');
   await construye_en_pagina(pagina, '(a|b)*abb');
   await prueba_comparacion(pagina, '.construccion', lado('(a|b)*abb'), '(a|b)*ab', 'the screenshot\'s comparison');
+  await prueba_palabra(pagina, '.construccion', lado('(a|b)*abb'), 'abab', 'the screenshot\'s word');
+  await pagina.focus('.construccion .prueba .pasador input[type=range]');
+  await pagina.keyboard.press('Home');
+  await pagina.keyboard.press('ArrowRight');
+  await pagina.keyboard.press('ArrowRight');
   await elige_panel(pagina, 'automatas');
   await minimiza_en_pagina(pagina, termina);
   await pagina.focus('#automatas .texto-paso');
