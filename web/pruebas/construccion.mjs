@@ -288,6 +288,8 @@ async function prueba_pasos(pagina, texto, nombre) {
   const n = nativo('minimizar', ['--pasos', 'automata.DFA', 'minimo.DFA'], {'automata.DFA': bytes});
   if (n.estado === 253 || n.estado === 254) {
     comprueba(`${nombre}: no steps for a badly formed automaton`, await pagina.$eval('#automatas .pasos', (s) => s.hidden));
+    comprueba(`${nombre}: no comparison or word test for a badly formed automaton`,
+              await pagina.$eval('#automatas .herramientas', (s) => getComputedStyle(s).display === 'none'));
     return;
   }
   compara(`${nombre}: every step's text`, n.texto, await pagina.$eval('#automatas .texto-pasos', (p) => p.textContent));
@@ -384,7 +386,8 @@ try {
     const texto = automata_al_azar();
     automatas.push([`random automaton ${JSON.stringify(texto)}`, texto]);
   }
-  automatas.push(['a state that leaves', '3\n0\n0 0 2 a 1 b 2\n1 1 1 a 7\n2 1 1 a 2\n']);
+  automatas.push(['a state that leaves', '3\n0\n0 0 2 a 1 b 2\n1 1 1 a 7\n2 1 1 a 2\n'],
+                 ['a badly formed automaton', '2\n0\n0 0 1 a\n']);
   for (const [nombre, texto] of automatas) await prueba_pasos(pagina, texto, nombre);
 
   // A large automaton: its steps are offered, then shown as text alone,
@@ -412,6 +415,8 @@ try {
   const termina = fs.readFileSync(path.join(opciones.ejemplos, 'termina_en_ab.DFA'), 'utf8');
   await minimiza_en_pagina(pagina, termina);
   const automata = {nombre: 'automata.DFA', bytes: Buffer.from(termina, 'utf8')};
+  comprueba('before a word is tested, no steps of it are shown',
+            await pagina.$eval('#automatas .prueba .pasador', (p) => getComputedStyle(p).display === 'none'));
   for (const otro of ['(a|b)*abb', '(a|b)*ab', automatas[automatas.length - 2][1], 'a(']) {
     await prueba_comparacion(pagina, '#automatas', automata, otro, `termina_en_ab.DFA against ${JSON.stringify(otro)}`);
   }
