@@ -1,7 +1,8 @@
 // gomix at scale: writes large .GRA files of several shapes, then times,
 // side by side, reading each file alone (opening it and LeeGram) and the
 // whole job (reading, the three computations and the report into memory),
-// and reports the ratio of their medians. It also runs the built `gomix`
+// and reports the ratio of their medians, the read rate, and the read by
+// the reader's exact scans alone (which the direct parse stands in for). It also runs the built `gomix`
 // on each file in a fresh process and compares its peak resident memory
 // with the size of the file. Then it builds the LL(1) table of each file
 // (ll1.h) and times that alone, beside the table's size (the alternatives
@@ -10,8 +11,9 @@
 // --sin-traza --analiza-fichero`. It prints and asserts nothing.
 //
 //   gomix_bench [--simbolos MILLIONS] [--repeticiones R] [--carpeta DIR]
-//               [--programa PATH] [--forma NAME] [--conserva]
+//               [--programa PATH] [--forma NAME] [--conserva] [--sin-exacta]
 //
+// --sin-exacta leaves out the exact scans' read (slow on long rules).
 // With --conserva the files stay in DIR (to time or compare the program on
 // them by hand); otherwise each is removed once measured.
 // The shapes, each of about MILLIONS million symbols (100 by default):
@@ -46,6 +48,7 @@
 #include <vector>
 
 #include "gomix.h"
+#include "lectura_llana.h"
 #include "ll1.h"
 #include "medida.h"
 
@@ -294,16 +297,17 @@ void mide_palabra(const std::string& carpeta, const std::string& programa, int r
   std::remove(fichero.c_str());
 }
 
-// Reads the file as the program does; with `todo`, also computes and
-// writes the report into memory.
-void corre(const std::string& fichero, bool todo) {
+// Reads the file as the program does (with `exacta`, by the reader's
+// exact scans alone); with `todo`, also computes and writes the report
+// into memory.
+void corre(const std::string& fichero, bool todo, bool exacta = false) {
   g = {};
   basic::captura c;
   try {
     {
       scan::entrada f;  // given back once read, as the program does
       if (!scan::entrada::abre(fichero.c_str(), f)) basic::error_fichero(fichero);
-      g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
+      g.gram = gomix::lectura_gra::lee_gramatica(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto, !exacta);
     }
     if (todo) gomix::calcula_e_imprime();
   } catch (const basic::fin_programa& fin) {
@@ -321,10 +325,13 @@ int main(int argc, char** argv) {
   }
   std::size_t millones = 100;
   bool conserva = false;
+  bool rapido = false;  // --sin-exacta: the reader's exact scans are not timed
   medida::opciones op{3, "/tmp/gomix_bench", medida::programa_del_build(argv[0], "gomix"), ""};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--conserva") == 0)
       conserva = true;
+    else if (std::strcmp(argv[i], "--sin-exacta") == 0)
+      rapido = true;
     else if (i + 1 < argc && std::strcmp(argv[i], "--simbolos") == 0)
       millones = std::strtoul(argv[++i], nullptr, 10);
     else
@@ -337,8 +344,8 @@ int main(int argc, char** argv) {
   const char* formas[] = {"largas",    "cortas",     "no_terminales", "reglas",  "anulables",
                           "izquierda", "terminales", "siguientes",    "esperas", "blancos"};
   std::printf("about %zu million symbols per shape; medians of %d runs; times in seconds\n", millones, repeticiones);
-  std::printf("%-14s %10s %10s %10s %7s %10s %7s %10s %10s %9s\n", "shape", "input MB", "read", "whole job", "ratio",
-              "peak MB", "x input", "LL(1)", "entries M", "conflicts");
+  std::printf("%-14s %10s %10s %8s %10s %10s %7s %10s %7s %10s %10s %9s\n", "shape", "input MB", "read", "MB/s",
+              "exact read", "whole job", "ratio", "peak MB", "x input", "LL(1)", "entries M", "conflicts");
   for (const char* forma : formas) {
     if (!solo.empty() && solo != forma) continue;
     const std::string entrada = carpeta + "/" + forma + ".GRA";
@@ -348,7 +355,7 @@ int main(int argc, char** argv) {
     const double megas = static_cast<double>(info.st_size) / 1e6;
 
     // Reading alone and the whole job, alternated.
-    std::vector<double> lectura, todo, tabla;
+    std::vector<double> lectura, exacta, todo, tabla;
     std::size_t entradas = 0, conflictos = 0;
     for (int r = 0; r < repeticiones; ++r) {
       tabla.push_back(mide_tabla(entrada, entradas, conflictos));
@@ -358,10 +365,16 @@ int main(int argc, char** argv) {
       t0 = reloj::now();
       corre(entrada, true);
       todo.push_back(segundos(t0));
+      if (!rapido) {
+        t0 = reloj::now();
+        corre(entrada, false, true);
+        exacta.push_back(segundos(t0));
+      }
     }
     const long pico = medida::pico_aparte(argv[0], {programa, entrada});
     const double a = medida::mediana(lectura), b = medida::mediana(todo);
-    std::printf("%-14s %10.1f %10.3f %10.3f %7.2f %10.1f %7.2f %10.3f %10.1f %9zu\n", forma, megas, a, b, b / a,
+    std::printf("%-14s %10.1f %10.3f %8.0f %10.3f %10.3f %7.2f %10.1f %7.2f %10.3f %10.1f %9zu\n", forma, megas, a,
+                megas / a, exacta.empty() ? -1.0 : medida::mediana(exacta), b, b / a,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas, medida::mediana(tabla),
                 static_cast<double>(entradas) / 1e6, conflictos);
