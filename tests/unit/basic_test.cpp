@@ -149,7 +149,8 @@ TEST(Salida, PiecesOfEverySizeReachTheFileInOrder) {
 class dispositivo_lleno {
  public:
   dispositivo_lleno() {
-    const std::string propio = testing::TempDir() + "dispositivo_lleno";
+    // One of its own for each process: the tests run side by side.
+    const std::string propio = testing::TempDir() + "dispositivo_lleno." + std::to_string(getpid());
     unlink(propio.c_str());
     if (mknod(propio.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0 && falla_al_escribir(propio)) {
       nombre_ = propio;
