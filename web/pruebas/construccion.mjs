@@ -186,7 +186,15 @@ async function prueba_construccion(pagina, expresion, {descargas = false} = {}) 
   compara(`${nombre}: its text`, n.texto, r.construye);
   compara(`${nombre}: its status`, String(n.estado), String(r.estado));
   const afd = n.ficheros['automata.DFA'];
-  if (!afd) return;
+  const a_la_vista = await pagina.$$eval('.cuerpo-construccion > *', (es) => es.filter((e) => getComputedStyle(e).display !== 'none')
+    .map((e) => e.className || e.tagName));
+  if (!afd) {
+    compara(`${nombre}: only construye's text shown`, 'H3 texto-construye', a_la_vista.join(' '));
+    return;
+  }
+  comprueba(`${nombre}: the downloads, drawings, comparison and word test shown`,
+            ['bajadas', 'figuras', 'comparacion herramienta', 'prueba herramienta'].every((c) => a_la_vista.includes(c)),
+            `  ${a_la_vista.join(' ')}`);
   const m = nativo('minimizar', ['automata.DFA', 'minimo.DFA'], {'automata.DFA': afd});
   compara(`${nombre}: minimizar's text`, m.texto, r.minimizar);
   compara(`${nombre}: the minimal automaton shown`, m.ficheros['minimo.DFA'].toString('latin1').replace(/\r\n/g, '\n'),
@@ -364,6 +372,22 @@ try {
   expresiones.push('(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)', 'a(b', '');
   await elige_panel(pagina, 'expresiones');
   for (const [i, e] of expresiones.entries()) await prueba_construccion(pagina, e, {descargas: i === 0});
+
+  // 2^16 subset states: the text is shown by its first part, the drawings
+  // are not made, the downloads are whole.
+  {
+    const expresion = '(a|b)*a' + '(a|b)'.repeat(15);
+    const n = nativo('construye', ['expresion.IN', 'automata.DFA'], {'expresion.IN': Buffer.from(expresion)});
+    const r = await construye_en_pagina(pagina, expresion);
+    comprueba('2^16 subset states: the text shown is the start of construye\'s',
+              r.construye.length > 100000 && n.texto.startsWith(r.construye));
+    compara('2^16 subset states: no drawing but Thompson\'s', JSON.stringify([-1, -1, -1]), JSON.stringify(r.figuras.slice(1)));
+    const bajado = await baja(pagina, '.baja-afd');
+    comprueba('2^16 subset states: automata.DFA downloaded byte for byte', bajado.bytes.equals(n.ficheros['automata.DFA']));
+    const m = nativo('minimizar', ['automata.DFA', 'minimo.DFA'], {'automata.DFA': n.ficheros['automata.DFA']});
+    const bajado_minimo = await baja(pagina, '.baja-minimo');
+    comprueba('2^16 subset states: minimo.DFA downloaded byte for byte', bajado_minimo.bytes.equals(m.ficheros['minimo.DFA']));
+  }
 
   // Comparison and word test in Expresiones, on the gallery's pairs.
   const lado = (expresion) => ({nombre: 'expresion.IN', bytes: Buffer.from(expresion, 'utf8')});
