@@ -35,14 +35,59 @@ const anchos_propios = new ResizeObserver((cambios) => {
   }
 });
 
-// A drawing's place: a figure made by figura_de when its DOT comes, whose
-// SVG gets the path set with pon_camino highlighted each time it is drawn.
+// One Graphviz worker, apart from the panels' drawings (a new run of a
+// panel stops none of these), lays out every drawing of the tools, one
+// after another: a turn is {dot, promesa}, and al_empezar, when set, is
+// called as its layout starts.
+const cola_de_dibujos = {
+  trazador: new dibujante(),
+  pendientes: [],
+  en_curso: null,
+
+  pide(dot) {
+    const turno = {dot};
+    turno.promesa = new Promise((resuelve, rechaza) => Object.assign(turno, {resuelve, rechaza}));
+    this.pendientes.push(turno);
+    this.sigue();
+    return turno;
+  },
+
+  async sigue() {
+    if (this.en_curso || this.pendientes.length === 0) return;
+    const turno = this.pendientes.shift();
+    this.en_curso = turno;
+    turno.al_empezar?.();
+    try {
+      turno.resuelve(await this.trazador.dibuja(turno.dot));
+    } catch (e) {
+      turno.rechaza(e);
+    }
+    this.en_curso = null;
+    this.sigue();
+  },
+
+  // Ends a turn with `motivo`: the one being laid out (its worker is
+  // thrown away) or one that waits.
+  termina(turno, motivo) {
+    if (!turno) return;
+    if (this.en_curso === turno) {
+      this.trazador.termina(motivo);
+      return;
+    }
+    const i = this.pendientes.indexOf(turno);
+    if (i >= 0) {
+      this.pendientes.splice(i, 1);
+      turno.rechaza(motivo);
+    }
+  },
+};
+
+// A drawing's place: a figure made when its DOT comes, whose SVG gets the
+// path set with pon_camino highlighted each time it is drawn.
 class lugar_de_dibujo {
   constructor(panel, clase) {
-    // Each place has a Graphviz worker of its own, apart from the panel's
-    // drawings: a new run of the panel stops none of them.
     this.panel = panel;
-    this.trazador = new dibujante();
+    this.turno = null;  // its layout in the queue, if any
     this.elemento = document.createElement('div');
     this.elemento.className = 'lugar-dibujo ' + (clase ?? '');
     this.camino = null;
@@ -53,7 +98,7 @@ class lugar_de_dibujo {
   // note instead when `nota` is given.
   async muestra(promesa, nota) {
     const esta = ++this.vez;
-    this.trazador.termina(new Error('sustituido'));
+    cola_de_dibujos.termina(this.turno, new Error('sustituido'));
     if (nota) {
       this.elemento.replaceChildren(aviso(nota));
       return;
@@ -87,14 +132,21 @@ class lugar_de_dibujo {
     };
     const traza = async (con_plazo) => {
       const espera = elemento('p', 'espera', con_plazo ? 'Dibujando… ' : 'Dibujando, sin límite de tiempo… ');
-      espera.append(boton('detiene', 'Detener el dibujo', () => this.trazador.termina(new Error('detenido'))));
+      const turno = cola_de_dibujos.pide(dibujo.dot);
+      this.turno = turno;
+      espera.append(boton('detiene', 'Detener el dibujo', () => cola_de_dibujos.termina(turno, new Error('detenido'))));
       pon('dibujando', espera);
+      // The time budget counts from the start of the layout, not of the wait.
       const plazo = ajustes_dibujo.plazo;
-      const reloj = con_plazo ? setTimeout(() => this.trazador.termina(new Error('plazo')), plazo) : null;
-      const inicio = performance.now();
+      let reloj = null;
+      let inicio = performance.now();
+      turno.al_empezar = () => {
+        inicio = performance.now();
+        if (con_plazo) reloj = setTimeout(() => cola_de_dibujos.termina(turno, new Error('plazo')), plazo);
+      };
       let svg;
       try {
-        svg = await this.trazador.dibuja(dibujo.dot);
+        svg = await turno.promesa;
         if (con_plazo && performance.now() - inicio >= plazo) throw new Error('plazo');
       } catch (e) {
         if (!vigente()) return;
@@ -131,7 +183,7 @@ class lugar_de_dibujo {
 
   olvida() {
     this.vez++;
-    this.trazador.termina(new Error('sustituido'));
+    cola_de_dibujos.termina(this.turno, new Error('sustituido'));
     this.elemento.replaceChildren();
   }
 
