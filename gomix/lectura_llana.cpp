@@ -3,6 +3,8 @@
 // speed of memory.
 #include "lectura_llana.h"
 
+#include "paginas_grandes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -76,7 +78,10 @@ struct escritura {
   // Room for n more bytes.
   void sitio(std::size_t n) {
     if (buf.size() - usados >= n) return;
-    buf.resize(usados + std::max(n, std::min<std::size_t>(usados + 16, 4096)));
+    std::size_t tamano = usados + std::max(n, std::min<std::size_t>(usados + 16, 4096));
+    // What the buffer holds already is never outgrown for the room ahead.
+    if (tamano > buf.capacity() && usados + n <= buf.capacity()) tamano = buf.capacity();
+    buf.resize(tamano);
     base = buf.data();
   }
   void pon(unsigned char c) { base[usados++] = static_cast<char>(c); }
@@ -313,7 +318,8 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
       const void* salto = std::memchr(p, '\n', resto);
       const std::size_t largo =
           salto == nullptr ? resto : static_cast<std::size_t>(static_cast<const unsigned char*>(salto) - p);
-      r.buf.reserve(largo + 1);
+      r.buf.reserve(largo + 8);  // and the eight bytes that a step stores at once
+      if (largo >= paginas_grandes_desde) pide_paginas_grandes(r.buf.data(), r.buf.capacity());
     }
     if (alternativas(p, fin, r.buf, r.nalt, t) == final_llano::EXACTA) return true;
     leidas.guarda(static_cast<unsigned char>(c), r.nt, r.buf, r.nalt);
