@@ -15,6 +15,7 @@
 
 #include "minimo.h"
 #include "ordena_claves.h"
+#include "paginas.h"
 
 namespace minimo::refinado {
 
@@ -155,10 +156,10 @@ struct particion_en_rangos {
   // Room for a block per state, the most there can be, so that the lists
   // never move; only the pages of the blocks made cost memory.
   void reserva_bloques(std::size_t n) {
-    bloques.reserve(n);
+    reserva_grande(bloques, n);
     if (!con_hermanos) return;
-    sello.reserve(n);
-    hermano.reserve(n);
+    reserva_grande(sello, n);
+    reserva_grande(hermano, n);
   }
 
   // Block b is the r-th piece, in partition order, of a split of this pass.
