@@ -31,7 +31,8 @@ const anchos_propios = new ResizeObserver((cambios) => {
   for (const {target: figura} of cambios) {
     const svg = figura.querySelector('svg');
     const ajusta = figura.querySelector('button.encaja');
-    if (svg && ajusta) ajusta.hidden = !figura.classList.contains('ajustado') && svg.width.baseVal.value <= figura.clientWidth;
+    // clientWidth is rounded to whole pixels; the drawing's width is not.
+    if (svg && ajusta) ajusta.hidden = !figura.classList.contains('ajustado') && svg.width.baseVal.value < figura.clientWidth + 1;
   }
 });
 

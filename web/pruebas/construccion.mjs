@@ -344,6 +344,21 @@ async function prueba_anchura(pagina, capturas) {
       await new Promise((listo) => setTimeout(listo, 300));
       const ancho_pagina = await pagina.evaluate(() => document.documentElement.scrollWidth);
       comprueba(`${panel} at ${ancho} pixels fits the screen`, ancho_pagina <= ancho, `  ${ancho_pagina} pixels wide`);
+      // A drawing that fits its frame offers no fitting; one wider offers it,
+      // and once fitted is no wider than its frame.
+      const ajustes = await pagina.$$eval(`#${panel} figure.propia[data-estado=dibujado]`, (fs) => fs.map((f) => {
+        const svg = f.querySelector('svg');
+        return {cabe: svg.getBoundingClientRect().width < f.clientWidth + 1, boton: !f.querySelector('button.encaja').hidden};
+      }));
+      comprueba(`${panel} at ${ancho} pixels: the fitting offered where a drawing is wider than its frame`,
+                ajustes.length > 0 && ajustes.every((a) => a.cabe !== a.boton), `  ${JSON.stringify(ajustes)}`);
+      if (ancho === 390 && panel === 'expresiones') {
+        for (const b of await pagina.$$('.construccion .cuerpo-construccion > .figuras button.encaja:not([hidden])')) await b.click();
+        const anchos = await pagina.$$eval('.construccion .cuerpo-construccion > .figuras figure.propia.ajustado',
+                                           (fs) => fs.map((f) => f.querySelector('svg').getBoundingClientRect().width <= f.clientWidth + 1));
+        comprueba('at 390 pixels the construction\'s drawings, fitted, fit their frames', anchos.length > 0 && anchos.every((a) => a));
+        for (const b of await pagina.$$('.construccion .cuerpo-construccion > .figuras button.encaja[aria-pressed=true]')) await b.click();
+      }
       if (opciones.capturas) {
         fs.mkdirSync(opciones.capturas, {recursive: true});
         const seccion = await pagina.$(panel === 'expresiones' ? '.construccion' : '#automatas .pasos');
