@@ -313,7 +313,7 @@ tabla_reglas lee_gramatica(scan::entrada& fd, std::uint32_t& n_simb, std::uint32
       if (!alternativa_exacta(fd, r.buf, r.nalt, n_simb, r.izquierda)) break;
       toca_exacta = !llana;
     }
-    leidas.guarda(static_cast<unsigned char>(r.izquierda), r.nt, r.buf, r.nalt);
+    leidas.guarda(static_cast<unsigned char>(r.izquierda), r.nt, r.buf, r.buf.size(), r.nalt);
   }
   return gram;
 }

@@ -74,7 +74,7 @@ struct escritura {
   char* base;
   std::size_t usados;
 
-  explicit escritura(std::string& b) : buf(b), base(b.data()), usados(b.size()) {}
+  escritura(std::string& b, std::size_t u) : buf(b), base(b.data()), usados(u) {}
   // Room for n more bytes.
   void sitio(std::size_t n) {
     if (buf.size() - usados >= n) return;
@@ -85,7 +85,6 @@ struct escritura {
     base = buf.data();
   }
   void pon(unsigned char c) { base[usados++] = static_cast<char>(c); }
-  void termina(std::size_t n) { buf.resize(n); }
 };
 
 }  // namespace
@@ -142,9 +141,12 @@ const unsigned char* declaraciones_llanas(const unsigned char* p, const unsigned
 // bulk of most rules, are taken eight bytes at a time: each byte through
 // `salida`, and the word stored as it comes whenever it holds nothing but
 // symbols and bars, no two bars side by side.
+//
+// `largo` bytes of buf hold the rule so far; the rest of buf is room.
 [[gnu::always_inline]] inline final_llano alternativas(const unsigned char*& p, const unsigned char* fin,
-                                                       std::string& buf, std::uint32_t& nalt, const tablas& t) {
-  escritura o(buf);
+                                                       std::string& buf, std::size_t& largo, std::uint32_t& nalt,
+                                                       const tablas& t) {
+  escritura o(buf, largo);
   const unsigned char* inicio = p;  // where the current alternative starts, for a hand-over
   std::size_t usados_inicio = o.usados;
   std::uint32_t nalt_inicio = nalt;
@@ -152,11 +154,11 @@ const unsigned char* declaraciones_llanas(const unsigned char* p, const unsigned
   auto entrega = [&] {  // hands the current alternative to the exact scans
     p = inicio;
     nalt = nalt_inicio;
-    o.termina(usados_inicio);
+    largo = usados_inicio;
     return final_llano::EXACTA;
   };
   auto acaba = [&] {  // the rule is complete at p
-    o.termina(o.usados);
+    largo = o.usados;
     return final_llano::REGLA;
   };
 
@@ -273,7 +275,10 @@ final_de_texto:
 
 final_llano alternativas_llanas(const unsigned char*& p, const unsigned char* fin, std::string& buf,
                                 std::uint32_t& nalt, const tablas& t) {
-  return alternativas(p, fin, buf, nalt, t);
+  std::size_t largo = buf.size();
+  const final_llano f = alternativas(p, fin, buf, largo, nalt, t);
+  buf.resize(largo);
+  return f;
 }
 
 int cabeza_llana(const unsigned char*& p, const unsigned char* fin, const std::array<simbolo, 256>& primer_simbolo,
@@ -281,19 +286,24 @@ int cabeza_llana(const unsigned char*& p, const unsigned char* fin, const std::a
   return cabeza(p, fin, primer_simbolo, n_term, n_simb);
 }
 
-void reglas_leidas::guarda(unsigned char izquierda, simbolo nt, std::string& buf, std::uint32_t nalt) {
+void reglas_leidas::guarda(unsigned char izquierda, simbolo nt, std::string& buf, std::size_t largo,
+                           std::uint32_t nalt) {
   // A short rule gets a block of its own size, and the buffer stays for
   // the next; a long one keeps the buffer it grew in, as copia_buff takes
   // it. A line for a nonterminal that has a short rule already is written
   // over that rule, which it replaces.
   regla*& anterior = regla_de[izquierda];
-  if (anterior != nullptr && buf.size() <= regla_corta && anterior->simbolos.capacity() <= 2 * regla_corta) {
-    anterior->simbolos.assign(buf);
+  if (anterior != nullptr && largo <= regla_corta && anterior->simbolos.capacity() <= 2 * regla_corta) {
+    anterior->simbolos.assign(buf.data(), largo);
     return;
   }
   std::string corta;
-  if (buf.size() <= regla_corta) corta.assign(buf);
-  std::string& guardada = buf.size() <= regla_corta ? corta : buf;
+  if (largo <= regla_corta) {
+    corta.assign(buf.data(), largo);
+  } else {
+    buf.resize(largo);
+  }
+  std::string& guardada = largo <= regla_corta ? corta : buf;
   std::unique_ptr<regla> r = copia_buff(guardada, nalt, guardada.size());
   if (r == nullptr) basic::memory_error();
   anterior = r.get();
@@ -308,21 +318,24 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
     if (c < 0) return false;
     r.izquierda = static_cast<char>(c);
     r.nt = primer_simbolo[static_cast<unsigned char>(c)];
-    r.buf.clear();
+    std::size_t largo = 0;  // r.buf beyond it is room, kept from line to line
     r.nalt = 0;
     // A long line gets the room it needs at once: a rule stores at most a
     // byte for each byte of its line and one more, and it would otherwise
     // grow by copies, each leaving its pages behind.
     const auto resto = static_cast<std::size_t>(fin - p);
-    if (resto > regla_corta && std::memchr(p, '\n', regla_corta) == nullptr) {
+    if (resto > regla_corta && iguales(carga(p), '\n') == 0 && std::memchr(p, '\n', regla_corta) == nullptr) {
       const void* salto = std::memchr(p, '\n', resto);
-      const std::size_t largo =
+      const std::size_t de_la_linea =
           salto == nullptr ? resto : static_cast<std::size_t>(static_cast<const unsigned char*>(salto) - p);
-      r.buf.reserve(largo + 8);  // and the eight bytes that a step stores at once
-      if (largo >= paginas_grandes_desde) pide_paginas_grandes(r.buf.data(), r.buf.capacity());
+      r.buf.reserve(de_la_linea + 8);  // and the eight bytes that a step stores at once
+      if (de_la_linea >= paginas_grandes_desde) pide_paginas_grandes(r.buf.data(), r.buf.capacity());
     }
-    if (alternativas(p, fin, r.buf, r.nalt, t) == final_llano::EXACTA) return true;
-    leidas.guarda(static_cast<unsigned char>(c), r.nt, r.buf, r.nalt);
+    if (alternativas(p, fin, r.buf, largo, r.nalt, t) == final_llano::EXACTA) {
+      r.buf.resize(largo);
+      return true;
+    }
+    leidas.guarda(static_cast<unsigned char>(c), r.nt, r.buf, largo, r.nalt);
   }
   return false;
 }

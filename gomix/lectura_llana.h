@@ -77,11 +77,11 @@ struct reglas_leidas {
   std::uint32_t n_term;                // terminals declared
   std::array<regla*, 256> regla_de{};  // by the left side's byte: its rule, once stored
 
-  // Stores the rule read into buf (nalt alternatives) for the nonterminal
-  // nt written `izquierda`, in place of an earlier one; buf is left for the
-  // next rule. Ends the program through basic::memory_error when memory
-  // runs out.
-  void guarda(unsigned char izquierda, simbolo nt, std::string& buf, std::uint32_t nalt);
+  // Stores the rule read into the first `largo` bytes of buf (nalt
+  // alternatives) for the nonterminal nt written `izquierda`, in place of
+  // an earlier one; buf is left for the next rule. Ends the program
+  // through basic::memory_error when memory runs out.
+  void guarda(unsigned char izquierda, simbolo nt, std::string& buf, std::size_t largo, std::uint32_t nalt);
 };
 
 // A rule line being read.
