@@ -316,10 +316,11 @@ function cuadro(id, etiqueta, filas, valor = '') {
   return {caja, area};
 }
 
-// The operand a tool works on: what the panel gives, as a file for the
-// core, with the drawing of its automaton as compara numbers it.
-//   {nombre, bytes, dibujo: [argumentos de dibuja]}
-// or null when there is none yet.
+// The side a tool works on, operando(), is what the panel gives as a file
+// for the core, with the drawing of its automaton numbered as compara
+// numbers its states: {nombre, bytes, dibujo (dibuja's arguments), titulo,
+// demasiado (a note instead of the drawing, when too large)}, or null when
+// the panel has none yet.
 
 // The comparison box: a second expression or automaton against the
 // panel's; the verdict, and the distinguishing word's path highlighted in
@@ -356,7 +357,8 @@ function crea_comparacion(panel, id, operando) {
     const bytes = codifica.encode(area.value);
     const automata = es_automata(bytes);
     const segundo = {nombre: automata ? 'otro.DFA' : 'otra.IN', bytes,
-                     dibujo: automata ? ['otro.DFA'] : ['--subconjuntos', 'otra.IN']};
+                     dibujo: automata ? ['otro.DFA'] : ['--subconjuntos', 'otra.IN'],
+                     titulo: automata ? 'El otro autómata' : 'El autómata de subconjuntos de la otra expresión'};
     seccion.dataset.estado = 'en-curso';
     veredicto.textContent = 'Comparando…';
     veredicto.className = 'veredicto';
@@ -390,8 +392,7 @@ function crea_comparacion(panel, id, operando) {
         return;
       }
       lugar.pon_camino(caminos[o.nombre] ?? null);
-      const titulo = o === primero ? `${o.titulo}` : (automata ? 'El otro autómata' : 'El autómata de subconjuntos de la otra expresión');
-      lugar.muestra(dot_de_dibuja(titulo, o.dibujo, o.nombre, o.bytes, o === primero ? {} : {}), o.demasiado);
+      lugar.muestra(dot_de_dibuja(o.titulo, o.dibujo, o.nombre, o.bytes), o.demasiado);
     };
     dibuja(uno, primero);
     dibuja(otro, segundo);
