@@ -2,7 +2,8 @@
 // side by side, reading each file alone (opening it and LeeGram) and the
 // whole job (reading, the three computations and the report into memory),
 // and reports the ratio of their medians, the read rate, and the read by
-// the reader's exact scans alone (which the direct parse stands in for). It also runs the built `gomix`
+// the reader's exact scans alone (which the direct parse stands in for),
+// with whether the two give the same report byte for byte. It also runs the built `gomix`
 // on each file in a fresh process and compares its peak resident memory
 // with the size of the file. Then it builds the LL(1) table of each file
 // (ll1.h) and times that alone, beside the table's size (the alternatives
@@ -300,7 +301,8 @@ void mide_palabra(const std::string& carpeta, const std::string& programa, int r
 // Reads the file as the program does (with `exacta`, by the reader's
 // exact scans alone); with `todo`, also computes and writes the report
 // into memory.
-void corre(const std::string& fichero, bool todo, bool exacta = false) {
+// The report (or the ending message) goes to `informe` when one is given.
+void corre(const std::string& fichero, bool todo, bool exacta = false, std::string* informe = nullptr) {
   g = {};
   basic::captura c;
   try {
@@ -313,6 +315,7 @@ void corre(const std::string& fichero, bool todo, bool exacta = false) {
   } catch (const basic::fin_programa& fin) {
     std::printf("ended with status %d\n", fin.estado);
   }
+  if (informe != nullptr) *informe = c.texto();
   g = {};
 }
 
@@ -344,8 +347,8 @@ int main(int argc, char** argv) {
   const char* formas[] = {"largas",    "cortas",     "no_terminales", "reglas",  "anulables",
                           "izquierda", "terminales", "siguientes",    "esperas", "blancos"};
   std::printf("about %zu million symbols per shape; medians of %d runs; times in seconds\n", millones, repeticiones);
-  std::printf("%-14s %10s %10s %8s %10s %10s %7s %10s %7s %10s %10s %9s\n", "shape", "input MB", "read", "MB/s",
-              "exact read", "whole job", "ratio", "peak MB", "x input", "LL(1)", "entries M", "conflicts");
+  std::printf("%-14s %10s %10s %8s %10s %6s %10s %7s %10s %7s %10s %10s %9s\n", "shape", "input MB", "read", "MB/s",
+              "exact read", "same", "whole job", "ratio", "peak MB", "x input", "LL(1)", "entries M", "conflicts");
   for (const char* forma : formas) {
     if (!solo.empty() && solo != forma) continue;
     const std::string entrada = carpeta + "/" + forma + ".GRA";
@@ -371,10 +374,15 @@ int main(int argc, char** argv) {
         exacta.push_back(segundos(t0));
       }
     }
+    // The report by the direct parse and by the exact scans alone, byte for byte.
+    std::string informe_llano, informe_exacto;
+    corre(entrada, true, false, &informe_llano);
+    if (!rapido) corre(entrada, true, true, &informe_exacto);
+    const char* iguales = rapido ? "-" : informe_llano == informe_exacto ? "yes" : "NO";
     const long pico = medida::pico_aparte(argv[0], {programa, entrada});
     const double a = medida::mediana(lectura), b = medida::mediana(todo);
-    std::printf("%-14s %10.1f %10.3f %8.0f %10.3f %10.3f %7.2f %10.1f %7.2f %10.3f %10.1f %9zu\n", forma, megas, a,
-                megas / a, exacta.empty() ? -1.0 : medida::mediana(exacta), b, b / a,
+    std::printf("%-14s %10.1f %10.3f %8.0f %10.3f %6s %10.3f %7.2f %10.1f %7.2f %10.3f %10.1f %9zu\n", forma, megas, a,
+                megas / a, exacta.empty() ? -1.0 : medida::mediana(exacta), iguales, b, b / a,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas, medida::mediana(tabla),
                 static_cast<double>(entradas) / 1e6, conflictos);
