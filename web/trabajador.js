@@ -254,6 +254,7 @@ function tamano_del_dibujo(dot) {
     const sentencia = linea.trim();
     if (!sentencia.endsWith(';') || sentencia.startsWith('inicio ')) continue;
     if (sentencia.includes(' -> ')) aristas++;
+    else if (/^\S+->\S+ \[style=invis\];$/.test(sentencia)) continue;  // the rows of the trees, not drawn
     else if (!/^(node|graph|edge|subgraph)\b/.test(sentencia) && !sentencia.split('[')[0].includes('=')) nodos++;
   }
   return {nodos, aristas};
