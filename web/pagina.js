@@ -263,7 +263,7 @@ async function prepara_ejemplos(lista) {
 }
 
 // The gallery before the panel's text and its controls after it, from the
-// page's template; the ε button where the text may hold an ε.
+// page's template; the ε button where the text may hold an empty string.
 function completa_entrada(panel) {
   const extension = panel.dataset.extension;
   const [ejemplos, acciones, epsilon] = document.getElementById('entrada').content.cloneNode(true).children;
@@ -275,9 +275,16 @@ function completa_entrada(panel) {
   entrada.prepend(ejemplos);
   entrada.querySelector('textarea').after(acciones);
   if ('epsilon' in panel.dataset) {
+    // What ε is written as in the panel's format: an expression writes the
+    // empty expression as &, a grammar writes ε itself.
+    const vacia = panel.dataset.epsilon || 'ε';
+    if (vacia !== 'ε') {
+      epsilon.title = `Insertar la expresión vacía (${vacia}) en el cursor`;
+      epsilon.setAttribute('aria-label', epsilon.title);
+    }
     // Pressed without taking the focus, the text box keeps its cursor.
     epsilon.addEventListener('pointerdown', (e) => e.preventDefault());
-    epsilon.addEventListener('click', () => inserta(panel.querySelector('textarea'), 'ε'));
+    epsilon.addEventListener('click', () => inserta(panel.querySelector('textarea'), vacia));
     const etiqueta = entrada.querySelector('label[for]');
     const cabecera = document.createElement('div');
     cabecera.className = 'cabecera';

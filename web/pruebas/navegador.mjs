@@ -491,10 +491,11 @@ async function prueba_anchura(pagina) {
   await pagina.setViewport({width: 1280, height: 900});
 }
 
-// The ε button puts ε at the cursor of the grammar's and the expressions'
-// text, in place of the selection; the automata panel has none.
+// The ε button puts ε at the cursor of the grammar's text, and the empty
+// expression & at that of the expressions', in place of the selection;
+// the automata panel has none.
 async function prueba_epsilon(pagina) {
-  for (const panel of ['gramaticas', 'expresiones']) {
+  for (const [panel, vacia] of [['gramaticas', 'ε'], ['expresiones', '&']]) {
     await elige_panel(pagina, panel);
     await pagina.evaluate((p) => {
       const area = document.querySelector(`#${p} textarea`);
@@ -503,7 +504,7 @@ async function prueba_epsilon(pagina) {
       area.setSelectionRange(9, 10);  // the b
     }, panel);
     await pagina.click(`#${panel} button.epsilon`);
-    compara(`the ε button in ${panel}`, 'X -> a | ε 10 true', await pagina.evaluate((p) => {
+    compara(`the ε button in ${panel}`, `X -> a | ${vacia} 10 true`, await pagina.evaluate((p) => {
       const area = document.querySelector(`#${p} textarea`);
       return `${area.value} ${area.selectionStart} ${document.activeElement === area}`;
     }, panel));
