@@ -5,7 +5,7 @@
 // their partitions pass for pass (blocks, origins, splits, states that
 // leave, the last pass), the partition of any one pass must be theirs, the
 // last one must have the blocks of the final partition, and the trace must
-// tell one step per pass.
+// tell one step per pass, in full up to traza_completa_hasta states.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +56,9 @@ void comprueba(const automata& DFA, std::string_view alfa, std::uint32_t k_elegi
   const traza_de_refinado cambiada = traza_refinado(DFA, alfa, false);
   if (!completa.completa || cambiada.completa || completa.pasos.size() != pasadas || cambiada.pasos.size() != pasadas)
     __builtin_trap();
+  // What --pasos shows: in full up to traza_completa_hasta states.
+  const traza_de_refinado elegida = traza_refinado(DFA, alfa);
+  if (elegida.pasos != (DFA.num_estados <= traza_completa_hasta ? completa : cambiada).pasos) __builtin_trap();
 }
 
 }  // namespace
