@@ -111,8 +111,8 @@ bool construye_en_dos(const particion_final& p) {
   const std::size_t num_bloques = p.num_bloques;
   const std::size_t total = DFA.trans.size();
   const std::size_t mitad = num_bloques / 2;
-  reserva_grande(DFAmin.estados, num_bloques);
-  reserva_grande(DFAmin.trans, total);
+  DFAmin.estados.reserve(num_bloques);
+  DFAmin.trans.reserve(total);
   {
     // The second halves' pages are faulted in beside while this thread
     // zeroes the tables, which faults in the first halves.

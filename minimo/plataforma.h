@@ -22,13 +22,6 @@ bool se_pueden_poblar_paginas();
 // written, as usual).
 bool puebla_paginas(void* inicio, std::size_t bytes);
 
-// Asks that the memory of [inicio, inicio + bytes) be backed by large
-// pages (2 MiB on Linux) where the system has them and the range holds
-// whole ones: a table read all over then takes far fewer page faults and
-// misses of the processor's cache of address translations. Nothing where
-// it cannot.
-void pide_paginas_grandes(const void* inicio, std::size_t bytes);
-
 // Makes the heap keep large freed tables for the next phase instead of
 // giving them back to the system, where the C library allows it.
 void conserva_memoria();

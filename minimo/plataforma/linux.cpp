@@ -4,8 +4,6 @@
 #include <sched.h>
 #include <sys/mman.h>
 
-#include <cstdint>
-
 #include "plataforma.h"
 
 namespace minimo {
@@ -27,18 +25,6 @@ bool puebla_paginas(void* inicio, std::size_t bytes) { return madvise(inicio, by
 #else
 bool se_pueden_poblar_paginas() { return false; }  // headers older than Linux 5.14
 bool puebla_paginas(void*, std::size_t) { return false; }
-#endif
-
-#if defined(MADV_HUGEPAGE)
-void pide_paginas_grandes(const void* inicio, std::size_t bytes) {
-  constexpr std::uintptr_t grande = std::uintptr_t{1} << 21;
-  const auto p = reinterpret_cast<std::uintptr_t>(inicio);
-  const std::uintptr_t desde = (p + grande - 1) & ~(grande - 1);
-  const std::uintptr_t hasta = (p + bytes) & ~(grande - 1);
-  if (hasta > desde) madvise(reinterpret_cast<void*>(desde), hasta - desde, MADV_HUGEPAGE);
-}
-#else
-void pide_paginas_grandes(const void*, std::size_t) {}
 #endif
 
 // The C library maps each table of a few MB on its own and unmaps it when

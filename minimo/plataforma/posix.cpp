@@ -7,7 +7,6 @@ namespace minimo {
 bool varios_procesadores() { return true; }
 bool se_pueden_poblar_paginas() { return false; }
 bool puebla_paginas(void*, std::size_t) { return false; }
-void pide_paginas_grandes(const void*, std::size_t) {}
 void conserva_memoria() {}
 
 }  // namespace minimo

@@ -38,7 +38,6 @@ void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>
 }  // namespace
 
 adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
-  pide_paginas_grandes(inicio, bytes);
   if (!se_pueden_poblar_paginas() || bytes < minimo || !varios_procesadores()) return;
   const auto p = reinterpret_cast<std::uintptr_t>(inicio);
   const std::uintptr_t mascara = pagina() - 1;

@@ -23,9 +23,6 @@ namespace minimo {
 // stops and waits for its thread when it is destroyed: keep it no longer
 // than the table. Whole job with none of them, with all (10^6 states, 2
 // cores, same run): random26 0.533 s, 0.480 s; chain26 0.474 s, 0.416 s.
-//
-// It also asks for large pages for the table (pide_paginas_grandes), on one
-// processor too.
 class adelanta_paginas {
  public:
   adelanta_paginas() = default;
@@ -42,17 +39,5 @@ class adelanta_paginas {
   std::atomic<bool> basta_{false};
   std::thread hilo_;
 };
-
-// Room for n entries in v, backed by large pages where the system has
-// them: for the tables of the engine read all over. Whole job without
-// large pages, with them (1 core, same run): random2 at 10^6 states
-// 0.135 s, 0.118 s; chain26 at 10^6 0.567 s, 0.452 s; random2 at 10^7
-// 1.576 s, 1.403 s.
-template <class T>
-void reserva_grande(std::vector<T>& v, std::size_t n) {
-  if (v.capacity() >= n) return;
-  v.reserve(n);
-  pide_paginas_grandes(v.data(), v.capacity() * sizeof(T));
-}
 
 }  // namespace minimo

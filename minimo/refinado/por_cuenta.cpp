@@ -53,10 +53,7 @@ std::uint64_t refinador::cubetas_por_bloque(std::uint32_t piezas) const {
   hecho.con_clave += con_clave;
   hecho.componentes += con_clave * paso;
   std::vector<std::uint32_t> cuenta(tocados.size() * cubetas, 0);
-  if (indices.size() < n) {
-    reserva_grande(indices, n);
-    indices.resize(n);
-  }
+  if (indices.size() < n) indices.resize(n);
   // On a second processor the states from `mitad` on are keyed, and then
   // placed, beside those before it, with counts of their own: the two
   // sweeps, which read the targets' places all over the tables, are most

@@ -36,7 +36,6 @@ bool tablas::pocos_predecesores() const {
 // The one-entry form, in one sweep and with no table of starts; false,
 // with nothing kept, at a second source for some state.
 bool tablas::prepara_un_predecesor() {
-  reserva_grande(predecesores, n);
   predecesores.assign(n, -1);
   bool unico = true;
   cada_predecesor([&](std::uint32_t s, std::int32_t t) {
@@ -57,7 +56,6 @@ bool tablas::prepara_predecesores_hasta(std::uint32_t tope) {
   // Each start is counted two places on, so that after the sums it stands
   // one place on and serves as the cursor of its list, which leaves it
   // where it belongs: the start of the next list. The place beyond goes.
-  reserva_grande(pred_desde, std::size_t{n} + 2);
   pred_desde.assign(std::size_t{n} + 2, 0);
   std::uint32_t total = 0;
   cada_predecesor([&](std::uint32_t, std::int32_t t) {
@@ -70,7 +68,6 @@ bool tablas::prepara_predecesores_hasta(std::uint32_t tope) {
     return false;
   }
   for (std::uint32_t s = 2; s <= n; ++s) pred_desde[s] += pred_desde[s - 1];
-  reserva_grande(predecesores, total);
   predecesores.assign(total, 0);
   cada_predecesor([&](std::uint32_t s, std::int32_t t) {
     predecesores[pred_desde[static_cast<std::uint32_t>(t) + 1]++] = static_cast<std::int32_t>(s);

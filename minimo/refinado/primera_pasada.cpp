@@ -24,7 +24,6 @@ void refinador::prepara() {
   media_palabra = m <= simbolos_por_palabra / 2;
 
   for (std::uint32_t s = 0; s < n && !hay_final; ++s) hay_final = DFA.estados[s].final != 0;
-  reserva_grande(inicial, n);
   inicial.resize(n);
   for (std::uint32_t s = 0; s < n; ++s) inicial[s] = hay_final && DFA.estados[s].final == 0 ? 1 : 0;
 
@@ -157,7 +156,6 @@ void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice,
     llenas &= (propias == 0) | (propias == m);
     if (filas_iguales && propias != paso_de_todas) {  // the first row of another length: from now on rows are counted
       filas_iguales = false;
-      reserva_grande(desde, std::size_t{estados_n} + 1);
       desde.resize(std::size_t{estados_n} + 1);
       for (std::uint32_t r = 0; r <= s; ++r) desde[r] = r * paso_de_todas;
     }
@@ -173,12 +171,10 @@ void refinador::cuenta_transiciones(const std::array<std::int32_t, 256>& indice,
   num_destinos = static_cast<std::uint32_t>(total);
   // Rows that are the transitions as read, in alphabet order, are read
   // where they are: no copy, and no fresh memory for one.
-  if (como_leidas) {
+  if (como_leidas)
     leidas = DFA.trans.data();
-  } else {
-    reserva_grande(destinos, total);
+  else
     destinos.assign(total, 0);
-  }
 }
 
 // Copies each state's first-match targets into `destinos` in alphabet
@@ -258,7 +254,6 @@ void refinador::coloca_particion_inicial() {
     ++cuenta[inicial[s] & 1];
     salen[inicial[s] & 1] += inicial[s] >> 1;
   }
-  reserva_grande(estados, n);
   estados.assign(n, 0);
   reserva_bloques(n);
   // The pieces of one pass are disjoint: room for n of them at once, so
@@ -273,7 +268,7 @@ void refinador::coloca_particion_inicial() {
   }
   std::array<std::int32_t, 2> siguiente_sale = {0, cuenta[0]};
   std::array<std::int32_t, 2> siguiente_queda = {salen[0], cuenta[0] + salen[1]};
-  reserva_grande(lugares, n);
+  lugares.reserve(n);
   for (std::uint32_t s = 0; s < n; ++s) {
     const std::uint8_t c = inicial[s] & 1;
     const bool sale_ya = (inicial[s] & 2) != 0;
@@ -301,7 +296,7 @@ void refinador::primera_pasada() {
   // does not move again within a group.
   // Their room is that of the later passes' keys too, which take at most
   // one component per transition, so those reuse its pages.
-  reserva_grande(claves, std::max<std::size_t>(std::size_t{n} * l, num_destinos));
+  claves.reserve(std::max<std::size_t>(std::size_t{n} * l, num_destinos));
   claves.assign(std::size_t{n} * l, 0);
   indices.assign(n, 0);  // the order of a block's keys
   ++hecho.pasadas;
@@ -372,10 +367,7 @@ void refinador::primera_pasada_contando() {
   // With at most 5 symbols a key (at most 2^5) fits in the bits of
   // `inicial` above its two, which no table then needs; else in indices.
   const bool en_inicial = num_simbolos <= 5;
-  if (!en_inicial) {
-    reserva_grande(indices, n);
-    indices.assign(n, 0);
-  }
+  if (!en_inicial) indices.assign(n, 0);
   if (leidas != nullptr)
     cuenta_claves(leidas, cuenta, valores, en_inicial);
   else
@@ -385,7 +377,6 @@ void refinador::primera_pasada_contando() {
   hecho.componentes += n;
   // The ranges: of each initial block, those that leave first, then its
   // pieces in key order, each a block.
-  reserva_grande(estados, n);
   estados.assign(n, 0);
   reserva_bloques(n);
   trabajo.reserve(n);
@@ -404,7 +395,7 @@ void refinador::primera_pasada_contando() {
       es_pieza(numero[x], piezas++);
     }
   }
-  reserva_grande(lugares, n);
+  lugares.reserve(n);
   {
     // In locals, as in cuenta_claves.
     const std::uint32_t estados_n = n;

@@ -165,7 +165,6 @@ template <class Fila>
 const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t piezas, const Fila* filas) {
   const std::vector<std::uint32_t>& estados_con_clave = indices;
   constexpr std::size_t adelanto = 32;  // the rows are fetched twice as far ahead as the targets' places
-  reserva_grande(pos_bloque, n);
   pos_bloque.resize(n);
   std::int32_t* k = pos_bloque.data();
   auto claves_entre = [&](std::size_t desde, std::size_t hasta) {
@@ -216,7 +215,6 @@ void refinador::claves_de_posiciones() {
   if (claves.size() >= n / 2) {
     // Most states get keys: one sweep in state order gives every state the
     // position of its block, half the memory to look in of the two steps.
-    reserva_grande(pos_bloque, n);
     pos_bloque.resize(n);
     for (std::uint32_t s = 0; s < n; ++s) {
       std::int32_t b = lugares[s].bloque;
@@ -318,7 +316,6 @@ particion_final refinador::numera() {
   // where it is read (block k starts at position k or later).
   particion_final p;
   p.bloque = std::move(pos_bloque);
-  reserva_grande(p.bloque, n);
   p.bloque.resize(n);
   std::vector<std::int32_t>& representante = estados;
   std::uint32_t num_bloques = 0;

@@ -15,7 +15,6 @@
 
 #include "minimo.h"
 #include "ordena_claves.h"
-#include "paginas.h"
 
 namespace minimo::refinado {
 
@@ -156,10 +155,10 @@ struct particion_en_rangos {
   // Room for a block per state, the most there can be, so that the lists
   // never move; only the pages of the blocks made cost memory.
   void reserva_bloques(std::size_t n) {
-    reserva_grande(bloques, n);
+    bloques.reserve(n);
     if (!con_hermanos) return;
-    reserva_grande(sello, n);
-    reserva_grande(hermano, n);
+    sello.reserve(n);
+    hermano.reserve(n);
   }
 
   // Block b is the r-th piece, in partition order, of a split of this pass.
