@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "al_lado.h"
+#include "paginas.h"
 #include "refinador.h"
 
 namespace minimo::refinado {
@@ -143,6 +144,16 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   // both halves are done (a_la_vez).
   a_la_vez(
       true, [&] { ordena_bloques(0, segunda, delante); }, [&] { ordena_bloques(segunda, tocados.size(), detras); });
+  // The new pieces' records, written in turn below, have their pages
+  // faulted in ahead on a second processor: splitting a million blocks
+  // into single states takes a fresh page every 341 records. Whole job
+  // without it, with it (random2 at 10^7 states, 2 cores, same run):
+  // 1.019 s, 0.976 s.
+  std::size_t nuevos = 0;
+  for (std::uint32_t piezas_del_bloque : parte) nuevos += piezas_del_bloque > 1 ? piezas_del_bloque - 1 : 0;
+  const minimo::adelanta_paginas paginas_bloques(bloques.data() + num_ids, nuevos * sizeof(tramo));
+  const minimo::adelanta_paginas paginas_sellos(sello.data() + num_ids, nuevos * sizeof(std::uint32_t));
+  const minimo::adelanta_paginas paginas_hermanos(hermano.data() + num_ids, nuevos);
   const std::vector<std::int32_t> segunda_pieza = numera_piezas(desde_clave, parte);
   // The states into their pieces' places.
   auto coloca_bloques = [&](std::size_t desde, std::size_t hasta) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "paginas.h"
 #include "refinador.h"
 
 namespace minimo::refinado {
@@ -368,6 +369,17 @@ void refinador::primera_pasada_contando() {
   // `inicial` above its two, which no table then needs; else in indices.
   const bool en_inicial = num_simbolos <= 5;
   if (!en_inicial) indices.assign(n, 0);
+  // The tables of states and places, fresh, have their pages faulted in on
+  // a second processor while the keys are counted, before they are filled:
+  // from 2^22 states, where the count takes long enough to cover them (at
+  // 10^6 states the two threads only took turns with it). Whole job without
+  // it, with it (random2 at 10^7 states, 2 cores, same run): 1.064 s, 1.013 s.
+  constexpr std::uint32_t minimo_adelanto = std::uint32_t{1} << 22;
+  estados.reserve(n);
+  lugares.reserve(n);
+  const std::uint32_t adelantados = n >= minimo_adelanto ? n : 0;
+  const minimo::adelanta_paginas paginas_estados(estados, adelantados);
+  const minimo::adelanta_paginas paginas_lugares(lugares, adelantados);
   if (leidas != nullptr)
     cuenta_claves(leidas, cuenta, valores, en_inicial);
   else
