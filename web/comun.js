@@ -36,12 +36,43 @@ function descarga_fichero(datos, nombre) {
   setTimeout(() => URL.revokeObjectURL(enlace.href), 10000);
 }
 
+// Lines of a long text per piece of its <pre>.
+const LINEAS_POR_TROZO = 100;
+
+// Puts a text in a <pre>. A long one goes in pieces of whole lines, each a
+// block that the browser lays out only when it comes into sight (the
+// `trozo` class of the style sheet): the same text and lines, without
+// the wait for all of it to be laid out before the first frame shows it.
+function pon_texto(pre, texto) {
+  if (texto.length <= 16 * 1024) {
+    pre.textContent = texto;
+    return;
+  }
+  const trozos = [];
+  for (let i = 0; i < texto.length;) {
+    let fin = i;
+    let lineas = 0;
+    while (lineas < LINEAS_POR_TROZO && fin < texto.length) {
+      const salto = texto.indexOf('\n', fin);
+      fin = salto < 0 ? texto.length : salto + 1;
+      lineas++;
+    }
+    const trozo = document.createElement('span');
+    trozo.className = 'trozo';
+    trozo.style.containIntrinsicBlockSize = `auto ${lineas * 1.2}em`;
+    trozo.textContent = texto.slice(i, fin);
+    trozos.push(trozo);
+    i = fin;
+  }
+  pre.replaceChildren(...trozos);
+}
+
 // Shows a text of the core's ({texto, largo, entero, todo}, as the worker
 // gives it) in a <pre>: whole when it is small, else its first part, with a
 // note after the <pre> that gives its size and a download of the whole.
 // transforma, when given, turns the text into the form shown.
 function muestra_texto(pre, texto, nombre, transforma = (t) => t) {
-  pre.textContent = transforma(texto.texto);
+  pon_texto(pre, transforma(texto.texto));
   let nota = pre.nextElementSibling;
   if (!nota || !nota.classList.contains('corte')) {
     nota = document.createElement('p');

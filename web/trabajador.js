@@ -136,25 +136,39 @@ function a_utf8_por_trozos(fuente) {
   return trozos;
 }
 
+// Whether bytes (of the worker's) hold a byte 0x80 or above: without one,
+// code page 437 and UTF-8 are the same bytes, and no conversion is needed.
+function hay_alto(bytes) {
+  const alineados = bytes.byteOffset % 4 === 0 ? Math.floor(bytes.length / 4) : 0;
+  const palabras = new Uint32Array(bytes.buffer, alineados > 0 ? bytes.byteOffset : 0, alineados);
+  let o = 0;
+  for (let i = 0; i < palabras.length; i++) o |= palabras[i];
+  for (let i = alineados * 4; i < bytes.length; i++) o |= bytes[i];
+  return (o & 0x80808080) !== 0;
+}
+
 // Console text (code page 437, CR LF) as the screen shows it.
 function pantalla(fuente) {
-  return decodifica.decode(convierte(nucleo._analisis_a_utf8, fuente)).replace(/\r\n/g, '\n');
+  const utf8 = !es_del_nucleo(fuente) && !hay_alto(fuente) ? fuente : convierte(nucleo._analisis_a_utf8, fuente);
+  return decodifica.decode(utf8).replace(/\r\n/g, '\n');
 }
 
 // A console text or a file for the page: {texto, largo, entero, todo}.
 // texto is the whole text on the screen, or only its first part when it is
 // larger than MAXIMO_MOSTRADO (entero false); todo is then the whole as a
 // Blob of UTF-8 text with the console's line ends, to download (null when
-// even that does not fit in memory).
-function para_la_pagina(fuente) {
+// even that does not fit in memory). en_utf8, when given, is that whole
+// already made, as a Blob of the UTF-8 bytes.
+function para_la_pagina(fuente, en_utf8 = null) {
   const largo = largo_de(fuente);
   if (largo <= MAXIMO_MOSTRADO) return {texto: pantalla(fuente), largo, entero: true, todo: null};
   // A cut between CR and LF leaves a CR at the end: dropped.
   let texto = pantalla(principio(fuente, MAXIMO_MOSTRADO));
   if (texto.endsWith('\r')) texto = texto.slice(0, -1);
+  const tipo = 'text/plain; charset=utf-8';
   let todo = null;
   try {
-    todo = new Blob(a_utf8_por_trozos(fuente), {type: 'text/plain; charset=utf-8'});
+    todo = en_utf8 ? en_utf8.slice(0, en_utf8.size, tipo) : new Blob(a_utf8_por_trozos(fuente), {type: tipo});
   } catch {
     // no memory for the whole: the page says it cannot offer it
   }
@@ -218,13 +232,18 @@ function tarea_automatas(bytes) {
                      fichero: null, dibujable: false, sin_memoria: sin_memoria(r)};
   respuesta.dibujable = r.estado === 0 && bytes.length <= MAXIMO_PARA_DIBUJAR;
   if (!r.fichero) return respuesta;
-  // minimizar writes its file in the encoding it read its input in.
-  respuesta.en_utf8 = es_utf8(bytes);
+  // minimizar writes its file in the encoding it read its input in; bytes
+  // without a byte 0x80 or above are not read as UTF-8.
+  respuesta.en_utf8 = hay_alto(bytes) && es_utf8(bytes);
   // The file's bytes, for its drawing (a small file: a drawable input).
   if (respuesta.dibujable) respuesta.fichero = vista(r.fichero).slice();
   const cp437 = respuesta.en_utf8 ? como_se_lee(r.fichero) : vista(r.fichero).slice();
-  respuesta.minimo = para_la_pagina(cp437);
-  respuesta.formas = {cp437: new Blob([cp437]), utf8: new Blob(a_utf8_por_trozos(cp437))};
+  // Its two forms, to download, are one when it is ASCII; the UTF-8 one is
+  // also the whole of the text shown.
+  const forma_cp437 = new Blob([cp437]);
+  const forma_utf8 = hay_alto(cp437) ? new Blob(a_utf8_por_trozos(cp437)) : forma_cp437;
+  respuesta.minimo = para_la_pagina(cp437, forma_utf8);
+  respuesta.formas = {cp437: forma_cp437, utf8: forma_utf8};
   return respuesta;
 }
 
