@@ -323,151 +323,185 @@ class cuenta_de_bloques {
   std::vector<std::int64_t> arbol_;
 };
 
-// The story of what changed.
-// clang-format off
-traza_de_refinado traza_de_cambios(const automata& DFA, std::string_view alfa) {
-  traza_de_refinado traza;
-  refinado_por_cambios r(DFA, alfa);
-  const std::vector<std::uint32_t> iniciales = r.ids_en_orden();
-  std::vector<std::size_t> tamano_inicial;
-  for (std::uint32_t id : iniciales) tamano_inicial.push_back(r.estados(id).size());
+// What one split left behind: the sizes of its pieces, and the states of
+// those small enough to name and of every piece but a largest one.
+division_contada cuenta_division(const refinado_por_cambios& r, const refinado_por_cambios::division& d) {
+  division_contada c;
+  c.d = d;
+  std::size_t mayor = 0;
+  for (std::size_t j = 0; j < d.piezas.size(); ++j) {
+    c.tamanos.push_back(static_cast<std::uint32_t>(r.estados(d.piezas[j]).size()));
+    if (c.tamanos[j] > c.tamanos[mayor]) mayor = j;
+  }
+  for (std::size_t j = 0; j < d.piezas.size(); ++j) {
+    const bool nombrada = j != mayor || c.tamanos[j] <= piezas_nombradas_hasta;
+    c.nombrada.push_back(nombrada);
+    c.nombrados.emplace_back();
+    if (!nombrada) continue;
+    std::span<const std::int32_t> e = r.estados(d.piezas[j]);
+    c.nombrados.back().assign(e.begin(), e.end());
+    std::sort(c.nombrados.back().begin(), c.nombrados.back().end());
+  }
+  return c;
+}
 
-  // Every pass, recorded.
+// Runs every pass of r that changes something, and records what each did.
+std::vector<pasada_contada> registra_pasadas(refinado_por_cambios& r) {
   std::vector<pasada_contada> pasadas;
   while (r.pasada()) {
     pasada_contada p;
     p.salidas = r.salidas();
-    for (const refinado_por_cambios::division& d : r.divisiones()) {
-      division_contada c;
-      c.d = d;
-      std::size_t mayor = 0;
-      for (std::size_t j = 0; j < d.piezas.size(); ++j) {
-        c.tamanos.push_back(static_cast<std::uint32_t>(r.estados(d.piezas[j]).size()));
-        if (c.tamanos[j] > c.tamanos[mayor]) mayor = j;
-      }
-      for (std::size_t j = 0; j < d.piezas.size(); ++j) {
-        const bool nombrada = j != mayor || c.tamanos[j] <= piezas_nombradas_hasta;
-        c.nombrada.push_back(nombrada);
-        c.nombrados.emplace_back();
-        if (!nombrada) continue;
-        std::span<const std::int32_t> e = r.estados(d.piezas[j]);
-        c.nombrados.back().assign(e.begin(), e.end());
-        std::sort(c.nombrados.back().begin(), c.nombrados.back().end());
-      }
-      p.divisiones.push_back(std::move(c));
-    }
+    for (const refinado_por_cambios::division& d : r.divisiones()) p.divisiones.push_back(cuenta_division(r, d));
     pasadas.push_back(std::move(p));
   }
+  return pasadas;
+}
 
-  // The tree of splits: the first leaf of every block, leaves in the order
-  // of the blocks that hold them.
-  const std::uint32_t ids = r.ids();
+// The tree of splits: the first leaf of every block, leaves in the order
+// of the blocks that hold them, walked without recursion (a chain splits
+// once per state); `hojas` is how many leaves there are.
+std::vector<std::uint32_t> primeras_hojas(const std::vector<std::uint32_t>& iniciales,
+                                          const std::vector<pasada_contada>& pasadas, std::uint32_t ids,
+                                          std::size_t& hojas) {
   std::vector<std::vector<std::uint32_t>> hijos(ids);
   for (const pasada_contada& p : pasadas)
     for (const division_contada& c : p.divisiones)
       if (c.d.piezas.size() >= 2) hijos[c.d.bloque] = c.d.piezas;
   std::vector<std::uint32_t> primera_hoja(ids, 0);
-  std::size_t hojas = 0;
-  {
-    std::vector<std::pair<std::uint32_t, bool>> pila;  // (id, children already pushed)
-    for (auto i = iniciales.rbegin(); i != iniciales.rend(); ++i) pila.push_back({*i, false});
-    while (!pila.empty()) {
-      auto [id, hecho] = pila.back();
-      pila.pop_back();
-      if (hecho) {
-        primera_hoja[id] = primera_hoja[hijos[id].front()];
-        continue;
-      }
-      if (hijos[id].empty()) {
-        primera_hoja[id] = static_cast<std::uint32_t>(hojas++);
-        continue;
-      }
-      pila.push_back({id, true});
-      for (auto h = hijos[id].rbegin(); h != hijos[id].rend(); ++h) pila.push_back({*h, false});
+  hojas = 0;
+  std::vector<std::pair<std::uint32_t, bool>> pila;  // (id, children already pushed)
+  for (auto i = iniciales.rbegin(); i != iniciales.rend(); ++i) pila.push_back({*i, false});
+  while (!pila.empty()) {
+    auto [id, hecho] = pila.back();
+    pila.pop_back();
+    if (hecho) {
+      primera_hoja[id] = primera_hoja[hijos[id].front()];
+      continue;
     }
+    if (hijos[id].empty()) {
+      primera_hoja[id] = static_cast<std::uint32_t>(hojas++);
+      continue;
+    }
+    pila.push_back({id, true});
+    for (auto h = hijos[id].rbegin(); h != hijos[id].rend(); ++h) pila.push_back({*h, false});
   }
-  cuenta_de_bloques vivos(hojas);
-  for (std::uint32_t id : iniciales) vivos.suma(primera_hoja[id], 1);
-  auto numero = [&](std::uint32_t id) { return std::to_string(vivos.antes_de(primera_hoja[id])); };
+  return primera_hoja;
+}
+
+// The numbers of the blocks in the partition as the passes go, from the
+// live blocks over the leaves of the tree of splits.
+class numeracion {
+ public:
+  numeracion(const std::vector<std::uint32_t>& iniciales, const std::vector<pasada_contada>& pasadas, std::uint32_t ids)
+      : primera_hoja_(primeras_hojas(iniciales, pasadas, ids, hojas_)), vivos_(hojas_) {
+    for (std::uint32_t id : iniciales) vivos_.suma(primera_hoja_[id], 1);
+  }
+  // The number of block `id` in the partition now.
+  std::int64_t lugar(std::uint32_t id) const { return vivos_.antes_de(primera_hoja_[id]); }
+  std::string numero(std::uint32_t id) const { return std::to_string(lugar(id)); }
+  // The partition after one split: the block gone unless it only lost states, its pieces live.
+  void parte(const refinado_por_cambios::division& d) {
+    if (d.piezas.size() != 1) vivos_.suma(primera_hoja_[d.bloque], -1);
+    if (d.piezas.size() >= 2)
+      for (std::uint32_t id : d.piezas) vivos_.suma(primera_hoja_[id], 1);
+  }
+
+ private:
+  std::size_t hojas_ = 0;                    // leaves of the tree of splits (first: primeras_hojas sets it)
+  std::vector<std::uint32_t> primera_hoja_;  // by id: its first leaf
+  cuenta_de_bloques vivos_;                  // the live blocks over the leaves
+};
+
+// "Partición inicial: bloque 0, 3 estados finales; bloque 1, 5 estados no finales."
+// clang-format off
+std::string texto_inicial_contado(const refinado_por_cambios& r, const std::vector<std::uint32_t>& iniciales) {
+  std::vector<std::size_t> tamano;
+  for (std::uint32_t id : iniciales) tamano.push_back(r.estados(id).size());
+  std::string t = "Partici\xA2n inicial: bloque 0, " + estados_en(tamano[0]) + (tamano[0] == 1 ? " final" : " finales");
+  if (tamano.size() > 1)
+    t += "; bloque 1, " + estados_en(tamano[1]) + (tamano[1] == 1 ? " no final" : " no finales");
+  t += ".\n";
+  return t;
+}
+
+// "3 {4, 5}" or "3 (120 estados)": a piece by its number, then its states
+// or, when they are not named, its size.
+void pon_pieza(std::string& t, const division_contada& c, std::size_t j, const numeracion& numeros) {
+  t += numeros.numero(c.d.piezas[j]);
+  t += ' ';
+  if (c.nombrada[j]) {
+    pon_bloque(t, c.nombrados[j]);
+  } else {
+    t += '(';
+    t += estados_en(c.tamanos[j]);
+    t += ')';
+  }
+}
+
+// One split's line: the block by its number before the pass and its size,
+// then what became of it.
+void pon_division(std::string& t, const division_contada& c, std::int64_t lugar, const numeracion& numeros) {
+  std::size_t antes = c.d.perdidos;
+  for (std::uint32_t n : c.tamanos) antes += n;
+  t += "  bloque " + std::to_string(lugar) + " (" + (antes == 0 ? std::string("vac\xA1" "o") : estados_en(antes)) + ")";
+  if (c.d.piezas.empty()) {
+    t += antes == 0 ? " no da ninguna pieza\n" : " se queda sin estados\n";
+    return;
+  }
+  if (c.d.piezas.size() == 1) {
+    t += " pierde " + estados_en(c.d.perdidos) + " -> bloque ";
+    pon_pieza(t, c, 0, numeros);
+    t += '\n';
+    return;
+  }
+  t += " por ";
+  for (std::size_t j = 0; j < c.d.simbolos.size(); ++j) {
+    if (j > 0) t += ", ";
+    t += c.d.simbolos[j];
+  }
+  if (c.d.perdidos > 0) t += ", pierde " + estados_en(c.d.perdidos);
+  t += " ->";
+  for (std::size_t j = 0; j < c.d.piezas.size(); ++j) {
+    t += j == 0 ? " bloque " : ", bloque ";
+    pon_pieza(t, c, j, numeros);
+  }
+  t += '\n';
+}
+
+// Pass k + 1 told, its splits in the order of the partition before it;
+// `numeros` and `num_bloques` move on to the partition after it.
+std::string texto_de_pasada(const automata& DFA, std::size_t k, const pasada_contada& p, numeracion& numeros,
+                            std::size_t& num_bloques) {
+  std::vector<std::pair<std::int64_t, std::size_t>> en_orden;
+  for (std::size_t i = 0; i < p.divisiones.size(); ++i)
+    en_orden.push_back({numeros.lugar(p.divisiones[i].d.bloque), i});
+  std::sort(en_orden.begin(), en_orden.end());
+  std::size_t divididos = 0;
+  for (const division_contada& c : p.divisiones) {
+    numeros.parte(c.d);
+    if (c.d.piezas.size() >= 2) ++divididos;
+    num_bloques = num_bloques + c.d.piezas.size() - 1;
+  }
+  std::string t = "Pasada " + std::to_string(k + 1) + " (bloques divididos: " + std::to_string(divididos) +
+                  "; estados que salen: " + std::to_string(p.salidas.size()) +
+                  "; bloques tras la pasada: " + std::to_string(num_bloques) + "):\n";
+  for (const auto& [lugar, i] : en_orden) pon_division(t, p.divisiones[i], lugar, numeros);
+  for (const refinado_por_cambios::salida& s : p.salidas) pon_salida(t, DFA, s.estado, s.simbolo, s.destino, "  ");
+  return t;
+}
+
+// The story of what changed: the initial partition, each pass that
+// changes something, and the last, which changes nothing.
+traza_de_refinado traza_de_cambios(const automata& DFA, std::string_view alfa) {
+  traza_de_refinado traza;
+  refinado_por_cambios r(DFA, alfa);
+  const std::vector<std::uint32_t> iniciales = r.ids_en_orden();
+  traza.pasos.push_back(texto_inicial_contado(r, iniciales));
+  const std::vector<pasada_contada> pasadas = registra_pasadas(r);
+  numeracion numeros(iniciales, pasadas, r.ids());
   std::size_t num_bloques = iniciales.size();
-
-  // The initial partition.
-  {
-    std::string t = "Partici\xA2n inicial: bloque 0, " + estados_en(tamano_inicial[0]) +
-                    (tamano_inicial[0] == 1 ? " final" : " finales");
-    if (tamano_inicial.size() > 1)
-      t += "; bloque 1, " + estados_en(tamano_inicial[1]) + (tamano_inicial[1] == 1 ? " no final" : " no finales");
-    t += ".\n";
-    traza.pasos.push_back(std::move(t));
-  }
-
-  // Each pass, its splits in the order of the partition before it.
-  for (std::size_t k = 0; k < pasadas.size(); ++k) {
-    pasada_contada& p = pasadas[k];
-    std::vector<std::pair<std::int64_t, std::size_t>> en_orden;
-    for (std::size_t i = 0; i < p.divisiones.size(); ++i)
-      en_orden.push_back({vivos.antes_de(primera_hoja[p.divisiones[i].d.bloque]), i});
-    std::sort(en_orden.begin(), en_orden.end());
-    std::size_t divididos = 0;
-    for (const division_contada& c : p.divisiones) {
-      const std::size_t piezas = c.d.piezas.size();
-      if (piezas != 1) vivos.suma(primera_hoja[c.d.bloque], -1);
-      if (piezas >= 2) {
-        ++divididos;
-        for (std::uint32_t id : c.d.piezas) vivos.suma(primera_hoja[id], 1);
-      }
-      num_bloques = num_bloques + piezas - 1;
-    }
-    std::string t = "Pasada " + std::to_string(k + 1) + " (bloques divididos: " + std::to_string(divididos) +
-                    "; estados que salen: " + std::to_string(p.salidas.size()) +
-                    "; bloques tras la pasada: " + std::to_string(num_bloques) + "):\n";
-    for (const auto& [lugar, i] : en_orden) {
-      const division_contada& c = p.divisiones[i];
-      std::size_t antes = c.d.perdidos;
-      for (std::uint32_t n : c.tamanos) antes += n;
-      t += "  bloque " + std::to_string(lugar) + " (" + (antes == 0 ? std::string("vac\xA1" "o") : estados_en(antes)) + ")";
-      if (c.d.piezas.empty()) {
-        t += antes == 0 ? " no da ninguna pieza\n" : " se queda sin estados\n";
-        continue;
-      }
-      if (c.d.piezas.size() == 1) {
-        t += " pierde " + estados_en(c.d.perdidos) + " -> bloque " + numero(c.d.piezas[0]) + ' ';
-        if (c.nombrada[0]) {
-          pon_bloque(t, c.nombrados[0]);
-        } else {
-          t += '(';
-          t += estados_en(c.tamanos[0]);
-          t += ')';
-        }
-        t += '\n';
-        continue;
-      }
-      t += " por ";
-      for (std::size_t j = 0; j < c.d.simbolos.size(); ++j) {
-        if (j > 0) t += ", ";
-        t += c.d.simbolos[j];
-      }
-      if (c.d.perdidos > 0) t += ", pierde " + estados_en(c.d.perdidos);
-      t += " ->";
-      for (std::size_t j = 0; j < c.d.piezas.size(); ++j) {
-        t += j == 0 ? " bloque " : ", bloque ";
-        t += numero(c.d.piezas[j]);
-        t += ' ';
-        if (c.nombrada[j]) {
-          pon_bloque(t, c.nombrados[j]);
-        } else {
-          t += '(';
-          t += estados_en(c.tamanos[j]);
-          t += ')';
-        }
-      }
-      t += '\n';
-    }
-    for (const refinado_por_cambios::salida& s : p.salidas) pon_salida(t, DFA, s.estado, s.simbolo, s.destino, "  ");
-    traza.pasos.push_back(std::move(t));
-  }
-
-  // The last pass, which changes nothing, and the final partition.
+  for (std::size_t k = 0; k < pasadas.size(); ++k)
+    traza.pasos.push_back(texto_de_pasada(DFA, k, pasadas[k], numeros, num_bloques));
   std::string t = "Pasada " + std::to_string(pasadas.size() + 1) +
                   ": ning\xA3" "n bloque se divide y ning\xA3" "n estado sale: la partici\xA2" "n es la final, con " +
                   std::to_string(num_bloques) + (num_bloques == 1 ? " bloque.\n" : " bloques.\n");

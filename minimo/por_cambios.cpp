@@ -179,6 +179,29 @@ void refinado_por_cambios::primera_pasada() {
 // A later pass: only the predecessors of the states touched in the last
 // pass are marked; false when nothing changes.
 bool refinado_por_cambios::pasada_siguiente() {
+  const std::vector<marca> marcas = marcas_de_tocados();
+  if (marcas.empty()) return false;
+  std::vector<plan> planes;
+  claves_marcadas claves;  // its room kept from block to block
+  for (std::size_t ini = 0, fin = 0; ini < marcas.size(); ini = fin) {
+    for (fin = ini; fin < marcas.size() && marcas[fin].bloque == marcas[ini].bloque; ++fin) {
+    }
+    plan p;
+    if (planea(std::span<const marca>(marcas).subspan(ini, fin - ini), claves, p)) planes.push_back(std::move(p));
+  }
+  if (planes.empty()) {
+    salidas_.clear();
+    return false;
+  }
+  for (const plan& p : planes) aplica(p);
+  return true;
+}
+
+// The marks of a later pass, one per first-match transition into a touched
+// state from a state still in the partition; sorted by block, state and
+// symbol, so that each block's marks, and within them each state's, come
+// together.
+std::vector<refinado_por_cambios::marca> refinado_por_cambios::marcas_de_tocados() {
   std::vector<marca> marcas;
   for (std::int32_t t : tocados_) {
     const auto u = static_cast<std::size_t>(t);
@@ -191,109 +214,109 @@ bool refinado_por_cambios::pasada_siguiente() {
     }
   }
   tocados_.clear();
-  if (marcas.empty()) return false;
   std::sort(marcas.begin(), marcas.end(), [](const marca& x, const marca& y) {
     if (x.bloque != y.bloque) return x.bloque < y.bloque;
     if (x.estado != y.estado) return x.estado < y.estado;
     return x.simbolo < y.simbolo;
   });
+  return marcas;
+}
 
-  std::vector<plan> planes;
-  std::vector<std::uint32_t> simbolos;  // the symbols marked in one block, ascending
-  std::vector<std::uint32_t> defecto;   // the shared component on each of them
-  std::vector<std::uint32_t> clave;     // the keys of the block's marked states, over `simbolos`
-  std::vector<std::int32_t> marcados;   // those states
-  for (std::size_t ini = 0, fin = 0; ini < marcas.size(); ini = fin) {
-    const std::uint32_t b = marcas[ini].bloque;
-    for (fin = ini; fin < marcas.size() && marcas[fin].bloque == b; ++fin) {
-    }
-    simbolos.clear();
-    for (std::size_t k = ini; k < fin; ++k) simbolos.push_back(marcas[k].simbolo);
-    std::sort(simbolos.begin(), simbolos.end());
-    simbolos.erase(std::unique(simbolos.begin(), simbolos.end()), simbolos.end());
-    const std::size_t w = simbolos.size();
-    auto posicion = [&](std::uint32_t i) {
-      return static_cast<std::size_t>(std::lower_bound(simbolos.begin(), simbolos.end(), i) - simbolos.begin());
-    };
-    defecto.assign(w, 0);
-    for (std::size_t k = ini; k < fin; ++k) defecto[posicion(marcas[k].simbolo)] = marcas[k].defecto;
-    marcados.clear();
-    clave.clear();
-    plan p;
-    p.bloque = b;
-    std::vector<std::int32_t> salen;
-    std::vector<bool> sale_ya;
-    for (std::size_t k = ini; k < fin;) {
-      const std::int32_t s = marcas[k].estado;
-      const std::size_t base = clave.size();
-      clave.insert(clave.end(), defecto.begin(), defecto.end());
-      bool fuera = false;
-      for (; k < fin && marcas[k].estado == s; ++k) {
-        clave[base + posicion(marcas[k].simbolo)] = marcas[k].componente;
-        if (marcas[k].componente == FUERA && !fuera) {
-          fuera = true;
-          const std::size_t i = marcas[k].simbolo;
-          salidas_.push_back({s, alfa_[i], destino(s, i)});
-        }
+// One block's plan in a later pass, from its marks; false when it stays
+// whole. Every key is worked out before any block of the pass changes.
+bool refinado_por_cambios::planea(std::span<const marca> marcas, claves_marcadas& claves, plan& p) {
+  p.bloque = marcas.front().bloque;
+  claves_de_bloque(marcas, claves);
+  const bloque_fisico& f = fisicos_[p.bloque];
+  std::vector<const std::uint32_t*> claves_de_piezas;  // one key per piece, for the symbols that told them apart
+  reparte_en_piezas(claves, f.fin - f.ini - claves.marcados.size(), p, claves_de_piezas);
+  std::vector<std::int32_t> salen;
+  for (std::size_t k = 0; k < claves.marcados.size(); ++k)
+    if (claves.sale[k]) salen.push_back(claves.marcados[k]);
+  std::sort(salen.begin(), salen.end());
+  p.marcados.insert(p.marcados.end(), salen.begin(), salen.end());
+  p.salen = static_cast<std::uint32_t>(salen.size());
+  if (p.tamano.size() == 1 && p.salen == 0) return false;  // stays whole
+  const std::size_t w = claves.simbolos.size();
+  for (std::size_t j = 0; j < w; ++j)
+    for (const std::uint32_t* c : claves_de_piezas)
+      if (c[j] != claves_de_piezas.front()[j]) {
+        p.simbolos += alfa_[claves.simbolos[j]];
+        break;
       }
-      marcados.push_back(s);
-      sale_ya.push_back(fuera);
-    }
-    // The marked states that stay, in key order; the rest share `defecto`.
-    std::vector<std::uint32_t> quedan;  // indices into marcados
-    for (std::uint32_t k = 0; k < marcados.size(); ++k)
-      if (sale_ya[k])
-        salen.push_back(marcados[k]);
-      else
-        quedan.push_back(k);
-    auto clave_de = [&](std::uint32_t k) { return clave.data() + static_cast<std::size_t>(k) * w; };
-    auto menor = [&](std::uint32_t x, std::uint32_t y) {
-      return std::lexicographical_compare(clave_de(x), clave_de(x) + w, clave_de(y), clave_de(y) + w);
-    };
-    std::sort(quedan.begin(), quedan.end(), menor);
-    const bloque_fisico& f = fisicos_[b];
-    const std::size_t resto = f.fin - f.ini - marcados.size();
-    bool resto_puesto = resto == 0;
-    std::vector<const std::uint32_t*> claves_de_piezas;  // one key per piece, for the symbols that told them apart
-    auto pon_resto_si_va_antes = [&](const std::uint32_t* siguiente) {
-      if (resto_puesto) return;
-      if (siguiente != nullptr &&
-          !std::lexicographical_compare(defecto.data(), defecto.data() + w, siguiente, siguiente + w))
-        return;
-      p.resto = static_cast<std::int32_t>(p.tamano.size());
-      p.tamano.push_back(static_cast<std::uint32_t>(resto));
-      claves_de_piezas.push_back(defecto.data());
-      resto_puesto = true;
-    };
-    for (std::size_t k = 0; k < quedan.size(); ++k) {
-      if (k > 0 && !menor(quedan[k - 1], quedan[k])) {
-        ++p.tamano.back();
-      } else {
-        pon_resto_si_va_antes(clave_de(quedan[k]));
-        p.tamano.push_back(1);
-        claves_de_piezas.push_back(clave_de(quedan[k]));
-      }
-      p.marcados.push_back(marcados[quedan[k]]);
-    }
-    pon_resto_si_va_antes(nullptr);
-    std::sort(salen.begin(), salen.end());
-    p.marcados.insert(p.marcados.end(), salen.begin(), salen.end());
-    p.salen = static_cast<std::uint32_t>(salen.size());
-    if (p.tamano.size() == 1 && p.salen == 0) continue;  // stays whole
-    for (std::size_t j = 0; j < w; ++j)
-      for (const std::uint32_t* c : claves_de_piezas)
-        if (c[j] != claves_de_piezas.front()[j]) {
-          p.simbolos += alfa_[simbolos[j]];
-          break;
-        }
-    planes.push_back(std::move(p));
-  }
-  if (planes.empty()) {
-    salidas_.clear();
-    return false;
-  }
-  for (const plan& p : planes) aplica(p);
   return true;
+}
+
+// The keys of one block's marked states, over the symbols marked in the
+// block: a marked symbol's component, the shared default on the others. A
+// state with a target out of the partition leaves, for the first such
+// symbol.
+void refinado_por_cambios::claves_de_bloque(std::span<const marca> marcas, claves_marcadas& claves) {
+  std::vector<std::uint32_t>& simbolos = claves.simbolos;
+  simbolos.clear();
+  for (const marca& m : marcas) simbolos.push_back(m.simbolo);
+  std::sort(simbolos.begin(), simbolos.end());
+  simbolos.erase(std::unique(simbolos.begin(), simbolos.end()), simbolos.end());
+  auto posicion = [&](std::uint32_t i) {
+    return static_cast<std::size_t>(std::lower_bound(simbolos.begin(), simbolos.end(), i) - simbolos.begin());
+  };
+  claves.defecto.assign(simbolos.size(), 0);
+  for (const marca& m : marcas) claves.defecto[posicion(m.simbolo)] = m.defecto;
+  claves.marcados.clear();
+  claves.clave.clear();
+  claves.sale.clear();
+  for (std::size_t k = 0; k < marcas.size();) {
+    const std::int32_t s = marcas[k].estado;
+    const std::size_t base = claves.clave.size();
+    claves.clave.insert(claves.clave.end(), claves.defecto.begin(), claves.defecto.end());
+    bool fuera = false;
+    for (; k < marcas.size() && marcas[k].estado == s; ++k) {
+      claves.clave[base + posicion(marcas[k].simbolo)] = marcas[k].componente;
+      if (marcas[k].componente == FUERA && !fuera) {
+        fuera = true;
+        const std::size_t i = marcas[k].simbolo;
+        salidas_.push_back({s, alfa_[i], destino(s, i)});
+      }
+    }
+    claves.marcados.push_back(s);
+    claves.sale.push_back(fuera);
+  }
+}
+
+// The pieces of a block: its marked states that stay, in key order, a
+// piece for each key, and the `resto` unmarked states, which share the
+// default key, as a piece of their own in its place in that order.
+void refinado_por_cambios::reparte_en_piezas(const claves_marcadas& claves, std::size_t resto, plan& p,
+                                             std::vector<const std::uint32_t*>& claves_de_piezas) {
+  const std::size_t w = claves.simbolos.size();
+  std::vector<std::uint32_t> quedan;  // indices into claves.marcados
+  for (std::uint32_t k = 0; k < claves.marcados.size(); ++k)
+    if (!claves.sale[k]) quedan.push_back(k);
+  auto menor = [&](std::uint32_t x, std::uint32_t y) {
+    return std::lexicographical_compare(claves.de(x), claves.de(x) + w, claves.de(y), claves.de(y) + w);
+  };
+  std::sort(quedan.begin(), quedan.end(), menor);
+  const std::uint32_t* defecto = claves.defecto.data();
+  bool resto_puesto = resto == 0;
+  auto pon_resto_si_va_antes = [&](const std::uint32_t* siguiente) {
+    if (resto_puesto) return;
+    if (siguiente != nullptr && !std::lexicographical_compare(defecto, defecto + w, siguiente, siguiente + w)) return;
+    p.resto = static_cast<std::int32_t>(p.tamano.size());
+    p.tamano.push_back(static_cast<std::uint32_t>(resto));
+    claves_de_piezas.push_back(defecto);
+    resto_puesto = true;
+  };
+  for (std::size_t k = 0; k < quedan.size(); ++k) {
+    if (k > 0 && !menor(quedan[k - 1], quedan[k])) {
+      ++p.tamano.back();
+    } else {
+      pon_resto_si_va_antes(claves.de(quedan[k]));
+      p.tamano.push_back(1);
+      claves_de_piezas.push_back(claves.de(quedan[k]));
+    }
+    p.marcados.push_back(claves.marcados[quedan[k]]);
+  }
+  pon_resto_si_va_antes(nullptr);
 }
 
 // Puts the pieces of one block in place: the marked states, in piece
@@ -302,78 +325,20 @@ bool refinado_por_cambios::pasada_siguiente() {
 // record. Then the touched states of the split.
 void refinado_por_cambios::aplica(const plan& p) {
   const std::uint32_t b = p.bloque;
-  const std::uint32_t ini = fisicos_[b].ini, fin = fisicos_[b].fin;
   const auto m = static_cast<std::uint32_t>(p.marcados.size());
-  for (std::uint32_t j = 0; j < m; ++j) {
-    const std::uint32_t q = fin - m + j;
-    const std::int32_t s = p.marcados[j];
-    const std::uint32_t desde = lugar_[static_cast<std::size_t>(s)];
-    const std::int32_t otro = orden_[q];
-    orden_[q] = s;
-    orden_[desde] = otro;
-    lugar_[static_cast<std::size_t>(s)] = q;
-    lugar_[static_cast<std::size_t>(otro)] = desde;
-  }
-  // The range of each piece.
-  const std::size_t k = p.tamano.size();
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> rango(k);
-  std::uint32_t siguiente = fin - m;
-  for (std::size_t j = 0; j < k; ++j) {
-    if (static_cast<std::int32_t>(j) == p.resto) {
-      rango[j] = {ini, fin - m};
-      continue;
-    }
-    rango[j] = {siguiente, siguiente + p.tamano[j]};
-    siguiente += p.tamano[j];
-  }
+  pon_marcados_al_final(p);
+  const std::vector<rango> rangos = rangos_de_piezas(p);
   const std::uint32_t id_viejo = fisicos_[b].id;
   division d;
   d.bloque = id_viejo;
   d.simbolos = p.simbolos;
   d.perdidos = p.salen;
-
-  // A largest piece is the default, the rest's if it is one of them.
-  std::size_t mayor = 0;
-  for (std::size_t j = 0; j < k; ++j)
-    if (p.tamano[j] > p.tamano[mayor] || (p.tamano[j] == p.tamano[mayor] && static_cast<std::int32_t>(j) == p.resto))
-      mayor = j;
-
+  const std::size_t k = p.tamano.size();
+  const std::size_t mayor = pieza_por_defecto(p);
   if (k == 0) {
-    // Every state left: the block goes out of the order.
-    bloque_fisico& f = fisicos_[b];
-    if (f.anterior >= 0)
-      fisicos_[static_cast<std::size_t>(f.anterior)].siguiente = f.siguiente;
-    else
-      primero_ = f.siguiente;
-    if (f.siguiente >= 0) fisicos_[static_cast<std::size_t>(f.siguiente)].anterior = f.anterior;
-    f.ini = f.fin = ini;
-    fisico_de_[id_viejo] = -1;
+    quita_del_orden(b);  // every state left
   } else {
-    // The kept piece stays in the block's record; the others get records of
-    // their own, before or after it in the order.
-    const std::size_t guardada = p.resto >= 0 ? static_cast<std::size_t>(p.resto) : 0;
-    std::vector<std::uint32_t> fisico(k);
-    for (std::size_t j = 0; j < k; ++j) {
-      if (j == guardada) {
-        fisico[j] = b;
-        continue;
-      }
-      fisico[j] = nuevo_fisico(rango[j].first, rango[j].second);
-      for (std::uint32_t q = rango[j].first; q < rango[j].second; ++q)
-        bloque_[static_cast<std::size_t>(orden_[q])] = static_cast<std::int32_t>(fisico[j]);
-    }
-    fisicos_[b].ini = rango[guardada].first;
-    fisicos_[b].fin = rango[guardada].second;
-    const std::int32_t antes = fisicos_[b].anterior, despues = fisicos_[b].siguiente;
-    for (std::size_t j = 0; j < k; ++j) {
-      fisicos_[fisico[j]].anterior = j == 0 ? antes : static_cast<std::int32_t>(fisico[j - 1]);
-      fisicos_[fisico[j]].siguiente = j + 1 == k ? despues : static_cast<std::int32_t>(fisico[j + 1]);
-    }
-    if (antes >= 0)
-      fisicos_[static_cast<std::size_t>(antes)].siguiente = static_cast<std::int32_t>(fisico[0]);
-    else
-      primero_ = static_cast<std::int32_t>(fisico[0]);
-    if (despues >= 0) fisicos_[static_cast<std::size_t>(despues)].anterior = static_cast<std::int32_t>(fisico[k - 1]);
+    const std::vector<std::uint32_t> fisico = enlaza_piezas(p, rangos);
     if (k == 1) {
       d.piezas.push_back(id_viejo);
     } else {
@@ -387,7 +352,7 @@ void refinado_por_cambios::aplica(const plan& p) {
     // Touched: the states of every piece but the default one.
     for (std::size_t j = 0; j < k; ++j) {
       if (j == mayor) continue;
-      for (std::uint32_t q = rango[j].first; q < rango[j].second; ++q) {
+      for (std::uint32_t q = rangos[j].first; q < rangos[j].second; ++q) {
         const std::int32_t s = orden_[q];
         componente_[static_cast<std::size_t>(s)] = static_cast<std::uint32_t>(j);
         defecto_[static_cast<std::size_t>(s)] = static_cast<std::uint32_t>(mayor);
@@ -398,6 +363,97 @@ void refinado_por_cambios::aplica(const plan& p) {
   for (std::uint32_t j = m - p.salen; j < m; ++j)
     sale(p.marcados[j], k == 0 ? NINGUNA : static_cast<std::uint32_t>(mayor));
   divisiones_.push_back(std::move(d));
+}
+
+// Swaps the marked states of a plan, in its order, into the end of their
+// block's range, so that each piece is a run of it.
+void refinado_por_cambios::pon_marcados_al_final(const plan& p) {
+  const std::uint32_t fin = fisicos_[p.bloque].fin;
+  const auto m = static_cast<std::uint32_t>(p.marcados.size());
+  for (std::uint32_t j = 0; j < m; ++j) {
+    const std::uint32_t q = fin - m + j;
+    const std::int32_t s = p.marcados[j];
+    const std::uint32_t desde = lugar_[static_cast<std::size_t>(s)];
+    const std::int32_t otro = orden_[q];
+    orden_[q] = s;
+    orden_[desde] = otro;
+    lugar_[static_cast<std::size_t>(s)] = q;
+    lugar_[static_cast<std::size_t>(otro)] = desde;
+  }
+}
+
+// The range of each piece of a plan in orden_, the marked ones after one
+// another from the end of the block's unmarked front, the rest's that front.
+std::vector<refinado_por_cambios::rango> refinado_por_cambios::rangos_de_piezas(const plan& p) const {
+  const std::uint32_t ini = fisicos_[p.bloque].ini, fin = fisicos_[p.bloque].fin;
+  const auto m = static_cast<std::uint32_t>(p.marcados.size());
+  std::vector<rango> rangos(p.tamano.size());
+  std::uint32_t siguiente = fin - m;
+  for (std::size_t j = 0; j < rangos.size(); ++j) {
+    if (static_cast<std::int32_t>(j) == p.resto) {
+      rangos[j] = {ini, fin - m};
+      continue;
+    }
+    rangos[j] = {siguiente, siguiente + p.tamano[j]};
+    siguiente += p.tamano[j];
+  }
+  return rangos;
+}
+
+// A largest piece of a plan, the rest's if it is one of them: the default
+// piece, whose states are not touched.
+std::size_t refinado_por_cambios::pieza_por_defecto(const plan& p) {
+  std::size_t mayor = 0;
+  for (std::size_t j = 0; j < p.tamano.size(); ++j)
+    if (p.tamano[j] > p.tamano[mayor] || (p.tamano[j] == p.tamano[mayor] && static_cast<std::int32_t>(j) == p.resto))
+      mayor = j;
+  return mayor;
+}
+
+// Takes a block that lost every state out of the partition order; its id
+// is gone.
+void refinado_por_cambios::quita_del_orden(std::uint32_t b) {
+  bloque_fisico& f = fisicos_[b];
+  if (f.anterior >= 0)
+    fisicos_[static_cast<std::size_t>(f.anterior)].siguiente = f.siguiente;
+  else
+    primero_ = f.siguiente;
+  if (f.siguiente >= 0) fisicos_[static_cast<std::size_t>(f.siguiente)].anterior = f.anterior;
+  f.fin = f.ini;
+  fisico_de_[f.id] = -1;
+}
+
+// The physical blocks of the pieces of block b, linked in its place in the
+// partition order: the kept piece (the rest's, or else the first) stays in
+// b's record, the others get records of their own. Their ids are still to
+// be given.
+std::vector<std::uint32_t> refinado_por_cambios::enlaza_piezas(const plan& p, const std::vector<rango>& rangos) {
+  const std::uint32_t b = p.bloque;
+  const std::size_t k = rangos.size();
+  const std::size_t guardada = p.resto >= 0 ? static_cast<std::size_t>(p.resto) : 0;
+  std::vector<std::uint32_t> fisico(k);
+  for (std::size_t j = 0; j < k; ++j) {
+    if (j == guardada) {
+      fisico[j] = b;
+      continue;
+    }
+    fisico[j] = nuevo_fisico(rangos[j].first, rangos[j].second);
+    for (std::uint32_t q = rangos[j].first; q < rangos[j].second; ++q)
+      bloque_[static_cast<std::size_t>(orden_[q])] = static_cast<std::int32_t>(fisico[j]);
+  }
+  fisicos_[b].ini = rangos[guardada].first;
+  fisicos_[b].fin = rangos[guardada].second;
+  const std::int32_t antes = fisicos_[b].anterior, despues = fisicos_[b].siguiente;
+  for (std::size_t j = 0; j < k; ++j) {
+    fisicos_[fisico[j]].anterior = j == 0 ? antes : static_cast<std::int32_t>(fisico[j - 1]);
+    fisicos_[fisico[j]].siguiente = j + 1 == k ? despues : static_cast<std::int32_t>(fisico[j + 1]);
+  }
+  if (antes >= 0)
+    fisicos_[static_cast<std::size_t>(antes)].siguiente = static_cast<std::int32_t>(fisico[0]);
+  else
+    primero_ = static_cast<std::int32_t>(fisico[0]);
+  if (despues >= 0) fisicos_[static_cast<std::size_t>(despues)].anterior = static_cast<std::int32_t>(fisico[k - 1]);
+  return fisico;
 }
 
 }  // namespace minimo

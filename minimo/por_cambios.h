@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "literal.h"
@@ -103,6 +104,17 @@ class refinado_por_cambios {
     std::uint32_t salen = 0;             // how many of marcados leave (the last ones)
     std::string simbolos;                // the symbols that told the pieces apart
   };
+  // The keys of one block's marked states in a later pass, over the symbols
+  // marked in the block; its room is kept from block to block.
+  struct claves_marcadas {
+    std::vector<std::uint32_t> simbolos;  // the symbols marked in the block, ascending
+    std::vector<std::uint32_t> defecto;   // the shared component on each of them: the unmarked states' key
+    std::vector<std::uint32_t> clave;     // the keys of the marked states, one after another, over `simbolos`
+    std::vector<std::int32_t> marcados;   // those states
+    std::vector<bool> sale;               // of each of them: a target is out of the partition, so it leaves
+    const std::uint32_t* de(std::size_t k) const { return clave.data() + k * simbolos.size(); }  // the k-th key
+  };
+  using rango = std::pair<std::uint32_t, std::uint32_t>;  // a piece's states: orden_[first, second)
 
   static constexpr std::uint32_t FUERA = 0xFFFFFFFF;    // a target out of the partition
   static constexpr std::uint32_t NINGUNA = 0xFFFFFFFE;  // no default piece: the whole block left
@@ -110,7 +122,20 @@ class refinado_por_cambios {
 
   void primera_pasada();
   bool pasada_siguiente();
+  // The steps of a later pass: the marks, then each block's plan from its
+  // marks (its keys, then its pieces).
+  std::vector<marca> marcas_de_tocados();
+  bool planea(std::span<const marca> marcas, claves_marcadas& claves, plan& p);
+  void claves_de_bloque(std::span<const marca> marcas, claves_marcadas& claves);
+  static void reparte_en_piezas(const claves_marcadas& claves, std::size_t resto, plan& p,
+                                std::vector<const std::uint32_t*>& claves_de_piezas);
+  // The steps of putting a plan in place.
   void aplica(const plan& p);
+  void pon_marcados_al_final(const plan& p);
+  std::vector<rango> rangos_de_piezas(const plan& p) const;
+  static std::size_t pieza_por_defecto(const plan& p);
+  void quita_del_orden(std::uint32_t b);
+  std::vector<std::uint32_t> enlaza_piezas(const plan& p, const std::vector<rango>& rangos);
   std::int32_t destino(std::int32_t s, std::size_t i) const { return destinos_[static_cast<std::size_t>(s) * a_ + i]; }
   std::uint32_t nuevo_fisico(std::uint32_t ini, std::uint32_t fin);
   void sale(std::int32_t s, std::uint32_t defecto);
