@@ -2,7 +2,6 @@
 #include "gomix.h"
 
 #include "lectura_llana.h"
-#include "paginas_grandes.h"
 
 #include <algorithm>
 #include <array>
@@ -237,7 +236,6 @@ tabla_reglas lee_gramatica(scan::entrada& fd, std::uint32_t& n_simb, std::uint32
   // The declarations cannot hold more symbols than the text has bytes left:
   // the alphabet has its room at once, and never more than that.
   alfa.reserve(std::min<std::size_t>(n_simb, fd.tamano() - fd.posicion()));
-  if (alfa.capacity() >= paginas_grandes_desde) pide_paginas_grandes(alfa.data(), alfa.capacity());
 
   // The terminal line: the count is tested before the newline, so a full
   // line leaves the rest of itself unread. The alphabet grows as symbols

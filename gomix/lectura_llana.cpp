@@ -3,8 +3,6 @@
 // speed of memory.
 #include "lectura_llana.h"
 
-#include "paginas_grandes.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -329,7 +327,6 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
       const std::size_t de_la_linea =
           salto == nullptr ? resto : static_cast<std::size_t>(static_cast<const unsigned char*>(salto) - p);
       r.buf.reserve(de_la_linea + 8);  // and the eight bytes that a step stores at once
-      if (de_la_linea >= paginas_grandes_desde) pide_paginas_grandes(r.buf.data(), r.buf.capacity());
     }
     if (alternativas(p, fin, r.buf, largo, r.nalt, t) == final_llano::EXACTA) {
       r.buf.resize(largo);

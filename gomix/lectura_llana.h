@@ -103,9 +103,6 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
 // A rule that is read is kept in a block of its own size when it is short.
 inline constexpr std::size_t regla_corta = 4096;
 
-// A rule or an alphabet of this many bytes or more asks for large pages.
-inline constexpr std::size_t paginas_grandes_desde = std::size_t{8} << 20;
-
 // The reader: with `llana`, the direct parse wherever it can; without, the
 // exact scans alone (what the tests compare it with).
 tabla_reglas lee_gramatica(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term, std::uint32_t& n_no_term,
