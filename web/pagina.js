@@ -73,11 +73,14 @@ const nucleo = {
     this.cancela();
   },
 
+  // A request; the bytes of its message are the page's to keep, and go as
+  // a copy of their own, handed over rather than copied again.
   pide(mensaje) {
     const id = this.siguiente++;
+    const bytes = mensaje.bytes instanceof Uint8Array ? mensaje.bytes.slice() : mensaje.bytes;
     return new Promise((resuelve, rechaza) => {
       this.pendientes.set(id, {resuelve, rechaza});
-      this.trabajador.then((t) => t.postMessage({id, ...mensaje}), (e) => {
+      this.trabajador.then((t) => t.postMessage({id, ...mensaje, bytes}, bytes ? [bytes.buffer] : []), (e) => {
         this.pendientes.delete(id);
         rechaza(e);
       });
