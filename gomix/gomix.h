@@ -38,9 +38,11 @@
 // 256 at most; every walk along an alternative is a loop.
 //
 // Memory: the text of the file, and beside it the rules as they are read,
-// one byte per symbol and one per alternative (the buffer of a rule
-// becomes the rule; of a run of blanks, bars or line ends only its first
-// character is kept); the text is given back once the grammar is read.
+// one byte per symbol and one per alternative (a rule of at most 4096
+// bytes is copied into a block of its own size, a longer one's buffer,
+// reserved to its line's length, becomes the rule; of a run of blanks,
+// bars or line ends only its first character is kept); the text is given
+// back once the grammar is read.
 // Then the waiting places of busca_anulables, at most one 32-bit place per
 // alternative of two symbols or more, and sets of at most 257 elements.
 //
