@@ -31,12 +31,16 @@ const sin_nucleo = (e) => new Error(`el núcleo no se pudo cargar (${e.message})
 
 // Bytes of memory the core may keep between runs.
 const MEMORIA_RETENIDA = 256 * 2 ** 20;
+// Bytes of a request's input up to which the worker's copy, handed back
+// with the answer, is kept for the next request of the same input.
+const MAXIMO_COPIA_GUARDADA = 16 * 2 ** 20;
 
 // The worker (a promise of it) and the runs waiting for its answer, by id.
 const nucleo = {
   trabajador: null,
   pendientes: new Map(),
   siguiente: 1,
+  copias: new WeakMap(),  // by a page's bytes, a copy of them ready to hand over
 
   arranca() {
     this.trabajador = piezas.then((p) => {
@@ -61,6 +65,9 @@ const nucleo = {
     const espera = this.pendientes.get(respuesta.id);
     if (!espera) return;
     this.pendientes.delete(respuesta.id);
+    if (respuesta.devuelto && espera.original.length <= MAXIMO_COPIA_GUARDADA) {
+      this.copias.set(espera.original, respuesta.devuelto);
+    }
     if (!respuesta.fallo) {
       // The core's memory never shrinks: after a large run, once nothing
       // waits, a fresh worker gives it back.
@@ -74,13 +81,19 @@ const nucleo = {
   },
 
   // A request; the bytes of its message are the page's to keep, and go as
-  // a copy of their own, handed over rather than copied again.
+  // a copy of their own, handed over rather than copied again: the one the
+  // worker gave back after the last request of the same bytes, or a fresh one.
   pide(mensaje) {
     const id = this.siguiente++;
-    const bytes = mensaje.bytes instanceof Uint8Array ? mensaje.bytes.slice() : mensaje.bytes;
+    const original = mensaje.bytes instanceof Uint8Array ? mensaje.bytes : null;
+    let bytes = mensaje.bytes;
+    if (original) {
+      bytes = this.copias.get(original) ?? original.slice();
+      this.copias.delete(original);
+    }
     return new Promise((resuelve, rechaza) => {
-      this.pendientes.set(id, {resuelve, rechaza});
-      this.trabajador.then((t) => t.postMessage({id, ...mensaje, bytes}, bytes ? [bytes.buffer] : []), (e) => {
+      this.pendientes.set(id, {resuelve, rechaza, original});
+      this.trabajador.then((t) => t.postMessage({id, ...mensaje, bytes}, original ? [bytes.buffer] : []), (e) => {
         this.pendientes.delete(id);
         rechaza(e);
       });

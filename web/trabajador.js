@@ -12,7 +12,8 @@
 // minimo} for the DOT of a panel's drawings; or {id, tarea: "corre",
 // programa, argumentos, entrada, bytes, salida} for a bare run. The answer
 // carries the same id, and `memoria`, the bytes the core's memory has
-// grown to; a failure is {id, fallo: {clase, mensaje}}.
+// grown to; a failure is {id, fallo: {clase, mensaje}}. Either gives back
+// the request's bytes, a copy the page handed over, as `devuelto`.
 //
 // A console text or a file larger than the page can show is answered by
 // its first part, its size and the whole of it as a Blob to download: the
@@ -237,9 +238,17 @@ function tarea_automatas(bytes) {
   respuesta.en_utf8 = hay_alto(bytes) && es_utf8(bytes);
   // The file's bytes, for its drawing (a small file: a drawable input).
   if (respuesta.dibujable) respuesta.fichero = vista(r.fichero).slice();
-  const cp437 = respuesta.en_utf8 ? como_se_lee(r.fichero) : vista(r.fichero).slice();
   // Its two forms, to download, are one when it is ASCII; the UTF-8 one is
-  // also the whole of the text shown.
+  // also the whole of the text shown. An ASCII file is taken straight from
+  // the core's memory: no call into the core comes between.
+  const escrito = vista(r.fichero);
+  if (!respuesta.en_utf8 && !hay_alto(escrito)) {
+    const forma = new Blob([escrito]);
+    respuesta.minimo = para_la_pagina(escrito, forma);
+    respuesta.formas = {cp437: forma, utf8: forma};
+    return respuesta;
+  }
+  const cp437 = respuesta.en_utf8 ? como_se_lee(r.fichero) : escrito.slice();
   const forma_cp437 = new Blob([cp437]);
   const forma_utf8 = hay_alto(cp437) ? new Blob(a_utf8_por_trozos(cp437)) : forma_cp437;
   respuesta.minimo = para_la_pagina(cp437, forma_utf8);
@@ -349,6 +358,11 @@ function describe(e) {
   return {clase: 'interno', mensaje: String(e && e.message ? e.message : e)};
 }
 
+// The request's bytes, a copy the page handed over, go back with the
+// answer for the page's next request of the same bytes.
+const devuelto = (m) => (m.bytes instanceof Uint8Array ? {devuelto: m.bytes} : {});
+const transferidos = (m) => (m.bytes instanceof Uint8Array ? [m.bytes.buffer] : []);
+
 self.onmessage = async (evento) => {
   const m = evento.data;
   if (m.tarea === 'arranca') {
@@ -359,8 +373,8 @@ self.onmessage = async (evento) => {
   try {
     nucleo = await preparado;
     const respuesta = tareas[m.tarea](m);
-    self.postMessage({id: m.id, memoria: nucleo.HEAPU8.length, ...respuesta});
+    self.postMessage({id: m.id, memoria: nucleo.HEAPU8.length, ...respuesta, ...devuelto(m)}, transferidos(m));
   } catch (e) {
-    self.postMessage({id: m.id, fallo: describe(e)});
+    self.postMessage({id: m.id, fallo: describe(e), ...devuelto(m)}, transferidos(m));
   }
 };
