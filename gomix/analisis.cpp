@@ -35,8 +35,107 @@ char letra_pila(std::uint32_t x, std::uint32_t num_t) {
   return x <= num_t ? letra_columna(x) : letra_fila(x - num_t - 1);
 }
 
+// The word's terminals, and where each one stands in it; false, with the
+// verdict in r, at the first character that is no terminal.
+bool terminales_de(std::string_view palabra, std::vector<std::uint32_t>& simbolos, std::vector<std::size_t>& lugar,
+                   analisis& r) {
+  for (std::size_t i = 0; i < palabra.size(); ++i) {
+    const auto c = static_cast<unsigned char>(palabra[i]);
+    if (se_salta(c)) continue;
+    if (g.primer_simbolo[c] < 0 || !g.terminal[c]) {
+      r.veredicto = resultado::NO_TERMINAL;
+      r.posicion = i + 1;
+      r.mensaje = en_la_posicion(r.posicion) + static_cast<char>(c) + " no es un terminal de la gram\xA0tica.";
+      return false;
+    }
+    simbolos.push_back(g.posicion[c]);
+    lugar.push_back(i);
+  }
+  return true;
+}
+
+// A step of the trace: the stack top first, the input from its i-th symbol
+// with its $, and the action.
+paso paso_de(const std::vector<std::uint32_t>& pila, std::uint32_t num_t, std::string_view palabra,
+             const std::vector<std::size_t>& lugar, std::size_t i, std::string accion) {
+  paso p;
+  p.pila.reserve(pila.size());
+  for (std::size_t k = pila.size(); k-- > 0;) p.pila += letra_pila(pila[k], num_t);
+  p.entrada.reserve(lugar.size() - i + 1);
+  for (std::size_t k = i; k < lugar.size(); ++k) p.entrada += palabra[lugar[k]];
+  p.entrada += '$';
+  p.accion = std::move(accion);
+  return p;
+}
+
+// The rejection at the word's i-th symbol (or its end), with what was
+// expected instead; a rejected word has no tree.
+void rechaza(analisis& r, std::string_view palabra, const std::vector<std::size_t>& lugar, std::size_t i,
+             std::string_view esperado) {
+  r.veredicto = resultado::RECHAZADA;
+  r.posicion = i < lugar.size() ? lugar[i] + 1 : palabra.size() + 1;
+  r.mensaje = en_la_posicion(r.posicion) + "se encontr\xA2 ";
+  if (i < lugar.size())
+    r.mensaje += palabra[lugar[i]];
+  else
+    r.mensaje += "el fin de la palabra";
+  (r.mensaje += " donde ") += esperado;
+  r.mensaje += '.';
+  r.arbol.clear();
+}
+
+// What row f, which has no alternative for the symbol met, expected: the
+// columns where it has one, or that it is empty.
+std::string esperado_en_fila(const tabla_ll1& t, std::uint32_t f) {
+  std::string esperado = "se esperaba uno de { ";
+  bool alguno = false;
+  for (std::uint32_t c = 0; c < t.num_columnas; ++c)
+    if (t.cuantas(t.celda(f, c)) > 0) {
+      (esperado += letra_columna(c)) += ' ';
+      alguno = true;
+    }
+  esperado += '}';
+  if (!alguno)
+    esperado = std::string("la fila de ") + letra_fila(f) +
+               " de la tabla est\xA0 vac\xA1"
+               "a";
+  return esperado;
+}
+
+// The top nonterminal of the stack replaced by the symbols of its
+// alternative `alt`, the first on top; with the tree, their nodes beside
+// them in `nodos`.
+void expande(alternativa alt, std::uint32_t num_t, std::vector<std::uint32_t>& pila, bool con_arbol,
+             std::vector<std::uint32_t>& nodos, std::vector<nodo_derivacion>& arbol) {
+  pila.pop_back();
+  std::uint32_t padre = 0;
+  if (con_arbol) {
+    padre = nodos.back();
+    nodos.pop_back();
+    // Its children in the tree: a node per symbol of the alternative, or
+    // one ε leaf for the empty one.
+    if (arbol.size() + alt.size() >= std::numeric_limits<std::uint32_t>::max()) basic::memory_error();
+    const auto primero = static_cast<std::uint32_t>(arbol.size());
+    for (std::size_t k = 0; k + 1 < alt.size(); ++k) {
+      const auto c = static_cast<unsigned char>(alt[k]);
+      arbol.push_back({alt[k], g.terminal[c], 0, 0});
+    }
+    if (alt.size() == 1) arbol.push_back({static_cast<char>(epsilon), true, 0, 0});
+    arbol[padre].primer_hijo = primero;
+    arbol[padre].num_hijos = static_cast<std::uint32_t>(arbol.size()) - primero;
+  }
+  for (std::size_t k = alt.size() - 1; k-- > 0;) {
+    const auto c = static_cast<unsigned char>(alt[k]);
+    pila.push_back(g.terminal[c] ? g.posicion[c] : num_t + 1 + g.posicion[c]);
+    if (con_arbol) nodos.push_back(arbol[padre].primer_hijo + static_cast<std::uint32_t>(k));
+  }
+}
+
 }  // namespace
 
+// The stack holds the word's expected symbols, the top last; beside it,
+// when con_arbol, the tree node of each entry. Each step matches the top
+// terminal, expands the top nonterminal by its cell, or ends.
 analisis analiza_paso_a_paso(const tabla_ll1& t, std::string_view palabra, bool con_arbol,
                              const std::function<void(paso&&)>& al_paso) {
   analisis r;
@@ -45,22 +144,9 @@ analisis analiza_paso_a_paso(const tabla_ll1& t, std::string_view palabra, bool 
     r.mensaje = "La gram\xA0tica no es LL(1): no se analiza la palabra.";
     return r;
   }
-
-  // The word's terminals, and where each one stands in it.
   std::vector<std::uint32_t> simbolos;
   std::vector<std::size_t> lugar;
-  for (std::size_t i = 0; i < palabra.size(); ++i) {
-    const auto c = static_cast<unsigned char>(palabra[i]);
-    if (se_salta(c)) continue;
-    if (g.primer_simbolo[c] < 0 || !g.terminal[c]) {
-      r.veredicto = resultado::NO_TERMINAL;
-      r.posicion = i + 1;
-      r.mensaje = en_la_posicion(r.posicion) + static_cast<char>(c) + " no es un terminal de la gram\xA0tica.";
-      return r;
-    }
-    simbolos.push_back(g.posicion[c]);
-    lugar.push_back(i);
-  }
+  if (!terminales_de(palabra, simbolos, lugar, r)) return r;
 
   const std::uint32_t num_t = num_terminales();
   const std::uint32_t fondo = num_t;
@@ -76,29 +162,12 @@ analisis analiza_paso_a_paso(const tabla_ll1& t, std::string_view palabra, bool 
 
   // Hands the step about to be made, with its action, to al_paso.
   auto anota = [&](std::string accion) {
-    if (!al_paso) return;
-    paso p;
-    p.pila.reserve(pila.size());
-    for (std::size_t k = pila.size(); k-- > 0;) p.pila += letra_pila(pila[k], num_t);
-    p.entrada.reserve(n - i + 1);
-    for (std::size_t k = i; k < n; ++k) p.entrada += palabra[lugar[k]];
-    p.entrada += '$';
-    p.accion = std::move(accion);
-    al_paso(std::move(p));
+    if (al_paso) al_paso(paso_de(pila, num_t, palabra, lugar, i, std::move(accion)));
   };
   // The error at the current symbol, with what was expected instead.
-  auto error = [&](std::string esperado) {
+  auto error = [&](std::string_view esperado) {
     anota("error");
-    r.veredicto = resultado::RECHAZADA;
-    r.posicion = i < n ? lugar[i] + 1 : palabra.size() + 1;
-    r.mensaje = en_la_posicion(r.posicion) + "se encontr\xA2 ";
-    if (i < n)
-      r.mensaje += palabra[lugar[i]];
-    else
-      r.mensaje += "el fin de la palabra";
-    (r.mensaje += " donde ") += esperado;
-    r.mensaje += '.';
-    r.arbol.clear();
+    rechaza(r, palabra, lugar, i, esperado);
   };
 
   while (true) {
@@ -130,44 +199,13 @@ analisis analiza_paso_a_paso(const tabla_ll1& t, std::string_view palabra, bool 
     const std::uint32_t f = x - num_t - 1;
     const std::size_t cel = t.celda(f, a);
     if (t.cuantas(cel) == 0) {
-      std::string esperado = "se esperaba uno de { ";
-      bool alguno = false;
-      for (std::uint32_t c = 0; c < t.num_columnas; ++c)
-        if (t.cuantas(t.celda(f, c)) > 0) {
-          (esperado += letra_columna(c)) += ' ';
-          alguno = true;
-        }
-      esperado += '}';
-      if (!alguno)
-        esperado = std::string("la fila de ") + letra_fila(f) +
-                   " de la tabla est\xA0 vac\xA1"
-                   "a";
-      error(esperado);
+      error(esperado_en_fila(t, f));
       return r;
     }
     const std::uint32_t elegida = t.entradas[t.inicio[cel]];
     const alternativa alt = alternativa_de(t, elegida);
     if (al_paso) anota("expandir " + texto_alternativa(t, elegida));
-    pila.pop_back();
-    std::uint32_t padre = 0;
-    if (con_arbol) {
-      padre = nodos.back();
-      nodos.pop_back();
-      if (r.arbol.size() + alt.size() >= std::numeric_limits<std::uint32_t>::max()) basic::memory_error();
-      const auto primero = static_cast<std::uint32_t>(r.arbol.size());
-      for (std::size_t k = 0; k + 1 < alt.size(); ++k) {
-        const auto c = static_cast<unsigned char>(alt[k]);
-        r.arbol.push_back({alt[k], g.terminal[c], 0, 0});
-      }
-      if (alt.size() == 1) r.arbol.push_back({static_cast<char>(epsilon), true, 0, 0});
-      r.arbol[padre].primer_hijo = primero;
-      r.arbol[padre].num_hijos = static_cast<std::uint32_t>(r.arbol.size()) - primero;
-    }
-    for (std::size_t k = alt.size() - 1; k-- > 0;) {
-      const auto c = static_cast<unsigned char>(alt[k]);
-      pila.push_back(g.terminal[c] ? g.posicion[c] : num_t + 1 + g.posicion[c]);
-      if (con_arbol) nodos.push_back(r.arbol[padre].primer_hijo + static_cast<std::uint32_t>(k));
-    }
+    expande(alt, num_t, pila, con_arbol, nodos, r.arbol);
     // A run of expansions that always leaves a nonterminal on top repeats
     // a nonterminal after at most as many steps as there are rows, and then
     // never ends. A table without conflicts never does this; the check
