@@ -27,8 +27,7 @@ void pon_nota(std::string& dot, std::int64_t nombre, std::string_view texto) {
   dot += "];\n";
 }
 
-// The start of cluster `numero` and the arrow at its initial state, node
-// `inicial`.
+// The start of cluster `numero`, labelled with its expression.
 void abre_cluster(std::string& dot, std::int64_t numero) {
   dot += "  subgraph cluster_";
   pon_numero(dot, numero);
@@ -37,6 +36,7 @@ void abre_cluster(std::string& dot, std::int64_t numero) {
   dot += ";\n";
 }
 
+// The arrow of cluster `numero` at its initial state, node `inicial`.
 void pon_inicio(std::string& dot, std::int64_t numero, std::int64_t inicial) {
   dot += "    inicio_";
   pon_numero(dot, numero);
@@ -73,13 +73,8 @@ void pon_error(std::string& dot, std::int64_t& siguiente) {
   pon_nota(dot, siguiente++, mensaje);
 }
 
+// A cluster's body: the Thompson automaton of the expression just read.
 void pon_thompson(std::string& dot, std::int64_t numero, std::int64_t& siguiente) {
-  abre_cluster(dot, numero);
-  if (tulvo::g.flag_error != 0) {
-    pon_error(dot, siguiente);
-    dot += "  }\n";
-    return;
-  }
   const construye::afn a = construye::thompson(tulvo::g.raiz);
   const std::int64_t base = siguiente;
   siguiente += static_cast<std::int64_t>(a.estados.size());
@@ -101,16 +96,11 @@ void pon_thompson(std::string& dot, std::int64_t numero, std::int64_t& siguiente
       dot += "\"];\n";
     }
   }
-  dot += "  }\n";
 }
 
+// A cluster's body: the subset automaton of the expression just read, or
+// the note of why there is none.
 void pon_subconjuntos(std::string& dot, std::int64_t numero, std::int64_t& siguiente) {
-  abre_cluster(dot, numero);
-  if (tulvo::g.flag_error != 0) {
-    pon_error(dot, siguiente);
-    dot += "  }\n";
-    return;
-  }
   const std::string alfa = construye::alfabeto(tulvo::g.frase);
   construye::afd d;
   const construye::resultado r =
@@ -121,7 +111,6 @@ void pon_subconjuntos(std::string& dot, std::int64_t numero, std::int64_t& sigui
                                    ? "El aut\xA2" "mata de subconjuntos pasa de 4194304 estados."
                                    : "Las tablas del aut\xA2" "mata de subconjuntos pasan de 1 GiB.");
     // clang-format on
-    dot += "  }\n";
     return;
   }
   const std::int64_t base = siguiente;
@@ -168,10 +157,10 @@ void pon_subconjuntos(std::string& dot, std::int64_t numero, std::int64_t& sigui
       dot += "\"];\n";
     }
   }
-  dot += "  }\n";
 }
 
-// The drawing of every expression of `fichero`, each by `pon`.
+// The drawing of every expression of `fichero`, each in a cluster of its
+// own: its automaton by `pon`, or the note of its error.
 template <class Pon>
 std::string dibuja_todas(scan::entrada& fichero, std::string_view nombre, Pon&& pon) {
   tulvo::crea_first_t();
@@ -184,7 +173,13 @@ std::string dibuja_todas(scan::entrada& fichero, std::string_view nombre, Pon&& 
   std::int64_t numero = 0, siguiente = 0;
   while (scan::fscanf<"%s">(fichero, palabra) != -1) {
     tulvo::analizar(palabra);
-    pon(dot, numero++, siguiente);
+    abre_cluster(dot, numero);
+    if (tulvo::g.flag_error != 0)
+      pon_error(dot, siguiente);
+    else
+      pon(dot, numero, siguiente);
+    dot += "  }\n";
+    ++numero;
   }
   sets::cnjlib(tulvo::g.first_t);
   tulvo::g.nodos.clear();
