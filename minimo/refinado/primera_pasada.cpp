@@ -445,7 +445,21 @@ void refinador::cuenta_claves(const Fila* filas, std::vector<std::uint32_t>& cue
   std::uint32_t* const claves_de = indices.data();
   std::uint32_t* const cuentas = cuenta.data();
   const auto sin_transiciones = static_cast<std::uint32_t>(valores - 1);
+  // The targets' bytes are fetched for later states: they lie all over
+  // the table, which outgrows the caches from a few million states. With
+  // the fetch of anota_primera_pasada, the refinement of random26 (10^6
+  // states, 2 cores, same run) took 0.120 s, without both 0.132 s.
+  constexpr std::uint32_t adelanto = 32;
   for (std::uint32_t s = 0; s < estados_n; ++s) {
+    if (s + adelanto < estados_n) {
+      const std::uint32_t u = s + adelanto;
+      const std::uint32_t e = inicios == nullptr ? u * por_fila : inicios[u];
+      const std::uint32_t l = inicios == nullptr ? por_fila : inicios[u + 1] - e;
+      for (std::uint32_t a = 0; a < l; ++a) {
+        const std::int32_t t = destino_de(filas[e + a]);
+        if (static_cast<std::uint32_t>(t) < estados_n) __builtin_prefetch(ini + t);
+      }
+    }
     const std::uint32_t c = ini[s] & 1U;
     if ((ini[s] & 2U) != 0) {
       ++cuentas[2 * valores + c];
@@ -478,9 +492,18 @@ void refinador::anota_primera_pasada() {
       ++p;
     if (p > desde_salen) anota_salidos(desde_salen, p);
     std::size_t desde_pieza = trabajo.size();
-    // Each piece's first state tells its block.
+    // Each piece's first state tells its block, from two tables indexed by
+    // state in no useful order: those of the states some places on are
+    // fetched ahead, which pieces of a state or two (as most are on 26
+    // symbols) soon reach (its gain with cuenta_claves' fetch is there).
+    constexpr std::uint32_t adelanto = 16;
     while (static_cast<std::uint32_t>(p) < n && lugares[estados[p]].bloque >= 0 &&
            (hay_final && DFA.estados[estados[p]].final != 0) == acepta) {
+      if (static_cast<std::uint32_t>(p) + adelanto < n) {
+        const auto lejos = static_cast<std::size_t>(estados[p + static_cast<std::int32_t>(adelanto)]);
+        __builtin_prefetch(&lugares[lejos]);
+        __builtin_prefetch(&DFA.estados[lejos]);
+      }
       const std::int32_t b = lugares[estados[p]].bloque;
       const std::int32_t f = bloques[b].fin;
       anota_pieza(b, p, f);
