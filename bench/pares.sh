@@ -23,25 +23,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 estados=1000000 repeticiones=5 carpeta=build/pares build=build/bench
-familias=()
-while [ $# -gt 0 ]; do
-  case $1 in
-    --estados) estados=$2; shift 2 ;;
-    --repeticiones) repeticiones=$2; shift 2 ;;
-    --carpeta) carpeta=$2; shift 2 ;;
-    --build) build=$2; shift 2 ;;
-    *) familias+=("$1"); shift ;;
-  esac
-done
+# shellcheck source=bench/comun.sh
+. bench/comun.sh
+lee_opciones "$@"
 [ ${#familias[@]} -gt 0 ] || familias=(random2 random26 chain2 chain26 redundant2)
 banco=$build/bench/minimo_bench minimizar=$build/minimizar
 for falta in "$banco" "$minimizar" /usr/bin/time fstcompile fstminimize fstprint foma; do
   command -v "$falta" >/dev/null || { echo "missing: $falta" >&2; exit 2; }
 done
 mkdir -p "$carpeta"
-
-# mediana VALUES...: the middle value (the lower of the two middle ones).
-mediana() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 
 # mide NAME OUTPUT COMMAND...: one run, once OUTPUT is removed; appends
 # "seconds peak-KB status" to $carpeta/NAME.tiempos (the seconds to the

@@ -19,21 +19,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 estados=100000 repeticiones=3 carpeta=build/pasos build=build/bench
-familias=()
-while [ $# -gt 0 ]; do
-  case $1 in
-    --estados) estados=$2; shift 2 ;;
-    --repeticiones) repeticiones=$2; shift 2 ;;
-    --carpeta) carpeta=$2; shift 2 ;;
-    --build) build=$2; shift 2 ;;
-    *) familias+=("$1"); shift ;;
-  esac
-done
+# shellcheck source=bench/comun.sh
+. bench/comun.sh
+lee_opciones "$@"
 [ ${#familias[@]} -gt 0 ] || familias=(random2 chain2)
 mkdir -p "$carpeta"
-
-# mediana VALUES...: the middle value (the lower of the two middle ones).
-mediana() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 
 # segundos COMMAND...: runs it with standard output into $carpeta/salida
 # and prints its wall seconds.
