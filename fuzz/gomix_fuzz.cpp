@@ -8,30 +8,8 @@
 
 #include "en_proceso.h"
 #include "gomix.h"
+#include "gomix_leida.h"
 #include "gomix_referencia.h"
-
-namespace {
-
-// The grammar that was read, by symbol numbers, for the reference.
-referencia::gramatica leida() {
-  using gomix::g;
-  referencia::gramatica gr;
-  gr.alfabeto = g.alfabeto;
-  gr.num_term = g.num_term;
-  gr.reglas.resize(g.num_no_term);
-  for (std::size_t nt = 0; nt < g.gram.size(); ++nt) {
-    if (g.gram[nt] == nullptr) continue;
-    for (gomix::alternativa alt : gomix::alternativas(g.gram[nt].get())) {
-      std::vector<std::uint32_t> simbolos;
-      for (char c : alt)
-        if (c != gomix::fin_alternativa) simbolos.push_back(static_cast<std::uint32_t>(gomix::sim_to_num(c)));
-      gr.reglas[nt].push_back(simbolos);
-    }
-  }
-  return gr;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
   if (tamano > (1 << 16)) return 0;
@@ -50,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   }
   // The reference is slow on long rules; it checks the smaller grammars.
   if (tamano <= 4096) {
-    referencia::gramatica gr = leida();
+    referencia::gramatica gr = prueba::gramatica_leida();
     if (r.consola != referencia::informe(gr, referencia::calcula(gr))) std::abort();
   }
   return 0;

@@ -17,6 +17,7 @@
 
 #include "en_proceso.h"
 #include "gomix.h"
+#include "gomix_leida.h"
 #include "gomix_ll1_referencia.h"
 #include "ll1.h"
 #include "pasos.h"
@@ -133,24 +134,6 @@ bool deriva(const por_letra& alternativas, std::uint64_t semilla, std::string& p
   return true;
 }
 
-// The grammar that was read, by symbol numbers, for the reference.
-referencia::gramatica leida() {
-  referencia::gramatica gr;
-  gr.alfabeto = g.alfabeto;
-  gr.num_term = g.num_term;
-  gr.reglas.resize(g.num_no_term);
-  for (std::size_t nt = 0; nt < g.gram.size(); ++nt) {
-    if (g.gram[nt] == nullptr) continue;
-    for (gomix::alternativa alt : gomix::alternativas(g.gram[nt].get())) {
-      std::vector<std::uint32_t> simbolos;
-      for (char c : alt)
-        if (c != gomix::fin_alternativa) simbolos.push_back(static_cast<std::uint32_t>(gomix::sim_to_num(c)));
-      gr.reglas[nt].push_back(simbolos);
-    }
-  }
-  return gr;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
@@ -196,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
     __builtin_trap();
   const bool todos_vivos = g.terminales_vivos.size() == g.num_term && g.no_terminales_vivos.size() == g.num_no_term;
   if (todos_vivos && tamano <= 4096) {
-    const referencia::gramatica gr = leida();
+    const referencia::gramatica gr = prueba::gramatica_leida();
     referencia::celdas c;
     for (std::uint32_t f = 0; f < t.num_filas; ++f)
       for (std::uint32_t k = 0; k < t.num_columnas; ++k) {
