@@ -1,8 +1,12 @@
 // What the browser tests and the page benchmark share: a static server for
-// the site on 127.0.0.1, and a fresh headless Chromium.
+// the site on 127.0.0.1, and a fresh headless Chromium; and for the tests,
+// their options, the tally of their checks, and console bytes as a screen
+// shows them.
+import {execFileSync} from 'node:child_process';
 import {accessSync, constants, mkdtempSync, readFile} from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import {parseArgs} from 'node:util';
 
 import puppeteer from 'puppeteer-core';
 
@@ -66,4 +70,53 @@ export function arranca_navegador(temporal) {
   if (process.getuid?.() === 0) argumentos.push('--no-sandbox');  // Chromium's sandbox refuses root
   return puppeteer.launch({executablePath: busca_chromium(), headless: true, args: argumentos,
                            protocolTimeout: 300000});
+}
+
+// A browser test's options: --sitio, --programas, --ejemplos and
+// --capturas, each a folder, made absolute.
+export function lee_opciones() {
+  const {values: opciones} = parseArgs({
+    options: {sitio: {type: 'string'}, programas: {type: 'string'}, ejemplos: {type: 'string'},
+              capturas: {type: 'string'}},
+  });
+  for (const o of ['sitio', 'programas', 'ejemplos', 'capturas']) if (opciones[o]) opciones[o] = path.resolve(opciones[o]);
+  return opciones;
+}
+
+// The tally of a test's checks: comprueba counts one, and shows its
+// detail when it fails; compara checks that two texts or byte strings are
+// the same, and shows where they first differ; termina prints the totals
+// and ends the process, with status 1 when a check failed.
+export function recuento() {
+  let fallos = 0;
+  let pasados = 0;
+  function comprueba(nombre, bien, detalle = '') {
+    if (bien) {
+      pasados++;
+      return;
+    }
+    fallos++;
+    console.log(`FAIL ${nombre}\n${detalle}`);
+  }
+  function compara(nombre, esperado, obtenido) {
+    const a = typeof esperado === 'string' ? esperado : Buffer.from(esperado).toString('hex');
+    const b = typeof obtenido === 'string' ? obtenido : Buffer.from(obtenido).toString('hex');
+    let i = 0;
+    while (i < a.length && a[i] === b[i]) i++;
+    comprueba(nombre, a === b,
+              `  first difference at ${i}\n  expected: ${JSON.stringify(a.slice(i, i + 80))}\n` +
+                  `  actual:   ${JSON.stringify(b.slice(i, i + 80))}`);
+  }
+  function termina() {
+    console.log(`${pasados} checks passed, ${fallos} failed`);
+    process.exit(fallos === 0 ? 0 : 1);
+  }
+  return {comprueba, compara, termina};
+}
+
+// Console bytes as a screen shows them: decoded from code page 437 by
+// iconv (which knows nothing of the page), with the screen's line ends.
+export function pantalla(bytes) {
+  const texto = execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], {input: bytes, maxBuffer: 1 << 30}).toString('utf8');
+  return texto.replace(/\r\n/g, '\n');
 }

@@ -8,51 +8,17 @@
 // the program's text names.
 //
 //   node construccion.mjs --sitio DIR --programas DIR --ejemplos DIR [--capturas DIR]
-import {execFileSync, spawnSync} from 'node:child_process';
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {parseArgs} from 'node:util';
 
-import {arranca_navegador, sirve} from './comun.mjs';
+import {arranca_navegador, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
 
-const {values: opciones} = parseArgs({
-  options: {
-    sitio: {type: 'string'},
-    programas: {type: 'string'},
-    ejemplos: {type: 'string'},
-    capturas: {type: 'string'},
-  },
-});
-for (const o of ['sitio', 'programas', 'ejemplos', 'capturas']) if (opciones[o]) opciones[o] = path.resolve(opciones[o]);
+const opciones = lee_opciones();
 const temporal = fs.mkdtempSync(path.join(os.tmpdir(), 'construccion-'));
 const espera = Number(process.env.ESPERA_PAGINA ?? 120000);
-let fallos = 0;
-let pasados = 0;
-
-function comprueba(nombre, bien, detalle = '') {
-  if (bien) {
-    pasados++;
-    return;
-  }
-  fallos++;
-  console.log(`FAIL ${nombre}\n${detalle}`);
-}
-
-function compara(nombre, esperado, obtenido) {
-  const a = typeof esperado === 'string' ? esperado : Buffer.from(esperado).toString('hex');
-  const b = typeof obtenido === 'string' ? obtenido : Buffer.from(obtenido).toString('hex');
-  let i = 0;
-  while (i < a.length && a[i] === b[i]) i++;
-  comprueba(nombre, a === b,
-            `  first difference at ${i}\n  expected: ${JSON.stringify(a.slice(i, i + 80))}\n` +
-                `  actual:   ${JSON.stringify(b.slice(i, i + 80))}`);
-}
-
-function pantalla(bytes) {
-  const texto = execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], {input: bytes, maxBuffer: 1 << 30}).toString('utf8');
-  return texto.replace(/\r\n/g, '\n');
-}
+const {comprueba, compara, termina} = recuento();
 
 // A console program run on files of its own: {estado, texto, ficheros}
 // with the bytes of every file the run left behind, by name.
@@ -483,5 +449,4 @@ try {
   servidor.cierra();
   fs.rmSync(temporal, {recursive: true, force: true});
 }
-console.log(`${pasados} checks passed, ${fallos} failed`);
-process.exit(fallos === 0 ? 0 : 1);
+termina();

@@ -10,44 +10,16 @@
 // tree against dibuja --derivacion and the word.
 //
 //   node gramaticas.mjs --sitio DIR --programas DIR --ejemplos DIR [--capturas DIR]
-import {execFileSync, spawnSync} from 'node:child_process';
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {parseArgs} from 'node:util';
 
-import {arranca_navegador, sirve} from './comun.mjs';
+import {arranca_navegador, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
 
-const {values: opciones} = parseArgs({
-  options: {sitio: {type: 'string'}, programas: {type: 'string'}, ejemplos: {type: 'string'},
-            capturas: {type: 'string'}},
-});
-for (const o of ['sitio', 'programas', 'ejemplos', 'capturas']) if (opciones[o]) opciones[o] = path.resolve(opciones[o]);
+const opciones = lee_opciones();
 const temporal = fs.mkdtempSync(path.join(os.tmpdir(), 'gramaticas-'));
-let fallos = 0;
-let pasados = 0;
-
-function comprueba(nombre, bien, detalle) {
-  if (bien) {
-    pasados++;
-    return;
-  }
-  fallos++;
-  console.log(`FAIL ${nombre}\n${detalle}`);
-}
-
-function compara(nombre, esperado, obtenido) {
-  let i = 0;
-  while (i < esperado.length && esperado[i] === obtenido[i]) i++;
-  comprueba(nombre, esperado === obtenido, `  first difference at ${i}\n  expected: ${JSON.stringify(esperado.slice(i, i + 80))}\n` +
-                                           `  actual:   ${JSON.stringify(obtenido.slice(i, i + 80))}`);
-}
-
-// Console bytes as a screen shows them.
-function pantalla(bytes) {
-  return execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], {input: bytes, maxBuffer: 1 << 30}).toString('utf8')
-      .replace(/\r\n/g, '\n');
-}
+const {comprueba, compara, termina} = recuento();
 
 // A console program on the grammar: {estado, texto, crudo}.
 function nativo(programa, argumentos, bytes) {
@@ -498,5 +470,4 @@ try {
   servidor.cierra();
   fs.rmSync(temporal, {recursive: true, force: true});
 }
-console.log(`${pasados} checks passed, ${fallos} failed`);
-process.exit(fallos === 0 ? 0 : 1);
+termina();

@@ -17,49 +17,12 @@ import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {parseArgs} from 'node:util';
 
-import {arranca_navegador, sirve} from './comun.mjs';
+import {arranca_navegador, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
 
-const {values: opciones} = parseArgs({
-  options: {
-    sitio: {type: 'string'},
-    programas: {type: 'string'},
-    ejemplos: {type: 'string'},
-    capturas: {type: 'string'},
-  },
-});
-
-for (const o of ['sitio', 'programas', 'ejemplos', 'capturas']) if (opciones[o]) opciones[o] = path.resolve(opciones[o]);
+const opciones = lee_opciones();
 const temporal = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-'));
-let fallos = 0;
-let pasados = 0;
-
-function comprueba(nombre, bien, detalle) {
-  if (bien) {
-    pasados++;
-    return;
-  }
-  fallos++;
-  console.log(`FAIL ${nombre}\n${detalle}`);
-}
-
-function compara(nombre, esperado, obtenido) {
-  const a = typeof esperado === 'string' ? esperado : Buffer.from(esperado).toString('hex');
-  const b = typeof obtenido === 'string' ? obtenido : Buffer.from(obtenido).toString('hex');
-  let i = 0;
-  while (i < a.length && a[i] === b[i]) i++;
-  comprueba(nombre, a === b,
-            `  first difference at ${i}\n  expected: ${JSON.stringify(a.slice(i, i + 60))}\n` +
-                `  actual:   ${JSON.stringify(b.slice(i, i + 60))}`);
-}
-
-// Console bytes as a screen shows them: decoded from code page 437, with
-// the line ends of the screen.
-function pantalla(bytes) {
-  const texto = execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], {input: bytes, maxBuffer: 1 << 30}).toString('utf8');
-  return texto.replace(/\r\n/g, '\n');
-}
+const {comprueba, compara, termina} = recuento();
 
 function esta_en_utf8(bytes) {
   try {
@@ -180,6 +143,10 @@ async function corre_fichero(pagina, panel, nombre, bytes) {
 async function corre_ejemplo(pagina, panel, nombre) {
   await elige_panel(pagina, panel);
   await empieza(pagina, panel);
+  // The gallery's buttons come with the page's index of examples, which
+  // may still be on its way on a slow machine.
+  await pagina.waitForFunction((p, n) => [...document.querySelectorAll(`#${p} .ejemplos button`)].some(
+      (b) => b.textContent === n), {timeout: 60000}, panel, nombre);
   const botones = await pagina.$$(`#${panel} .ejemplos button`);
   for (const b of botones) {
     if ((await b.evaluate((e) => e.textContent)) === nombre) await b.click();
@@ -188,28 +155,11 @@ async function corre_ejemplo(pagina, panel, nombre) {
 }
 
 // Clicks the download button in the chosen encoding; the downloaded bytes
-// (empty when nothing came), with the downloaded file's name. Chromium
-// makes the file under its name before it writes it: the bytes are read
-// once it reports the download complete.
+// (empty when nothing came), with the downloaded file's name.
 async function descarga(pagina, codificacion) {
   if (await pagina.$eval('#automatas .descarga-boton', (b) => b.disabled)) return {nombre: '', bytes: Buffer.alloc(0)};
-  const carpeta = fs.mkdtempSync(path.join(temporal, 'descarga-'));
-  const cdp = await pagina.createCDPSession();
-  const hecha = new Promise((listo) => {
-    cdp.on('Browser.downloadProgress', (e) => {
-      if (e.state !== 'inProgress') listo(e.state);
-    });
-  });
-  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta, eventsEnabled: true});
   await pagina.click(`#automatas input[value=${codificacion}]`);
-  await pagina.click('#automatas .descarga-boton');
-  let reloj;
-  const estado = await Promise.race([hecha, new Promise((listo) => { reloj = setTimeout(() => listo('no download'), 30000); })]);
-  clearTimeout(reloj);
-  await cdp.detach();
-  const nombres = fs.readdirSync(carpeta);
-  if (estado !== 'completed' || nombres.length !== 1) return {nombre: `${estado}: ${nombres.join(' ')}`, bytes: Buffer.alloc(0)};
-  return {nombre: nombres[0], bytes: fs.readFileSync(path.join(carpeta, nombres[0]))};
+  return baja(pagina, '#automatas .descarga-boton', 30000);
 }
 
 const primer_numero = (bytes) => Number(/^\s*(\d+)/.exec(bytes.toString('latin1'))?.[1] ?? NaN);
@@ -517,8 +467,10 @@ async function prueba_epsilon(pagina) {
 }
 
 // Clicks a download button; the downloaded file's name and bytes (empty
-// when nothing came).
-async function baja(pagina, selector) {
+// when nothing came within `plazo` milliseconds). Chromium makes the file
+// under its name before it writes it: the bytes are read once it reports
+// the download complete.
+async function baja(pagina, selector, plazo = 60000) {
   const carpeta = fs.mkdtempSync(path.join(temporal, 'descarga-'));
   const cdp = await pagina.createCDPSession();
   const hecha = new Promise((listo) => {
@@ -529,7 +481,7 @@ async function baja(pagina, selector) {
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta, eventsEnabled: true});
   await pagina.click(selector);
   let reloj;
-  const estado = await Promise.race([hecha, new Promise((listo) => { reloj = setTimeout(() => listo('no download'), 60000); })]);
+  const estado = await Promise.race([hecha, new Promise((listo) => { reloj = setTimeout(() => listo('no download'), plazo); })]);
   clearTimeout(reloj);
   await cdp.detach();
   const nombres = fs.readdirSync(carpeta);
@@ -808,5 +760,4 @@ try {
   servidor.cierra();
   fs.rmSync(temporal, {recursive: true, force: true});
 }
-console.log(`${pasados} checks passed, ${fallos} failed`);
-process.exit(fallos === 0 ? 0 : 1);
+termina();
