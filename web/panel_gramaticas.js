@@ -133,15 +133,22 @@ function texto_de_los_pasos(pasos) {
   return 'Paso a paso:\n' + pasos.map((p) => (p.texto.startsWith('  ') ? '' : '\n') + p.texto).join('');
 }
 
+// A section of the panel, hidden until it has something to show, and its
+// heading: the title, then in small type the console command it shows.
+function seccion_titulada(clase, id_titulo, titulo, orden) {
+  const seccion = nuevo('section', clase);
+  seccion.hidden = true;
+  seccion.setAttribute('aria-labelledby', id_titulo);
+  const encabezado = nuevo('h3', '', `${titulo} `);
+  encabezado.id = id_titulo;
+  encabezado.append(Object.assign(nuevo('small'), {innerHTML: `(<code>${orden}</code>)`}));
+  return {seccion, titulo: encabezado};
+}
+
 // --- Step by step.
 
 function prepara_pasos_gramatica(panel) {
-  const seccion = nuevo('section', 'pasos-gramatica');
-  seccion.hidden = true;
-  seccion.setAttribute('aria-labelledby', 'titulo-pasos-gramatica');
-  const titulo = nuevo('h3', '', 'Paso a paso ');
-  titulo.id = 'titulo-pasos-gramatica';
-  titulo.append(Object.assign(nuevo('small'), {innerHTML: '(<code>gomix --pasos</code>)'}));
+  const {seccion, titulo} = seccion_titulada('pasos-gramatica', 'titulo-pasos-gramatica', 'Paso a paso', 'gomix --pasos');
   const nota = nuevo('p', 'nota-pasos-gramatica');
   const pasador = crea_pasador('Paso del cálculo', (k) => muestra_paso_gramatica(panel, k));
   const fase = nuevo('p', 'fase-paso');
@@ -216,12 +223,7 @@ function muestra_pasos_gramatica(panel, d) {
 // --- The LL(1) table.
 
 function prepara_ll1(panel) {
-  const seccion = nuevo('section', 'll1');
-  seccion.hidden = true;
-  seccion.setAttribute('aria-labelledby', 'titulo-ll1');
-  const titulo = nuevo('h3', '', 'Tabla LL(1) ');
-  titulo.id = 'titulo-ll1';
-  titulo.append(Object.assign(nuevo('small'), {innerHTML: '(<code>gomix --tabla</code>)'}));
+  const {seccion, titulo} = seccion_titulada('ll1', 'titulo-ll1', 'Tabla LL(1)', 'gomix --tabla');
   const veredicto = nuevo('p', 'veredicto-ll1');
   const marco = nuevo('div', 'marco-ll1');
   marco.tabIndex = 0;
@@ -357,12 +359,8 @@ function nodos_de_la_traza(traza) {
 }
 
 function prepara_palabra(panel) {
-  const seccion = nuevo('section', 'palabra-gramatica');
-  seccion.hidden = true;
-  seccion.setAttribute('aria-labelledby', 'titulo-palabra-gramatica');
-  const titulo = nuevo('h3', '', 'Analizar una palabra ');
-  titulo.id = 'titulo-palabra-gramatica';
-  titulo.append(Object.assign(nuevo('small'), {innerHTML: '(<code>gomix --analiza</code>)'}));
+  const {seccion, titulo} = seccion_titulada('palabra-gramatica', 'titulo-palabra-gramatica', 'Analizar una palabra',
+                                             'gomix --analiza');
   const caja = nuevo('div', 'cuadro');
   const rotulo = nuevo('label', '', 'Palabra: sus terminales uno tras otro (los blancos no cuentan)');
   rotulo.htmlFor = 'palabra-gramatica';
