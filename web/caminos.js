@@ -162,11 +162,7 @@ class lugar_de_dibujo {
       cuerpo.innerHTML = svg;  // SVG made by Graphviz from dibuja's DOT
       figura.dataset.estado = 'dibujado';
       ajusta_rotulos(cuerpo.querySelector('svg'));
-      const ajusta = boton('encaja', 'Ajustar al ancho', () => {
-        ajusta.setAttribute('aria-pressed', String(figura.classList.toggle('ajustado')));
-      });
-      ajusta.setAttribute('aria-pressed', 'false');
-      pie.append(' ', ajusta);
+      pon_boton_de_ajuste(figura, pie, 'encaja');
       anchos_propios.observe(figura);
       this.resalta();
     };
@@ -362,18 +358,10 @@ function crea_comparacion(panel, id, operando) {
     seccion.dataset.estado = 'en-curso';
     veredicto.textContent = 'Comparando…';
     veredicto.className = 'veredicto';
-    let r;
-    try {
-      r = await corre_programa('compara', [primero.nombre, segundo.nombre], primero.nombre, primero.bytes,
-                               {otros: {[segundo.nombre]: bytes}});
-    } catch (e) {
-      if (esta !== vez) return;
-      veredicto.textContent = e.message === 'cancelado' ? 'Cancelado.' : `Fallo interno: ${e.message}.`;
-      seccion.dataset.estado = 'hecho';
-      return;
-    }
-    if (esta !== vez) return;
-    seccion.dataset.resultado = r.estado;
+    const r = await corre_herramienta(seccion, veredicto, () => esta === vez, 'compara',
+                                      [primero.nombre, segundo.nombre], primero.nombre, primero.bytes,
+                                      {otros: {[segundo.nombre]: bytes}});
+    if (!r) return;
     veredicto.textContent = {0: 'Equivalentes: aceptan el mismo lenguaje.',
                              1: 'No equivalentes.'}[r.estado] ?? `Estado de salida: ${r.estado}`;
     veredicto.className = 'veredicto ' + (r.estado === 0 ? 'bien' : 'mal');
@@ -412,6 +400,25 @@ function crea_comparacion(panel, id, operando) {
       otro.olvida();
     },
   };
+}
+
+// A run of a tool's program, given corre_programa's own arguments, for
+// its box: its result, with its status in the section's data; null when
+// the run failed, the verdict saying why, or when `vigente` says a later
+// run took its place.
+async function corre_herramienta(seccion, veredicto, vigente, ...argumentos) {
+  let r;
+  try {
+    r = await corre_programa(...argumentos);
+  } catch (e) {
+    if (!vigente()) return null;
+    veredicto.textContent = e.message === 'cancelado' ? 'Cancelado.' : `Fallo interno: ${e.message}.`;
+    seccion.dataset.estado = 'hecho';
+    return null;
+  }
+  if (!vigente()) return null;
+  seccion.dataset.resultado = r.estado;
+  return r;
 }
 
 // The word test: the path of a word through the panel's automaton, shown
@@ -453,17 +460,9 @@ function crea_prueba(panel, id, operando) {
       return;
     }
     seccion.dataset.estado = 'en-curso';
-    let r;
-    try {
-      r = await corre_programa('compara', ['--palabra', area.value, o.nombre], o.nombre, o.bytes);
-    } catch (e) {
-      if (esta !== vez) return;
-      veredicto.textContent = e.message === 'cancelado' ? 'Cancelado.' : `Fallo interno: ${e.message}.`;
-      seccion.dataset.estado = 'hecho';
-      return;
-    }
-    if (esta !== vez) return;
-    seccion.dataset.resultado = r.estado;
+    const r = await corre_herramienta(seccion, veredicto, () => esta === vez, 'compara',
+                                      ['--palabra', area.value, o.nombre], o.nombre, o.bytes);
+    if (!r) return;
     texto.textContent = r.texto;
     veredicto.textContent = {0: 'Aceptada.', 1: 'Rechazada.'}[r.estado] ?? `Estado de salida: ${r.estado}`;
     veredicto.className = 'veredicto ' + (r.estado === 0 ? 'bien' : 'mal');

@@ -125,6 +125,16 @@ function boton(clase, texto, accion) {
   return b;
 }
 
+// The button, at the end of a figure's foot, that shrinks a drawing wider
+// than its frame (which scrolls it) to the frame, and back.
+function pon_boton_de_ajuste(figura, pie, clase) {
+  const ajusta = boton(clase, 'Ajustar al ancho', () => {
+    ajusta.setAttribute('aria-pressed', String(figura.classList.toggle('ajustado')));
+  });
+  ajusta.setAttribute('aria-pressed', 'false');
+  pie.append(' ', ajusta);
+}
+
 // One drawing's figure: {titulo, dot, nodos, aristas} from the core, laid
 // out at once or offered, as its size says. `vigente` tells whether the
 // run it belongs to is still the panel's latest.
@@ -181,12 +191,7 @@ function figura_de(panel, i, dibujo, forma, vigente) {
     cuerpo.innerHTML = svg;  // SVG made by Graphviz from the drawing program's DOT
     figura.dataset.estado = 'dibujado';
     ajusta_rotulos(cuerpo.querySelector('svg'));
-    // A drawing wider than its frame scrolls; this shrinks it to the frame.
-    const ajusta = boton('ajusta', 'Ajustar al ancho', () => {
-      ajusta.setAttribute('aria-pressed', String(figura.classList.toggle('ajustado')));
-    });
-    ajusta.setAttribute('aria-pressed', 'false');
-    pie.append(' ', ajusta);
+    pon_boton_de_ajuste(figura, pie, 'ajusta');
     anchos.observe(figura);
     sigue_dibujos(panel);
   };
