@@ -3,7 +3,7 @@
 // their options, the tally of their checks, and console bytes as a screen
 // shows them.
 import {execFileSync} from 'node:child_process';
-import {accessSync, constants, mkdtempSync, readFile} from 'node:fs';
+import {accessSync, constants, mkdtempSync, readdirSync, readFile, readFileSync} from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import {parseArgs} from 'node:util';
@@ -119,4 +119,37 @@ export function recuento() {
 export function pantalla(bytes) {
   const texto = execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], {input: bytes, maxBuffer: 1 << 30}).toString('utf8');
   return texto.replace(/\r\n/g, '\n');
+}
+
+// A new tab of the page at `direccion`, 1280 by 900 pixels, once loaded;
+// every error in the page is a failed check.
+export async function abre_pagina(navegador, direccion, comprueba) {
+  const pagina = await navegador.newPage();
+  pagina.on('pageerror', (e) => comprueba('no error in the page', false, `  ${e.message}`));
+  await pagina.setViewport({width: 1280, height: 900});
+  await pagina.goto(direccion, {waitUntil: 'load'});
+  return pagina;
+}
+
+// Clicks a download button; the downloaded file's name and bytes (empty
+// when nothing came within `plazo` milliseconds), downloaded into a new
+// folder under `temporal`. Chromium makes the file under its name before
+// it writes it: the bytes are read once it reports the download complete.
+export async function baja(pagina, selector, temporal, plazo = 60000) {
+  const carpeta = mkdtempSync(path.join(temporal, 'descarga-'));
+  const cdp = await pagina.createCDPSession();
+  const hecha = new Promise((listo) => {
+    cdp.on('Browser.downloadProgress', (e) => {
+      if (e.state !== 'inProgress') listo(e.state);
+    });
+  });
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta, eventsEnabled: true});
+  await pagina.click(selector);
+  let reloj;
+  const estado = await Promise.race([hecha, new Promise((listo) => { reloj = setTimeout(() => listo('no download'), plazo); })]);
+  clearTimeout(reloj);
+  await cdp.detach();
+  const nombres = readdirSync(carpeta);
+  if (estado !== 'completed' || nombres.length !== 1) return {nombre: `${estado}: ${nombres.join(' ')}`, bytes: Buffer.alloc(0)};
+  return {nombre: nombres[0], bytes: readFileSync(path.join(carpeta, nombres[0]))};
 }

@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {arranca_navegador, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
+import {abre_pagina, arranca_navegador, baja, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
 
 const opciones = lee_opciones();
 const temporal = fs.mkdtempSync(path.join(os.tmpdir(), 'construccion-'));
@@ -90,26 +90,6 @@ function resaltados(pagina, selector) {
   })));
 }
 
-// Clicks a download button; the downloaded file's name and bytes.
-async function baja(pagina, selector) {
-  const carpeta = fs.mkdtempSync(path.join(temporal, 'descarga-'));
-  const cdp = await pagina.createCDPSession();
-  const hecha = new Promise((listo) => {
-    cdp.on('Browser.downloadProgress', (e) => {
-      if (e.state !== 'inProgress') listo(e.state);
-    });
-  });
-  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta, eventsEnabled: true});
-  await pagina.click(selector);
-  let reloj;
-  const estado = await Promise.race([hecha, new Promise((listo) => { reloj = setTimeout(() => listo('no download'), 60000); })]);
-  clearTimeout(reloj);
-  await cdp.detach();
-  const nombres = fs.readdirSync(carpeta);
-  if (estado !== 'completed' || nombres.length !== 1) return {nombre: `${estado}: ${nombres.join(' ')}`, bytes: Buffer.alloc(0)};
-  return {nombre: nombres[0], bytes: fs.readFileSync(path.join(carpeta, nombres[0]))};
-}
-
 async function elige_panel(pagina, panel) {
   await pagina.click(`#pestana-${panel}`);
 }
@@ -178,7 +158,7 @@ async function prueba_construccion(pagina, expresion, {descargas = false} = {}) 
   if (descargas) {
     for (const [boton, fichero, esperado] of [['.baja-afd', 'automata.DFA', afd],
       ['.baja-minimo', 'minimo.DFA', m.ficheros['minimo.DFA']]]) {
-      const bajado = await baja(pagina, boton);
+      const bajado = await baja(pagina, boton, temporal);
       compara(`${nombre}: the download's name`, fichero, bajado.nombre);
       comprueba(`${nombre}: ${fichero} downloaded byte for byte`, bajado.bytes.equals(esperado));
     }
@@ -338,10 +318,7 @@ async function prueba_anchura(pagina, capturas) {
 const servidor = await sirve(opciones.sitio);
 const navegador = await arranca_navegador(temporal);
 try {
-  const pagina = await navegador.newPage();
-  pagina.on('pageerror', (e) => comprueba('no error in the page', false, `  ${e.message}`));
-  await pagina.setViewport({width: 1280, height: 900});
-  await pagina.goto(`${servidor.direccion}/`, {waitUntil: 'load'});
+  const pagina = await abre_pagina(navegador, `${servidor.direccion}/`, comprueba);
   await hasta(pagina, () => document.querySelector('.construye-boton'));
 
   // The gallery's expressions, every one of one expression, and random ones.
@@ -363,10 +340,10 @@ try {
     comprueba('2^16 subset states: the text shown is the start of construye\'s',
               r.construye.length > 100000 && n.texto.startsWith(r.construye));
     compara('2^16 subset states: no drawing but Thompson\'s', JSON.stringify([-1, -1, -1]), JSON.stringify(r.figuras.slice(1)));
-    const bajado = await baja(pagina, '.baja-afd');
+    const bajado = await baja(pagina, '.baja-afd', temporal);
     comprueba('2^16 subset states: automata.DFA downloaded byte for byte', bajado.bytes.equals(n.ficheros['automata.DFA']));
     const m = nativo('minimizar', ['automata.DFA', 'minimo.DFA'], {'automata.DFA': n.ficheros['automata.DFA']});
-    const bajado_minimo = await baja(pagina, '.baja-minimo');
+    const bajado_minimo = await baja(pagina, '.baja-minimo', temporal);
     comprueba('2^16 subset states: minimo.DFA downloaded byte for byte', bajado_minimo.bytes.equals(m.ficheros['minimo.DFA']));
   }
 

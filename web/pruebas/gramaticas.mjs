@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {arranca_navegador, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
+import {abre_pagina, arranca_navegador, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
 
 const opciones = lee_opciones();
 const temporal = fs.mkdtempSync(path.join(os.tmpdir(), 'gramaticas-'));
@@ -388,10 +388,7 @@ async function prueba_anchos(pagina, capturas) {
 const servidor = await sirve(opciones.sitio);
 const navegador = await arranca_navegador(temporal);
 try {
-  const pagina = await navegador.newPage();
-  pagina.on('pageerror', (e) => comprueba('no error in the page', false, `  ${e.message}`));
-  await pagina.setViewport({width: 1280, height: 900});
-  await pagina.goto(`${servidor.direccion}/#gramaticas`, {waitUntil: 'load'});
+  const pagina = await abre_pagina(navegador, `${servidor.direccion}/#gramaticas`, comprueba);
   await espera(pagina, () => document.querySelectorAll('#gramaticas .ejemplos button').length > 0);
   const entradas = fs.readdirSync(opciones.ejemplos).filter((n) => n.toUpperCase().endsWith('.GRA')).sort()
       .map((n) => ({nombre: `example ${n}`, ejemplo: n, bytes: fs.readFileSync(path.join(opciones.ejemplos, n))}));

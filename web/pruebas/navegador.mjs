@@ -18,7 +18,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {arranca_navegador, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
+import {arranca_navegador, baja, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
 
 const opciones = lee_opciones();
 const temporal = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-'));
@@ -159,7 +159,7 @@ async function corre_ejemplo(pagina, panel, nombre) {
 async function descarga(pagina, codificacion) {
   if (await pagina.$eval('#automatas .descarga-boton', (b) => b.disabled)) return {nombre: '', bytes: Buffer.alloc(0)};
   await pagina.click(`#automatas input[value=${codificacion}]`);
-  return baja(pagina, '#automatas .descarga-boton', 30000);
+  return baja(pagina, '#automatas .descarga-boton', temporal, 30000);
 }
 
 const primer_numero = (bytes) => Number(/^\s*(\d+)/.exec(bytes.toString('latin1'))?.[1] ?? NaN);
@@ -466,29 +466,6 @@ async function prueba_epsilon(pagina) {
                                                                   (ss) => ss.map((s) => s.textContent))).join('\n'));
 }
 
-// Clicks a download button; the downloaded file's name and bytes (empty
-// when nothing came within `plazo` milliseconds). Chromium makes the file
-// under its name before it writes it: the bytes are read once it reports
-// the download complete.
-async function baja(pagina, selector, plazo = 60000) {
-  const carpeta = fs.mkdtempSync(path.join(temporal, 'descarga-'));
-  const cdp = await pagina.createCDPSession();
-  const hecha = new Promise((listo) => {
-    cdp.on('Browser.downloadProgress', (e) => {
-      if (e.state !== 'inProgress') listo(e.state);
-    });
-  });
-  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: carpeta, eventsEnabled: true});
-  await pagina.click(selector);
-  let reloj;
-  const estado = await Promise.race([hecha, new Promise((listo) => { reloj = setTimeout(() => listo('no download'), plazo); })]);
-  clearTimeout(reloj);
-  await cdp.detach();
-  const nombres = fs.readdirSync(carpeta);
-  if (estado !== 'completed' || nombres.length !== 1) return {nombre: `${estado}: ${nombres.join(' ')}`, bytes: Buffer.alloc(0)};
-  return {nombre: nombres[0], bytes: fs.readFileSync(path.join(carpeta, nombres[0]))};
-}
-
 // A megabyte of short expressions pasted: the report (28 MB) is shown by
 // its first part with its size and a download of the whole, the list by
 // its first 200 expressions with a count of the rest, and no drawing; the
@@ -528,7 +505,7 @@ async function prueba_grande(pagina) {
           `200 … y ${(palabras.length - 200).toLocaleString('es')} expresiones más, en el informe.`,
           `${visto.marcas} ${visto.resto}`);
   compara('a large report: no drawing', 'Sin dibujos: la entrada es demasiado grande para dibujarla.', visto.avisos);
-  const bajado = await baja(pagina, '#expresiones .informe + .corte button');
+  const bajado = await baja(pagina, '#expresiones .informe + .corte button', temporal);
   compara('a large report: the download\'s name', 'informe.txt', bajado.nombre);
   comprueba('a large report: the download is the whole console text', bajado.bytes.equals(entero),
             `  ${bajado.bytes.length} bytes against ${entero.length}`);
