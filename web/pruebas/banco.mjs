@@ -140,18 +140,15 @@ function dot_nativo(argumentos, nombre, texto) {
   return r.stdout.toString('utf8');
 }
 
-// Nodes and edges as the page counts them (trabajador.js).
-function tamano_del_dibujo(dot) {
-  let nodos = 0;
-  let aristas = 0;
-  for (const linea of dot.split('\n')) {
-    const sentencia = linea.trim();
-    if (!sentencia.endsWith(';') || sentencia.startsWith('inicio ')) continue;
-    if (sentencia.includes(' -> ')) aristas++;
-    else if (!/^(node|graph|edge|subgraph)\b/.test(sentencia) && !sentencia.split('[')[0].includes('=')) nodos++;
-  }
-  return {nodos, aristas};
-}
+// Nodes and edges as the page counts them: the worker's own
+// tamano_del_dibujo, taken from the text of trabajador.js (a worker
+// script, not a module), so that the two counts cannot drift apart.
+const tamano_del_dibujo = (() => {
+  const fuente = fs.readFileSync(new URL('../trabajador.js', import.meta.url), 'utf8');
+  const definicion = /^function tamano_del_dibujo\(dot\) \{\n[^]*?\n\}\n/mu.exec(fuente);
+  if (!definicion) throw new Error('tamano_del_dibujo not found in trabajador.js');
+  return new Function(`${definicion[0]}return tamano_del_dibujo;`)();
+})();
 
 function aleatorio_de(estados, simbolos, semilla) {
   const azar = (n) => {
