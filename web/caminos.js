@@ -345,11 +345,8 @@ function crea_comparacion(panel, id, operando) {
 
   async function ejecuta_comparacion() {
     const esta = ++vez;
-    const primero = operando();
-    if (!primero) {
-      veredicto.textContent = 'Primero hay que tener un resultado arriba.';
-      return;
-    }
+    const primero = operando_o_aviso(operando, veredicto);
+    if (!primero) return;
     const bytes = codifica.encode(area.value);
     const automata = es_automata(bytes);
     const segundo = {nombre: automata ? 'otro.DFA' : 'otra.IN', bytes,
@@ -400,6 +397,14 @@ function crea_comparacion(panel, id, operando) {
       otro.olvida();
     },
   };
+}
+
+// What a tool works on, the panel's result given by `operando`; null
+// when there is none yet, the verdict asking for one first.
+function operando_o_aviso(operando, veredicto) {
+  const o = operando();
+  if (!o) veredicto.textContent = 'Primero hay que tener un resultado arriba.';
+  return o;
 }
 
 // A run of a tool's program, given corre_programa's own arguments, for
@@ -454,11 +459,8 @@ function crea_prueba(panel, id, operando) {
 
   async function ejecuta_prueba() {
     const esta = ++vez;
-    const o = operando();
-    if (!o) {
-      veredicto.textContent = 'Primero hay que tener un resultado arriba.';
-      return;
-    }
+    const o = operando_o_aviso(operando, veredicto);
+    if (!o) return;
     seccion.dataset.estado = 'en-curso';
     const r = await corre_herramienta(seccion, veredicto, () => esta === vez, 'compara',
                                       ['--palabra', area.value, o.nombre], o.nombre, o.bytes);
