@@ -187,6 +187,86 @@ bool alternativa_exacta(scan::entrada& fd, std::string& buf, std::uint32_t& nalt
   return !basura.empty() && basura[0] == '|';
 }
 
+// Runs a step of the direct parse on a copy of the reading position, and
+// gives the position back: the scans go on from where the step stopped.
+template <typename paso_directo>
+auto en_directa(scan::entrada& fd, paso_directo&& paso) {
+  scan::entrada::cursor k = fd.toma_cursor();
+  auto r = paso(k);
+  fd.deja_cursor(k);
+  return r;
+}
+
+// The count and the two declaration lines, into alfa and n_simb and
+// n_term: one seam of the grammar, checked against the count as a whole.
+void lee_declaraciones(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term, std::string& alfa, bool llana) {
+  std::string basura;  // the first character of the run a discarding scan consumed
+  char c = 0;          // the character just read
+
+  // The count, and all white space after it. A count that did not fit in
+  // 32 bits matches no number of symbols read.
+  scan::fscanf<"%u\n">(fd, n_simb);
+  const bool cuenta_desbordada = fd.desbordado();
+  if (n_simb == 0) basic::memory_error();  // an alphabet of no symbols cannot be had
+  // The declarations cannot hold more symbols than the text has bytes left:
+  // the alphabet has its room at once, and never more than that.
+  alfa.reserve(std::min<std::size_t>(n_simb, fd.tamano() - fd.posicion()));
+
+  // The terminal line: the count is tested before the newline, so a full
+  // line leaves the rest of itself unread. The alphabet grows as symbols
+  // come; the count is only believed once the file has shown them.
+  scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
+  std::uint32_t i = 0;
+  auto declaraciones = [&](scan::entrada::cursor& k) {
+    k.p = lectura_gra::declaraciones_llanas(k.p, k.fin, i, n_simb, alfa, g.primer_simbolo);
+    return 0;
+  };
+  if (llana) en_directa(fd, declaraciones);
+  while (i < n_simb) {
+    int r = scan::fscanf<"%1[\n]%*[\n]">(fd, basura);
+    if (r == 1) break;
+    if (r < 0) falla_cuenta(fd, n_simb, cuenta_desbordada, i, true);
+    scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura);
+    declara(alfa, c);
+    ++i;
+  }
+  n_term = i;
+
+  // The nonterminal line: here the newline is tested first, so the line end
+  // is consumed even when the count has just been reached.
+  scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
+  if (llana) en_directa(fd, declaraciones);
+  while (true) {
+    int r = scan::fscanf<"%1[\n]%*[\n]">(fd, basura);
+    if (r == 1 || i >= n_simb) break;
+    if (r < 0) falla_cuenta(fd, n_simb, cuenta_desbordada, i, true);
+    scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura);
+    declara(alfa, c);
+    ++i;
+  }
+  if (cuenta_desbordada || i != n_simb) falla_cuenta(fd, n_simb, cuenta_desbordada, i, false);
+}
+
+// The alternatives of the rule in r, its head read: the direct parse takes
+// them while it can, the exact scans each one that it cannot; `toca_exacta`
+// when the first is the scans' (the direct parse stopped at it).
+[[gnu::always_inline]] inline void lee_alternativas(scan::entrada& fd, lectura_gra::regla_en_curso& r,
+                                                    std::uint32_t n_simb, const lectura_gra::tablas& t, bool llana,
+                                                    bool toca_exacta) {
+  while (true) {
+    if (!toca_exacta) {
+      const final_llano f = en_directa(fd, [&](scan::entrada::cursor& k) {
+        const final_llano fin = lectura_gra::alternativas_llanas(k.p, k.fin, r.buf, r.nalt, t);
+        if (k.p == k.fin) k.eof = true;
+        return fin;
+      });
+      if (f == final_llano::REGLA) return;
+    }
+    if (!alternativa_exacta(fd, r.buf, r.nalt, n_simb, r.izquierda)) return;
+    toca_exacta = !llana;
+  }
+}
+
 }  // namespace
 
 namespace lectura_gra {
@@ -213,63 +293,10 @@ namespace lectura_gra {
 // head, alternatives at their start.
 tabla_reglas lee_gramatica(scan::entrada& fd, std::uint32_t& n_simb, std::uint32_t& n_term, std::uint32_t& n_no_term,
                            std::string& alfa, bool llana) {
-  std::string basura;  // the first character of the run a discarding scan consumed
-  char c = 0;          // the character just read
-
   g.primer_simbolo = sin_declarar();
   alfa.clear();
   n_simb = n_term = n_no_term = 0;
-
-  // The direct parse runs on a copy of the reading position.
-  auto directa = [&](auto&& paso) {
-    scan::entrada::cursor k = fd.toma_cursor();
-    auto r = paso(k);
-    fd.deja_cursor(k);
-    return r;
-  };
-
-  // The count, and all white space after it. A count that did not fit in
-  // 32 bits matches no number of symbols read.
-  scan::fscanf<"%u\n">(fd, n_simb);
-  const bool cuenta_desbordada = fd.desbordado();
-  if (n_simb == 0) basic::memory_error();  // an alphabet of no symbols cannot be had
-  // The declarations cannot hold more symbols than the text has bytes left:
-  // the alphabet has its room at once, and never more than that.
-  alfa.reserve(std::min<std::size_t>(n_simb, fd.tamano() - fd.posicion()));
-
-  // The terminal line: the count is tested before the newline, so a full
-  // line leaves the rest of itself unread. The alphabet grows as symbols
-  // come; the count is only believed once the file has shown them.
-  scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
-  std::uint32_t i = 0;
-  auto declaraciones = [&](scan::entrada::cursor& k) {
-    k.p = declaraciones_llanas(k.p, k.fin, i, n_simb, alfa, g.primer_simbolo);
-    return 0;
-  };
-  if (llana) directa(declaraciones);
-  while (i < n_simb) {
-    int r = scan::fscanf<"%1[\n]%*[\n]">(fd, basura);
-    if (r == 1) break;
-    if (r < 0) falla_cuenta(fd, n_simb, cuenta_desbordada, i, true);
-    scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura);
-    declara(alfa, c);
-    ++i;
-  }
-  n_term = i;
-
-  // The nonterminal line: here the newline is tested first, so the line end
-  // is consumed even when the count has just been reached.
-  scan::fscanf<"%1[ \t]%*[ \t]">(fd, basura);
-  if (llana) directa(declaraciones);
-  while (true) {
-    int r = scan::fscanf<"%1[\n]%*[\n]">(fd, basura);
-    if (r == 1 || i >= n_simb) break;
-    if (r < 0) falla_cuenta(fd, n_simb, cuenta_desbordada, i, true);
-    scan::fscanf<"%c%1[ \t]%*[ \t]">(fd, c, basura);
-    declara(alfa, c);
-    ++i;
-  }
-  if (cuenta_desbordada || i != n_simb) falla_cuenta(fd, n_simb, cuenta_desbordada, i, false);
+  lee_declaraciones(fd, n_simb, n_term, alfa, llana);
 
   n_no_term = n_simb - n_term;
   if (n_no_term == 0) basic::memory_error();  // a rule table of no entries cannot be had
@@ -283,7 +310,7 @@ tabla_reglas lee_gramatica(scan::entrada& fd, std::uint32_t& n_simb, std::uint32
     // stopped, this line's head or its next alternative by the scans.
     bool en_regla = false;  // the line's head is read, its rule is in r
     if (llana) {
-      en_regla = directa([&](scan::entrada::cursor& k) {
+      en_regla = en_directa(fd, [&](scan::entrada::cursor& k) {
         const bool dentro = lineas_llanas(k.p, k.fin, linea, n_no_term, n_simb, t, leidas, r);
         if (k.p == k.fin) k.eof = true;  // every scan that stops there has met the end
         return dentro;
@@ -295,22 +322,7 @@ tabla_reglas lee_gramatica(scan::entrada& fd, std::uint32_t& n_simb, std::uint32
       r.buf.clear();
       r.nalt = 0;
     }
-
-    // The alternatives: the direct parse takes them while it can, the
-    // exact scans each one that it cannot.
-    bool toca_exacta = en_regla || !llana;  // the next alternative is the scans'
-    while (true) {
-      if (!toca_exacta) {
-        const final_llano f = directa([&](scan::entrada::cursor& k) {
-          const final_llano fin = alternativas_llanas(k.p, k.fin, r.buf, r.nalt, t);
-          if (k.p == k.fin) k.eof = true;
-          return fin;
-        });
-        if (f == final_llano::REGLA) break;
-      }
-      if (!alternativa_exacta(fd, r.buf, r.nalt, n_simb, r.izquierda)) break;
-      toca_exacta = !llana;
-    }
+    lee_alternativas(fd, r, n_simb, t, llana, en_regla || !llana);
     leidas.guarda(static_cast<unsigned char>(r.izquierda), r.nt, r.buf, r.buf.size(), r.nalt);
   }
   return gram;

@@ -85,6 +85,62 @@ struct escritura {
   void pon(unsigned char c) { base[usados++] = static_cast<char>(c); }
 };
 
+// Ends the alternative being written: its terminator, and its count.
+[[gnu::always_inline]] inline void cierra_alternativa(escritura& o, std::uint32_t& nalt) {
+  o.sitio(1);
+  o.pon(static_cast<unsigned char>(fin_alternativa));
+  ++nalt;
+}
+
+// Where the current alternative starts, in the text, in the rule and in
+// the count: what a hand-over to the exact scans goes back to.
+struct inicio_alternativa {
+  const unsigned char* p;
+  std::size_t usados;
+  std::uint32_t nalt;
+};
+
+// Where the symbols taken eight at a time leave the parse.
+enum class tras_palabras { SIMBOLO, CORRIDA, UNO_A_UNO };
+
+// Runs of symbols and single bars eight bytes at a time from p, past a
+// symbol just written: each byte through `salida`, the word stored as it
+// comes while it holds nothing but symbols and bars, no two side by side.
+// The bulk of most rules, hence the hot loop's own step.
+[[gnu::always_inline]] inline tras_palabras palabras_de_simbolos(const unsigned char*& p, const unsigned char* fin,
+                                                                 escritura& o, std::uint32_t& nalt,
+                                                                 inicio_alternativa& inicio, const tablas& t) {
+  std::uint64_t barra_antes = 0;  // the top bit: the byte before p was a bar
+  while (fin - p >= 8) {
+    o.sitio(8);
+    const auto* s = t.salida.data();
+    const std::uint64_t w = std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
+                            std::uint64_t{s[p[3]]} << 24 | std::uint64_t{s[p[4]]} << 32 | std::uint64_t{s[p[5]]} << 40 |
+                            std::uint64_t{s[p[6]]} << 48 | std::uint64_t{s[p[7]]} << 56;
+    const std::uint64_t barras = iguales(w, static_cast<unsigned char>(fin_alternativa));
+    const std::uint64_t malos = ceros(w) | (barras & ((barras << 8) | (barra_antes >> 56)));
+    // Only the bytes before the first bad one count; the word is
+    // stored whole, the rest to be written over.
+    const int tomados = malos == 0 ? 8 : std::countr_zero(malos) / 8;
+    const std::uint64_t tomadas = tomados == 8 ? barras : barras & ((std::uint64_t{1} << (8 * tomados)) - 1);
+    std::memcpy(o.base + o.usados, &w, 8);
+    if (tomadas != 0) {
+      // The last bar taken ends an alternative; the next begins after it.
+      const int ultima = (63 - std::countl_zero(tomadas)) / 8;
+      nalt += static_cast<std::uint32_t>(cuenta(tomadas));
+      inicio = {p + ultima + 1, o.usados + static_cast<std::size_t>(ultima) + 1, nalt};
+    }
+    o.usados += static_cast<std::size_t>(tomados);
+    p += tomados;
+    if (tomados < 8) {
+      const bool en_corrida = tomados == 0 ? barra_antes != 0 : ((tomadas >> (8 * tomados - 1)) & 1) != 0;
+      return en_corrida ? tras_palabras::CORRIDA : tras_palabras::SIMBOLO;
+    }
+    barra_antes = barras & ~(~std::uint64_t{0} >> 8);
+  }
+  return barra_antes != 0 ? tras_palabras::CORRIDA : tras_palabras::UNO_A_UNO;
+}
+
 }  // namespace
 
 tablas haz_tablas(const std::array<simbolo, 256>& primer_simbolo) {
@@ -145,14 +201,12 @@ const unsigned char* declaraciones_llanas(const unsigned char* p, const unsigned
                                                        std::string& buf, std::size_t& largo, std::uint32_t& nalt,
                                                        const tablas& t) {
   escritura o(buf, largo);
-  const unsigned char* inicio = p;  // where the current alternative starts, for a hand-over
-  std::size_t usados_inicio = o.usados;
-  std::uint32_t nalt_inicio = nalt;
+  inicio_alternativa inicio{p, o.usados, nalt};  // for a hand-over
 
   auto entrega = [&] {  // hands the current alternative to the exact scans
-    p = inicio;
-    nalt = nalt_inicio;
-    largo = usados_inicio;
+    p = inicio.p;
+    nalt = inicio.nalt;
+    largo = inicio.usados;
     return final_llano::EXACTA;
   };
   auto acaba = [&] {  // the rule is complete at p
@@ -162,18 +216,13 @@ const unsigned char* declaraciones_llanas(const unsigned char* p, const unsigned
 
 alternativa:
   // The start of an alternative: blanks, then its first symbol.
-  inicio = p;
-  usados_inicio = o.usados;
-  nalt_inicio = nalt;
+  inicio = {p, o.usados, nalt};
   p = salta_blancos(p, fin);
   if (p == fin) return entrega();
   switch (t.clase[*p]) {
     case SIMBOLO: goto simbolos;
     case EPSILON: ++p; goto tras_simbolo;
-    case OTRO:
-    case BLANCO:
-    case BARRA:
-    case SALTO: return entrega();
+    default: return entrega();  // a blank cannot stand here; anything else is the scans'
   }
   return entrega();
 
@@ -182,39 +231,9 @@ simbolos:
   o.sitio(1);
   o.pon(*p++);
   if constexpr (little) {
-    std::uint64_t barra_antes = 0;  // the top bit: the byte before p was a bar
-    while (fin - p >= 8) {
-      o.sitio(8);
-      const auto* s = t.salida.data();
-      const std::uint64_t w = std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
-                              std::uint64_t{s[p[3]]} << 24 | std::uint64_t{s[p[4]]} << 32 |
-                              std::uint64_t{s[p[5]]} << 40 | std::uint64_t{s[p[6]]} << 48 |
-                              std::uint64_t{s[p[7]]} << 56;
-      const std::uint64_t barras = iguales(w, static_cast<unsigned char>(fin_alternativa));
-      const std::uint64_t malos = ceros(w) | (barras & ((barras << 8) | (barra_antes >> 56)));
-      // Only the bytes before the first bad one count; the word is
-      // stored whole, the rest to be written over.
-      const int tomados = malos == 0 ? 8 : std::countr_zero(malos) / 8;
-      const std::uint64_t tomadas = tomados == 8 ? barras : barras & ((std::uint64_t{1} << (8 * tomados)) - 1);
-      std::memcpy(o.base + o.usados, &w, 8);
-      if (tomadas != 0) {
-        // The last bar taken ends an alternative; the next begins after it.
-        const int ultima = (63 - std::countl_zero(tomadas)) / 8;
-        nalt += static_cast<std::uint32_t>(cuenta(tomadas));
-        inicio = p + ultima + 1;
-        usados_inicio = o.usados + static_cast<std::size_t>(ultima) + 1;
-        nalt_inicio = nalt;
-      }
-      o.usados += static_cast<std::size_t>(tomados);
-      p += tomados;
-      if (tomados < 8) {
-        const bool en_corrida = tomados == 0 ? barra_antes != 0 : ((tomadas >> (8 * tomados - 1)) & 1) != 0;
-        if (en_corrida) goto corrida;
-        goto tras_simbolo;
-      }
-      barra_antes = barras & ~(~std::uint64_t{0} >> 8);
-    }
-    if (barra_antes != 0) goto corrida;
+    const tras_palabras tras = palabras_de_simbolos(p, fin, o, nalt, inicio, t);
+    if (tras == tras_palabras::SIMBOLO) goto tras_simbolo;
+    if (tras == tras_palabras::CORRIDA) goto corrida;
   }
   while (p != fin && t.clase[*p] == SIMBOLO) {
     o.sitio(1);
@@ -236,8 +255,7 @@ tras_simbolo:
         case EPSILON: ++p; goto tras_simbolo;
         case BARRA:
         case SALTO: goto nueva_corrida;
-        case OTRO:
-        case BLANCO: return entrega();
+        default: return entrega();
       }
       return entrega();
     case BARRA:
@@ -250,9 +268,7 @@ nueva_corrida : {
   // A run of bars and line ends ends the alternative; a bar first means
   // another alternative follows.
   const bool barra = *p == '|';
-  o.sitio(1);
-  o.pon(static_cast<unsigned char>(fin_alternativa));
-  ++nalt;
+  cierra_alternativa(o, nalt);
   p = salta_corrida(p, fin);
   if (barra) goto alternativa;
   return acaba();
@@ -265,9 +281,7 @@ corrida:
 
 final_de_texto:
   // The input ends after a symbol: so does the alternative, and the rule.
-  o.sitio(1);
-  o.pon(static_cast<unsigned char>(fin_alternativa));
-  ++nalt;
+  cierra_alternativa(o, nalt);
   return acaba();
 }
 
