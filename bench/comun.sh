@@ -1,5 +1,7 @@
-# What the scripts that time minimizar on minimo_bench's families share
-# (pares.sh, pasos.sh), sourced by them: their options and the median.
+# What the benchmark scripts share, sourced by them: the options and the
+# median of those that time minimizar on minimo_bench's families (pares.sh,
+# pasos.sh), and the working folder and repeated text of those that
+# measure memory on large files (*_memoria.sh).
 
 # lee_opciones ARGS...: sets estados, repeticiones, carpeta and build from
 # --estados N, --repeticiones R, --carpeta DIR and --build DIR (each keeps
@@ -19,3 +21,13 @@ lee_opciones() {
 
 # mediana VALUES...: the middle value (the lower of the two middle ones).
 mediana() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
+
+# trabaja_aparte: moves into a new folder, removed when the script ends.
+trabaja_aparte() {
+  trabajo=$(mktemp -d)
+  trap 'rm -rf "$trabajo"' EXIT
+  cd "$trabajo"
+}
+
+# repite TEXT N: TEXT N times, with no line end.
+repite() { awk -v s="$1" -v n="$2" 'BEGIN { for (i = 0; i < n; i++) printf "%s", s }'; }

@@ -12,10 +12,9 @@
 # shape: the file's size, the peak and their ratio; asserts nothing.
 set -euo pipefail
 gomix=$(realpath "$1") n=${2:-100000000}
-trabajo=$(mktemp -d)
-trap 'rm -rf "$trabajo"' EXIT
-cd "$trabajo"
-repite() { awk -v s="$1" -v n="$2" 'BEGIN { for (i = 0; i < n; i++) printf "%s", s }'; }
+# shellcheck source=bench/comun.sh
+. "$(dirname "$0")/comun.sh"
+trabaja_aparte
 fichero() {  # NAME: the grammar of that shape, about n bytes
   case $1 in
     declarados) printf '%d\na\n' $((n + 1)); repite S "$n"; printf '\nS->a\n' ;;

@@ -13,10 +13,9 @@
 # out. Prints one line per shape; asserts nothing.
 set -euo pipefail
 tulvo=$(realpath "$1") n=${2:-100000000} tope=${3:-40}
-trabajo=$(mktemp -d)
-trap 'rm -rf "$trabajo"' EXIT
-cd "$trabajo"
-repite() { awk -v s="$1" -v n="$2" 'BEGIN { for (i = 0; i < n; i++) printf "%s", s }'; }
+# shellcheck source=bench/comun.sh
+. "$(dirname "$0")/comun.sh"
+trabaja_aparte
 palabra() {  # NAME: the word of that shape, about n characters
   case $1 in
     concatenacion) repite ab $((n / 2)) ;;
