@@ -389,14 +389,18 @@ function crea_comparacion(panel, id, operando) {
     area,
     olvida() {
       vez++;
-      delete seccion.dataset.estado;
-      delete seccion.dataset.resultado;
-      veredicto.textContent = '';
-      texto.textContent = '';
+      deja_en_blanco(seccion, veredicto, texto);
       uno.olvida();
       otro.olvida();
     },
   };
+}
+
+// A tool's section as before any run: no state, no result, its texts empty.
+function deja_en_blanco(seccion, ...textos) {
+  delete seccion.dataset.estado;
+  delete seccion.dataset.resultado;
+  for (const t of textos) t.textContent = '';
 }
 
 // What a tool works on, the panel's result given by `operando`; null
@@ -489,12 +493,8 @@ function crea_prueba(panel, id, operando) {
     area,
     olvida() {
       vez++;
-      delete seccion.dataset.estado;
-      delete seccion.dataset.resultado;
+      deja_en_blanco(seccion, veredicto, texto, explica);
       camino = null;
-      veredicto.textContent = '';
-      texto.textContent = '';
-      explica.textContent = '';
       pasador.caja.hidden = true;
       lugar.olvida();
     },
