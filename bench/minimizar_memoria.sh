@@ -25,9 +25,9 @@
 # Prints one line per shape; asserts nothing.
 set -euo pipefail
 minimizar=$(realpath "$1") n=${2:-1000000}
-trabajo=$(mktemp -d)
-trap 'rm -rf "$trabajo"' EXIT
-cd "$trabajo"
+# shellcheck source=bench/comun.sh
+. "$(dirname "$0")/comun.sh"
+trabaja_aparte
 aleatorio() {  # STATES SEPARATOR: a random automaton, fields apart by SEPARATOR
   awk -v n="$1" -v sep="$2" 'BEGIN { srand(1); printf "%d\n0\n", n
     for (i = 0; i < n; i++)
