@@ -13,14 +13,6 @@ namespace {
 using dot::pon_cadena;
 using dot::pon_numero;
 
-// The word's symbols as the parse reads them: without blanks, line ends or ε.
-std::string visible(std::string_view palabra) {
-  std::string v;
-  for (char c : palabra)
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\xEE') v += c;
-  return v.empty() ? std::string("\xEE") : v;
-}
-
 // Why there is no tree: the parse's message, or the verdict on the grammar.
 std::string por_que(const gomix::tabla_ll1& t, const gomix::analisis& a) {
   if (a.veredicto != gomix::resultado::NO_LL1) return a.mensaje;
@@ -36,7 +28,7 @@ std::string dibuja_arbol_derivacion(const gomix::tabla_ll1& t, const gomix::anal
   // children in the order of their edges, left first.
   std::string dot = "digraph derivacion {\n  ordering=out;\n  node [shape=circle, width=0.4, height=0.4];\n"
                     "  graph [style=rounded, color=gray50];\n  subgraph cluster_0 {\n    label=";
-  pon_cadena(dot, visible(palabra));
+  pon_cadena(dot, gomix::palabra_visible(palabra));
   dot += ";\n";
   if (a.veredicto != gomix::resultado::ACEPTADA || a.arbol.empty()) {
     dot += "    0 [shape=note, label=";

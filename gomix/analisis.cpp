@@ -133,6 +133,13 @@ void expande(alternativa alt, std::uint32_t num_t, std::vector<std::uint32_t>& p
 
 }  // namespace
 
+std::string palabra_visible(std::string_view palabra) {
+  std::string v;
+  for (char c : palabra)
+    if (!se_salta(static_cast<unsigned char>(c))) v += c;
+  return v.empty() ? std::string("\xEE") : v;
+}
+
 // The stack holds the word's expected symbols, the top last; beside it,
 // when con_arbol, the tree node of each entry. Each step matches the top
 // terminal, expands the top nonterminal by its cell, or ends.
@@ -335,10 +342,8 @@ int ejecuta_ll1(const peticion_ll1& p) {
     // The trace is written as it is made, its widths known from a first
     // parse: its text grows with the square of the word, its steps need
     // not be kept.
-    std::string visible;  // the word's symbols, without what is skipped
-    for (char c : palabra)
-      if (!se_salta(static_cast<unsigned char>(c))) visible += c;
-    s.escribe("Palabra: " + (visible.empty() ? std::string("\xEE") : visible) + "\n\n");
+    const std::string visible = palabra_visible(palabra);
+    s.escribe("Palabra: " + visible + "\n\n");
     const std::size_t ancho_pila = std::max<std::size_t>(4, a.pila_maxima);
     const std::size_t ancho_entrada = std::max<std::size_t>(7, visible.size() + 1);
     std::string lineas(cabecera_traza);

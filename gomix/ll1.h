@@ -142,6 +142,10 @@ struct analisis {
 // derivation tree. On a table with conflicts, parses nothing (NO_LL1).
 analisis analiza(const tabla_ll1& t, std::string_view palabra, bool con_pasos, bool con_arbol);
 
+// The word's symbols as the parse reads them (what it skips left out), or
+// "ε" when there are none.
+std::string palabra_visible(std::string_view palabra);
+
 // As analiza, handing every step to al_paso (when it is set) as it is
 // made instead of keeping it.
 analisis analiza_paso_a_paso(const tabla_ll1& t, std::string_view palabra, bool con_arbol,
