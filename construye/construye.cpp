@@ -217,8 +217,10 @@ bool lee_argumentos(int argc, char** argv, const char*& entrada, const char*& sa
   for (int i = 1; i < argc;) {
     bool valido = true;
     if (toma_limite(i, argc, argv, g.limite, valido)) {
-      if (!valido) limite_valido = false;
-      if (!valido) return false;
+      if (!valido) {
+        limite_valido = false;
+        return false;
+      }
       continue;
     }
     if (argv[i][0] == '-' && argv[i][1] != '\0') return false;
