@@ -114,8 +114,7 @@ void tabla(std::string& r) {
 }  // namespace
 
 int datos_de_gramatica(int argc, char** argv) {
-  using gomix::g;
-  g = {};
+  using gomix::g;  // reset by the caller, as for gomix itself
   if (argc != 2) return 1;
   {
     scan::entrada fichero;
