@@ -11,14 +11,6 @@ namespace gomix {
 
 namespace {
 
-std::uint32_t num_terminales() { return static_cast<std::uint32_t>(g.terminales_vivos.size()); }
-
-char letra_fila(std::uint32_t f) { return g.alfabeto[g.num_term + g.no_terminales_vivos[f]]; }
-
-char letra_columna(std::uint32_t c) {
-  return c == num_terminales() ? '$' : g.alfabeto[static_cast<std::uint32_t>(g.terminales_vivos[c])];
-}
-
 // What the word skips, as the reader skips it in an alternative (ε) or
 // between symbols.
 bool se_salta(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == epsilon; }

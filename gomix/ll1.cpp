@@ -18,17 +18,9 @@ namespace {
 
 constexpr std::uint32_t ninguna = std::numeric_limits<std::uint32_t>::max();  // no alternative
 
-std::uint32_t num_terminales() { return static_cast<std::uint32_t>(g.terminales_vivos.size()); }
 std::uint32_t num_no_terminales() { return static_cast<std::uint32_t>(g.no_terminales_vivos.size()); }
 
 const regla* regla_de_fila(std::uint32_t f) { return g.gram[g.no_terminales_vivos[f]].get(); }
-
-char letra_fila(std::uint32_t f) { return g.alfabeto[g.num_term + g.no_terminales_vivos[f]]; }
-
-// The character of column c: a terminal's, or '$' for the end of the input.
-char letra_columna(std::uint32_t c) {
-  return c == num_terminales() ? '$' : g.alfabeto[static_cast<std::uint32_t>(g.terminales_vivos[c])];
-}
 
 sets::set_ptr crea(std::uint32_t num_ele) {
   sets::set_ptr cj = sets::cnjini(std::max<std::uint32_t>(num_ele, 1));

@@ -80,6 +80,15 @@ struct tabla_ll1 {
   bool es_ll1() const { return conflictos.empty(); }
 };
 
+// The number of live terminals, and the characters of row f (its
+// nonterminal's) and of column c (a terminal's, or '$' for the end of the
+// input).
+inline std::uint32_t num_terminales() { return static_cast<std::uint32_t>(g.terminales_vivos.size()); }
+inline char letra_fila(std::uint32_t f) { return g.alfabeto[g.num_term + g.no_terminales_vivos[f]]; }
+inline char letra_columna(std::uint32_t c) {
+  return c == num_terminales() ? '$' : g.alfabeto[static_cast<std::uint32_t>(g.terminales_vivos[c])];
+}
+
 // The row of alternative a, and its symbols with their terminator.
 std::uint32_t fila_de(const tabla_ll1& t, std::uint32_t a);
 alternativa alternativa_de(const tabla_ll1& t, std::uint32_t a);
