@@ -4,11 +4,6 @@
 #include "ll1.h"
 #include "pasos.h"
 
-#include <algorithm>
-#include <cassert>
-#include <deque>
-#include <limits>
-#include <new>
 #include <string_view>
 
 namespace gomix {

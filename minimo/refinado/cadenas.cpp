@@ -1,14 +1,8 @@
 // minimo::refinado: the passes that mark one state of one block, as each
 // pass of a chain does: the state is split off directly, and runs of such
 // passes whose state has one predecessor go without the lists of marks.
-#include <algorithm>
-#include <array>
-#include <bit>
 #include <cassert>
 #include <cstdint>
-#include <limits>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "refinador.h"

@@ -1,14 +1,8 @@
 // minimo::refinado: a block split into its pieces by their keys: the
 // marked states sorted by key, the pieces laid out in place, and the
 // blocks of a pass split in two halves on a second processor.
-#include <algorithm>
-#include <array>
-#include <bit>
 #include <cassert>
 #include <cstdint>
-#include <limits>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "al_lado.h"

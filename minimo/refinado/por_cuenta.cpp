@@ -2,11 +2,8 @@
 // are counted into buckets by rank and placed without a sort, the states
 // on a second processor in two halves.
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cassert>
 #include <cstdint>
-#include <limits>
 #include <new>
 #include <utility>
 #include <vector>

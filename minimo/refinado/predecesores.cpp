@@ -1,14 +1,9 @@
 // minimo::refinado: the lists of the predecessors of every state, built
 // once, when a later pass first needs them, and beside the first pass on
 // a second processor when there is one.
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "plataforma.h"

@@ -37,12 +37,8 @@
 // Only first-match transitions take part: a second transition on a symbol
 // is ignored, and one written with target -1 means no transition.
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cassert>
 #include <cstdint>
-#include <limits>
-#include <new>
 #include <utility>
 #include <vector>
 
