@@ -4,10 +4,8 @@
 #include "lectura_llana.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <deque>
-#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
