@@ -68,21 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   if (tamano > 64 * 1024) return -1;  // keeps each run short
   const std::string_view texto(reinterpret_cast<const char*>(datos), tamano);
   for (bool clases : {false, true}) {
-    std::string dot;
     minimo::g = {};
-    if (prueba::en_proceso([&] {
-          scan::entrada fichero(texto);
-          dot = dibuja::dibuja_fichero(fichero, clases);
-        }).estado == 0)
-      comprueba(dot);
+    dibuja_y_comprueba(texto, [&](scan::entrada& f) { return dibuja::dibuja_fichero(f, clases); });
   }
-  std::string dot;
   tulvo::g = {};
-  if (prueba::en_proceso([&] {
-        scan::entrada fichero(texto);
-        dot = dibuja::dibuja_arboles(fichero);
-      }).estado == 0)
-    comprueba(dot);
+  dibuja_y_comprueba(texto, [](scan::entrada& f) { return dibuja::dibuja_arboles(f); });
 
   // A pass of the refinement: the first ones, and from the last one on.
   for (std::uint32_t k : {static_cast<std::uint32_t>(tamano % 4), std::uint32_t{1000}}) {
