@@ -30,7 +30,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {parseArgs} from 'node:util';
 
-import {arranca_navegador, sirve} from './comun.mjs';
+import {aleatorio, arranca_navegador, sirve} from './comun.mjs';
 
 const {values: opciones} = parseArgs({
   options: {sitio: {type: 'string'}, programas: {type: 'string'}, veces: {type: 'string', default: '5'}},
@@ -109,14 +109,8 @@ async function en_nucleo(pagina) {
 // automaton, and of the two whose drawings once held the text back for
 // 39 s and for ever.
 async function mide_texto_primero(pagina) {
-  let semilla = 2027;
-  const azar = (m) => {
-    semilla = (semilla * 1103515245 + 12345) % 2147483648;
-    return semilla % m;
-  };
-  const aleatorio = [`200 0`, ...Array.from({length: 200}, (_, k) => `${k} ${azar(3) === 0 ? 1 : 0} 2 a ${azar(200)} b ${azar(200)}`)];
   const entradas = [['the gallery\'s automata.DFA', '5 0\n0 0 2 a 1 b 2\n1 0 2 a 1 b 3\n2 0 2 a 1 b 2\n3 0 2 a 1 b 4\n4 1 2 a 1 b 2\n'],
-    ['a random automaton of 200 states on 2 symbols', aleatorio.join('\n')],
+    ['a random automaton of 200 states on 2 symbols', aleatorio(200)],
     ['a cycle of 200 states with 4 classes', ciclo(200, 4)]];
   console.log('\nFrom the click to the frame that shows the text (median of ' + veces + '):');
   for (const [nombre, texto] of entradas) {

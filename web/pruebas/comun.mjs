@@ -114,6 +114,18 @@ export function recuento() {
   return {comprueba, compara, termina};
 }
 
+// A random complete automaton on {a, b}, a third of its states accepting,
+// from a fixed seed.
+export function aleatorio(n) {
+  let semilla = 2027;
+  const azar = (m) => {
+    semilla = (semilla * 1103515245 + 12345) % 2147483648;
+    return semilla % m;
+  };
+  return [`${n} 0`, ...Array.from({length: n}, (_, k) => `${k} ${azar(3) === 0 ? 1 : 0} 2 a ${azar(n)} b ${azar(n)}`)]
+      .join('\n');
+}
+
 // Console bytes as a screen shows them: decoded from code page 437 by
 // iconv (which knows nothing of the page), with the screen's line ends.
 export function pantalla(bytes) {

@@ -18,7 +18,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {arranca_navegador, baja, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
+import {aleatorio, arranca_navegador, baja, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
 
 const opciones = lee_opciones();
 const temporal = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-'));
@@ -296,18 +296,6 @@ async function prueba_ordenes(pagina) {
 // A cycle of n states on one symbol, each state k accepting when k is a
 // multiple of `cada`: as many classes as `cada` when it divides n.
 const ciclo = (n, cada = n) => [`${n} 0`, ...Array.from({length: n}, (_, k) => `${k} ${k % cada === 0 ? 1 : 0} 1 a ${(k + 1) % n}`)].join('\n');
-
-// A random complete automaton on {a, b}, a third of its states accepting,
-// from a fixed seed.
-function aleatorio(n) {
-  let semilla = 2027;
-  const azar = (m) => {
-    semilla = (semilla * 1103515245 + 12345) % 2147483648;
-    return semilla % m;
-  };
-  return [`${n} 0`, ...Array.from({length: n}, (_, k) => `${k} ${azar(3) === 0 ? 1 : 0} 2 a ${azar(n)} b ${azar(n)}`)]
-      .join('\n');
-}
 
 // Above the drawing limits the page still shows the text, and offers each
 // drawing too large instead of laying it out: an automaton's states and
