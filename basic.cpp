@@ -365,9 +365,12 @@ void lee_tecla() {
 // Waits for one key at the terminal of standard input, without echo and
 // without waiting for Enter, and puts the terminal's modes back on every
 // way out (a signal that ends the run included). Keys typed ahead answer
-// later waits, one each.
-void espera_tecla() {
+// later waits, one each. `muestra` shows the prompt once the terminal is
+// in the wait's modes, so that a key pressed as soon as it appears is not
+// echoed.
+void espera_tecla(void (*muestra)()) {
   if (tcgetattr(STDIN_FILENO, &modos_antes) != 0) {
+    muestra();
     (void)std::getchar();
     return;
   }
@@ -376,12 +379,21 @@ void espera_tecla() {
   modos_de_espera.c_cc[VMIN] = 1;
   modos_de_espera.c_cc[VTIME] = 0;
   vigila_la_espera();
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &modos_de_espera) == 0) {
-    lee_tecla();
-    tcsetattr(STDIN_FILENO, TCSANOW, &modos_antes);
-  } else {
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &modos_de_espera) != 0) {
+    deja_de_vigilar_la_espera();
+    muestra();
     (void)std::getchar();
+    return;
   }
+  try {
+    muestra();  // a console that fails ends the run from here
+    lee_tecla();
+  } catch (...) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &modos_antes);
+    deja_de_vigilar_la_espera();
+    throw;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &modos_antes);
   deja_de_vigilar_la_espera();
 }
 
@@ -397,9 +409,10 @@ void pulsa() {
   }
   // A person at a terminal must see the prompt before the wait: also on
   // standard error when standard output goes elsewhere (a file).
-  consola().vacia();
-  if (!isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)) nota_de_error("Pulsa una tecla para continuar...");
-  espera_tecla();
+  espera_tecla([] {
+    consola().vacia();
+    if (!isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)) nota_de_error("Pulsa una tecla para continuar...");
+  });
 }
 
 std::string_view version() { return ANALISIS_VERSION; }
