@@ -126,6 +126,16 @@ export function aleatorio(n) {
       .join('\n');
 }
 
+// The controls matched by `selector` that have no name (by their label,
+// aria-label or text), as their HTML, one a line.
+export async function sin_nombre(pagina, selector) {
+  const controles = await pagina.$$eval(selector, (cs) => cs.filter((c) => {
+    const nombre = c.labels?.[0]?.textContent ?? c.getAttribute('aria-label') ?? c.textContent;
+    return !nombre || !nombre.trim();
+  }).map((c) => c.outerHTML));
+  return controles.join('\n');
+}
+
 // Console bytes as a screen shows them: decoded from code page 437 by
 // iconv (which knows nothing of the page), with the screen's line ends.
 export function pantalla(bytes) {

@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {abre_pagina, arranca_navegador, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
+import {abre_pagina, arranca_navegador, lee_opciones, pantalla, recuento, sin_nombre, sirve} from './comun.mjs';
 
 const opciones = lee_opciones();
 const temporal = fs.mkdtempSync(path.join(os.tmpdir(), 'gramaticas-'));
@@ -447,11 +447,7 @@ try {
   compara('a large grammar: the page keeps its width', '1280',
           String(await pagina.evaluate(() => document.documentElement.scrollWidth)));
   // Every control of the panel's new sections has a name.
-  const sin_nombre = await pagina.$$eval('.vista-gramatica button, .vista-gramatica input', (cs) => cs.filter((c) => {
-    const nombre = c.labels?.[0]?.textContent ?? c.getAttribute('aria-label') ?? c.textContent;
-    return !nombre || !nombre.trim();
-  }).map((c) => c.outerHTML));
-  compara('every control is labelled', '', sin_nombre.join('\n'));
+  compara('every control is labelled', '', await sin_nombre(pagina, '.vista-gramatica button, .vista-gramatica input'));
   // The slider moves the steps by itself.
   await pagina.focus('.pasos-gramatica input[type=range]');
   await pagina.keyboard.press('Home');

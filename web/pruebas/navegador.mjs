@@ -18,7 +18,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {aleatorio, arranca_navegador, baja, lee_opciones, pantalla, recuento, sirve} from './comun.mjs';
+import {aleatorio, arranca_navegador, baja, lee_opciones, pantalla, recuento, sin_nombre, sirve} from './comun.mjs';
 
 const opciones = lee_opciones();
 const temporal = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-'));
@@ -640,11 +640,7 @@ async function prueba_teclado(pagina) {
   await pagina.keyboard.press('Tab');
   compara('Tab goes from the run button to the file control', 'file',
           await pagina.evaluate(() => document.activeElement.type));
-  const sin_nombre = await pagina.$$eval('button, textarea, input', (cs) => cs.filter((c) => {
-    const nombre = c.labels?.[0]?.textContent ?? c.getAttribute('aria-label') ?? c.textContent;
-    return !nombre || !nombre.trim();
-  }).map((c) => c.outerHTML));
-  compara('every control is labelled', '', sin_nombre.join('\n'));
+  compara('every control is labelled', '', await sin_nombre(pagina, 'button, textarea, input'));
   // An address with a panel's name shows that panel.
   await pagina.evaluate(() => { location.hash = '#automatas'; });
   await pagina.waitForFunction(() => !document.getElementById('automatas').hidden);
