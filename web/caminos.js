@@ -289,13 +289,6 @@ function crea_pasador(nombre, al_cambiar) {
   };
 }
 
-function elemento(etiqueta, clase, texto) {
-  const e = document.createElement(etiqueta);
-  if (clase) e.className = clase;
-  if (texto !== undefined) e.textContent = texto;
-  return e;
-}
-
 // A text box with its label: {caja, area}.
 function cuadro(id, etiqueta, filas, valor = '') {
   const caja = elemento('div', 'cuadro');

@@ -1,6 +1,6 @@
 // What every panel of the page shares: the panels' registry, the status
-// line, sizes in the page's words, downloads, and long texts shown by
-// their first part.
+// line, new elements, sizes in the page's words, downloads, and long texts
+// shown by their first part.
 'use strict';
 
 const codifica = new TextEncoder();
@@ -16,6 +16,14 @@ function muestra_estado(panel, texto, clase) {
   const estado = panel.querySelector('.estado');
   estado.textContent = texto;
   estado.className = 'estado ' + clase;
+}
+
+// A new element with its class and text, when given.
+function elemento(etiqueta, clase, texto) {
+  const e = document.createElement(etiqueta);
+  if (clase) e.className = clase;
+  if (texto !== undefined) e.textContent = texto;
+  return e;
 }
 
 // A size in bytes as the page says it: "812 bytes", "256 KB", "75,3 MB".

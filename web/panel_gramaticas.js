@@ -97,19 +97,12 @@ function lee_datos(texto) {
   return d;
 }
 
-function nuevo(etiqueta, clase, texto) {
-  const e = document.createElement(etiqueta);
-  if (clase) e.className = clase;
-  if (texto !== undefined) e.textContent = texto;
-  return e;
-}
-
 // "{ a b $ }" with the elements in `nuevos` marked.
 function conjunto_marcado(elementos, nuevos) {
-  const td = nuevo('td');
+  const td = elemento('td');
   td.append('{ ');
   for (const x of elementos) {
-    if (nuevos.includes(x)) td.append(nuevo('mark', 'nuevo', x));
+    if (nuevos.includes(x)) td.append(elemento('mark', 'nuevo', x));
     else td.append(x);
     td.append(' ');
   }
@@ -136,12 +129,12 @@ function texto_de_los_pasos(pasos) {
 // A section of the panel, hidden until it has something to show, and its
 // heading: the title, then in small type the console command it shows.
 function seccion_titulada(clase, id_titulo, titulo, orden) {
-  const seccion = nuevo('section', clase);
+  const seccion = elemento('section', clase);
   seccion.hidden = true;
   seccion.setAttribute('aria-labelledby', id_titulo);
-  const encabezado = nuevo('h3', '', `${titulo} `);
+  const encabezado = elemento('h3', '', `${titulo} `);
   encabezado.id = id_titulo;
-  encabezado.append(Object.assign(nuevo('small'), {innerHTML: `(<code>${orden}</code>)`}));
+  encabezado.append(Object.assign(elemento('small'), {innerHTML: `(<code>${orden}</code>)`}));
   return {seccion, titulo: encabezado};
 }
 
@@ -149,21 +142,21 @@ function seccion_titulada(clase, id_titulo, titulo, orden) {
 
 function prepara_pasos_gramatica(panel) {
   const {seccion, titulo} = seccion_titulada('pasos-gramatica', 'titulo-pasos-gramatica', 'Paso a paso', 'gomix --pasos');
-  const nota = nuevo('p', 'nota-pasos-gramatica');
+  const nota = elemento('p', 'nota-pasos-gramatica');
   const pasador = crea_pasador('Paso del cálculo', (k) => muestra_paso_gramatica(panel, k));
-  const fase = nuevo('p', 'fase-paso');
-  const tabla = nuevo('table', 'tabla-paso');
+  const fase = elemento('p', 'fase-paso');
+  const tabla = elemento('table', 'tabla-paso');
   tabla.innerHTML = '<caption>Los conjuntos tras el paso; <mark class="nuevo">marcado</mark>, lo que añade</caption>' +
       '<thead><tr><th scope="col">No terminal</th><th scope="col">Anulable</th><th scope="col">First</th>' +
       '<th scope="col">Follow</th></tr></thead><tbody></tbody>';
-  const texto = nuevo('pre', 'texto-paso-gramatica');
+  const texto = elemento('pre', 'texto-paso-gramatica');
   texto.tabIndex = 0;
   texto.setAttribute('aria-label', 'Texto del paso');
-  const vista = nuevo('div', 'vista-paso-gramatica');
+  const vista = elemento('div', 'vista-paso-gramatica');
   vista.append(tabla, texto);
-  const entero = nuevo('details', 'pasos-enteros-gramatica');
-  entero.append(nuevo('summary', '', 'Todos los pasos, tal como los escribe gomix --pasos'),
-                nuevo('pre', 'texto-pasos-gramatica'));
+  const entero = elemento('details', 'pasos-enteros-gramatica');
+  entero.append(elemento('summary', '', 'Todos los pasos, tal como los escribe gomix --pasos'),
+                elemento('pre', 'texto-pasos-gramatica'));
   seccion.append(titulo, nota, pasador.caja, fase, vista, entero);
   // The arrow keys, Home and End move the steps from the step's text and
   // table too.
@@ -188,14 +181,14 @@ function muestra_paso_gramatica(panel, k) {
   p.texto.textContent = paso.texto;
   p.tabla.hidden = paso.filas.length === 0;
   p.tabla.querySelector('tbody').replaceChildren(...paso.filas.map((f) => {
-    const tr = nuevo('tr');
+    const tr = elemento('tr');
     if (f.anulable_nuevo || f.primeros_nuevos.length > 0 || f.siguientes_nuevos.length > 0) tr.className = 'cambia';
-    tr.append(nuevo('th', '', f.nt));
+    tr.append(elemento('th', '', f.nt));
     tr.lastChild.scope = 'row';
-    const anulable = nuevo('td');
-    if (f.anulable_nuevo) anulable.append(nuevo('mark', 'nuevo', 'sí'));
+    const anulable = elemento('td');
+    if (f.anulable_nuevo) anulable.append(elemento('mark', 'nuevo', 'sí'));
     else anulable.textContent = f.anulable ? 'sí' : 'no';
-    const pendiente = () => Object.assign(nuevo('td', 'pendiente', '—'), {title: 'Aún sin calcular'});
+    const pendiente = () => Object.assign(elemento('td', 'pendiente', '—'), {title: 'Aún sin calcular'});
     tr.append(anulable, f.hechos ? conjunto_marcado(f.primeros, f.primeros_nuevos) : pendiente(),
               fases[k] >= 2 ? conjunto_marcado(f.siguientes, f.siguientes_nuevos) : pendiente());
     return tr;
@@ -224,18 +217,18 @@ function muestra_pasos_gramatica(panel, d) {
 
 function prepara_ll1(panel) {
   const {seccion, titulo} = seccion_titulada('ll1', 'titulo-ll1', 'Tabla LL(1)', 'gomix --tabla');
-  const veredicto = nuevo('p', 'veredicto-ll1');
-  const marco = nuevo('div', 'marco-ll1');
+  const veredicto = elemento('p', 'veredicto-ll1');
+  const marco = elemento('div', 'marco-ll1');
   marco.tabIndex = 0;
   marco.setAttribute('role', 'region');
   marco.setAttribute('aria-label', 'Tabla LL(1)');
-  const nota = nuevo('p', 'nota-ll1');
-  const conflictos = nuevo('div', 'conflictos-ll1');
-  const cuerpo = nuevo('div', 'cuerpo-ll1');
+  const nota = elemento('p', 'nota-ll1');
+  const conflictos = elemento('div', 'conflictos-ll1');
+  const cuerpo = elemento('div', 'cuerpo-ll1');
   cuerpo.append(marco, conflictos);
-  const predicciones = nuevo('pre', 'predicciones');
-  const texto = nuevo('details', 'texto-ll1');
-  texto.append(nuevo('summary', '', 'La tabla tal como la escribe gomix --tabla'), nuevo('pre', 'texto-tabla-ll1'));
+  const predicciones = elemento('pre', 'predicciones');
+  const texto = elemento('details', 'texto-ll1');
+  texto.append(elemento('summary', '', 'La tabla tal como la escribe gomix --tabla'), elemento('pre', 'texto-tabla-ll1'));
   seccion.append(titulo, veredicto, cuerpo, nota, predicciones, texto);
   return {seccion, veredicto, marco, nota, conflictos, predicciones, texto};
 }
@@ -252,17 +245,17 @@ function muestra_ll1(panel, d) {
   // The conflicts, numbered, each beside the table with its cause; its
   // cell is marked with its number.
   const por_celda = new Map(d.conflictos.map((k, i) => [`${k.fila} ${k.columna}`, i]));
-  const lista = nuevo('ol');
+  const lista = elemento('ol');
   d.conflictos.forEach((k, i) => {
-    const li = nuevo('li');
+    const li = elemento('li');
     li.id = `conflicto-ll1-${i + 1}`;
-    li.append(nuevo('code', 'celda-conflicto', k.lineas[0]), nuevo('span', 'causa', k.lineas[1].trim()));
+    li.append(elemento('code', 'celda-conflicto', k.lineas[0]), elemento('span', 'causa', k.lineas[1].trim()));
     lista.append(li);
   });
-  const titulo = nuevo('h4', '', d.conflictos.length === 0 ? 'Conflictos: ninguno.' : 'Conflictos');
+  const titulo = elemento('h4', '', d.conflictos.length === 0 ? 'Conflictos: ninguno.' : 'Conflictos');
   p.conflictos.replaceChildren(titulo, ...(d.conflictos.length ? [lista] : []));
   if (d.mas_conflictos > 0) {
-    p.conflictos.append(nuevo('p', 'mas-conflictos',
+    p.conflictos.append(elemento('p', 'mas-conflictos',
                               `… y ${d.mas_conflictos.toLocaleString('es')} conflictos más: use gomix --tabla en la consola.`));
   }
   const celdas = d.filas.length * d.columnas.length;
@@ -272,23 +265,23 @@ function muestra_ll1(panel, d) {
   p.nota.textContent = `La tabla tiene ${celdas.toLocaleString('es')} casillas, más de las que la página dibuja: ` +
       'la da su texto, abajo.';
   if (con_tabla) {
-    const tabla = nuevo('table', 'tabla-ll1');
-    const cabecera = nuevo('tr');
-    cabecera.append(Object.assign(nuevo('th', 'esquina'), {innerHTML: '<span class="sr">No terminal</span>'}));
-    for (const c of d.columnas) cabecera.append(Object.assign(nuevo('th', '', c), {scope: 'col'}));
-    tabla.append(nuevo('caption', '', 'M[A, a]: las alternativas que se eligen con A en la cima de la pila y a en la entrada'));
-    tabla.append(nuevo('thead'), nuevo('tbody'));
+    const tabla = elemento('table', 'tabla-ll1');
+    const cabecera = elemento('tr');
+    cabecera.append(Object.assign(elemento('th', 'esquina'), {innerHTML: '<span class="sr">No terminal</span>'}));
+    for (const c of d.columnas) cabecera.append(Object.assign(elemento('th', '', c), {scope: 'col'}));
+    tabla.append(elemento('caption', '', 'M[A, a]: las alternativas que se eligen con A en la cima de la pila y a en la entrada'));
+    tabla.append(elemento('thead'), elemento('tbody'));
     tabla.tHead.append(cabecera);
     d.filas.forEach((a, f) => {
-      const tr = nuevo('tr');
-      tr.append(Object.assign(nuevo('th', '', a), {scope: 'row'}));
+      const tr = elemento('tr');
+      tr.append(Object.assign(elemento('th', '', a), {scope: 'row'}));
       d.columnas.forEach((_, c) => {
-        const td = nuevo('td');
-        for (const alternativa of d.celdas.get(`${f} ${c}`) ?? []) td.append(nuevo('span', 'alternativa', alternativa));
+        const td = elemento('td');
+        for (const alternativa of d.celdas.get(`${f} ${c}`) ?? []) td.append(elemento('span', 'alternativa', alternativa));
         const k = por_celda.get(`${f} ${c}`);
         if (k !== undefined) {
           td.className = 'conflicto';
-          const llamada = nuevo('a', 'llamada', String(k + 1));
+          const llamada = elemento('a', 'llamada', String(k + 1));
           llamada.href = `#conflicto-ll1-${k + 1}`;
           llamada.setAttribute('aria-label', `conflicto ${k + 1}`);
           td.prepend(llamada);
@@ -361,10 +354,10 @@ function nodos_de_la_traza(traza) {
 function prepara_palabra(panel) {
   const {seccion, titulo} = seccion_titulada('palabra-gramatica', 'titulo-palabra-gramatica', 'Analizar una palabra',
                                              'gomix --analiza');
-  const caja = nuevo('div', 'cuadro');
-  const rotulo = nuevo('label', '', 'Palabra: sus terminales uno tras otro (los blancos no cuentan)');
+  const caja = elemento('div', 'cuadro');
+  const rotulo = elemento('label', '', 'Palabra: sus terminales uno tras otro (los blancos no cuentan)');
   rotulo.htmlFor = 'palabra-gramatica';
-  const area = nuevo('input');
+  const area = elemento('input');
   Object.assign(area, {id: 'palabra-gramatica', type: 'text', spellcheck: false, autocomplete: 'off'});
   area.placeholder = 'por ejemplo i+i*i';
   const analizar = boton('analiza-palabra', 'Analizar', () => analiza_palabra(panel));
@@ -373,16 +366,16 @@ function prepara_palabra(panel) {
     e.preventDefault();
     analiza_palabra(panel);
   });
-  const fila = nuevo('div', 'fila-palabra');
+  const fila = elemento('div', 'fila-palabra');
   fila.append(area, analizar);
   caja.append(rotulo, fila);
-  const estado = nuevo('p', 'estado-palabra');
+  const estado = elemento('p', 'estado-palabra');
   estado.setAttribute('role', 'status');
-  const nota = nuevo('p', 'nota-palabra');
+  const nota = elemento('p', 'nota-palabra');
   nota.hidden = true;
   const pasador = crea_pasador('Paso de la traza', (k) => muestra_paso_traza(panel, k));
-  const marco = nuevo('div', 'marco-traza');
-  const traza = nuevo('table', 'traza');
+  const marco = elemento('div', 'marco-traza');
+  const traza = elemento('table', 'traza');
   traza.innerHTML = '<caption></caption><thead><tr><th scope="col">Paso</th><th scope="col">Pila</th>' +
       '<th scope="col">Entrada</th><th scope="col">Acción</th></tr></thead><tbody></tbody>';
   marco.append(traza);
@@ -398,13 +391,13 @@ function prepara_palabra(panel) {
     e.preventDefault();
     pasador.pon(destino);
   });
-  const resultado = nuevo('pre', 'resultado-palabra');
-  const texto = nuevo('details', 'texto-analiza');
-  texto.append(nuevo('summary', '', 'El texto tal como lo escribe gomix --analiza'), nuevo('pre', 'texto-analiza'));
-  const dibujos = nuevo('div', 'dibujos');
+  const resultado = elemento('pre', 'resultado-palabra');
+  const texto = elemento('details', 'texto-analiza');
+  texto.append(elemento('summary', '', 'El texto tal como lo escribe gomix --analiza'), elemento('pre', 'texto-analiza'));
+  const dibujos = elemento('div', 'dibujos');
   // The trace beside the tree on a wide screen.
-  const lado = nuevo('div', 'traza-y-arbol');
-  const izquierda = nuevo('div');
+  const lado = elemento('div', 'traza-y-arbol');
+  const izquierda = elemento('div');
   izquierda.append(marco, resultado, texto);
   lado.append(izquierda, dibujos);
   seccion.append(titulo, caja, estado, nota, pasador.caja, lado);
@@ -503,9 +496,9 @@ async function analiza_palabra(panel) {
   p.marco.hidden = a.traza.length === 0;
   p.traza.caption.textContent = a.cabecera?.replace(/:$/u, '') ?? '';
   p.traza.tBodies[0].replaceChildren(...a.traza.map((paso, i) => {
-    const tr = nuevo('tr');
-    tr.append(nuevo('td', 'numero', String(i + 1)), nuevo('td', 'pila', paso.pila), nuevo('td', 'entrada', paso.entrada),
-              nuevo('td', 'accion', paso.accion));
+    const tr = elemento('tr');
+    tr.append(elemento('td', 'numero', String(i + 1)), elemento('td', 'pila', paso.pila), elemento('td', 'entrada', paso.entrada),
+              elemento('td', 'accion', paso.accion));
     if (paso.accion === 'error') tr.className = 'error';
     return tr;
   }));
@@ -547,7 +540,7 @@ paneles.gramaticas = {
     const palabra = prepara_palabra(panel);
     // Below the input and the sets, across the whole panel: the steps,
     // the table and the word.
-    const vista = nuevo('div', 'vista-gramatica');
+    const vista = elemento('div', 'vista-gramatica');
     vista.append(pasos.seccion, ll1.seccion, palabra.seccion);
     panel.append(vista);
     panel.piezas_gramatica = {vista, pasos, ll1, palabra};
