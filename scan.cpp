@@ -1,13 +1,16 @@
 #include "scan.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -27,12 +30,24 @@ void corta_en_ctrl_z(std::string& bytes) {
   if (fin != std::string::npos) bytes.resize(fin);
 }
 
-// The bytes of w that are CR, each marked by its top bit: exact per byte,
+// The bytes of w equal to b, each marked by its top bit: exact per byte,
 // as no borrow or carry crosses from one byte to the next.
-inline std::uint64_t marca_cr(std::uint64_t w) {
+inline std::uint64_t marca_byte(std::uint64_t w, unsigned char b) {
   constexpr std::uint64_t bajos = 0x7F7F7F7F7F7F7F7FULL;
-  const std::uint64_t x = w ^ 0x0D0D0D0D0D0D0D0DULL;  // a CR byte becomes zero
+  const std::uint64_t x = w ^ (0x0101010101010101ULL * b);  // a byte b becomes zero
   return ~(((x & bajos) + bajos) | x | bajos);
+}
+
+// The bytes of w that are CR, marked the same way.
+inline std::uint64_t marca_cr(std::uint64_t w) { return marca_byte(w, '\r'); }
+
+// w without the CR byte that `cr` marks (its only one), in its first seven
+// bytes; the last byte is left over.
+inline std::uint64_t sin_un_cr(std::uint64_t w, std::uint64_t cr) {
+  const auto bits = static_cast<unsigned>(__builtin_ctzll(cr)) & ~7U;  // 8 times the CR's index
+  const std::uint64_t antes = w & ((std::uint64_t{1} << bits) - 1);
+  const std::uint64_t despues = (w >> bits) >> 8;
+  return antes | (despues << bits);
 }
 
 void quita_cr(std::string& bytes) {
@@ -55,10 +70,7 @@ void quita_cr(std::string& bytes) {
         std::memcpy(d, &w, 8);
         d += 8;
       } else if ((cr & (cr - 1)) == 0) {
-        const auto bits = static_cast<unsigned>(__builtin_ctzll(cr)) & ~7U;  // 8 times the CR's index
-        const std::uint64_t antes = w & ((std::uint64_t{1} << bits) - 1);
-        const std::uint64_t despues = (w >> bits) >> 8;
-        const std::uint64_t junto = antes | (despues << bits);
+        const std::uint64_t junto = sin_un_cr(w, cr);
         std::memcpy(d, &junto, 8);  // its last byte is written over next
         d += 7;
       } else {
@@ -76,6 +88,202 @@ void quita_cr(std::string& bytes) {
   }
   bytes.resize(static_cast<std::size_t>(d - bytes.data()));
 }
+
+// A file descriptor, closed when it goes.
+struct descriptor {
+  int n;
+  explicit descriptor(int d) : n(d) {}
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  ~descriptor() {
+    if (n >= 0) ::close(n);
+  }
+};
+
+// One read(2) of at most n bytes into p, again when a signal interrupts it:
+// the bytes read, 0 at the end, -1 when the file cannot be read.
+std::ptrdiff_t lee_trozo(int fichero, char* p, std::size_t n) {
+  while (true) {
+    const ssize_t r = ::read(fichero, p, n);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+// The rest of a file after the bytes that `bytes` holds, appended to them,
+// growing the string as the bytes come: false when it cannot be read.
+bool lee_todo(int fichero, std::string& bytes, std::size_t capacidad) {
+  std::size_t usados = bytes.size();
+  bytes.resize(std::max(capacidad, usados + 1));
+  while (true) {
+    if (usados == bytes.size()) bytes.resize(bytes.size() * 2);
+    const std::ptrdiff_t r = lee_trozo(fichero, bytes.data() + usados, bytes.size() - usados);
+    if (r < 0) return false;
+    if (r == 0) break;
+    usados += static_cast<std::size_t>(r);
+  }
+  bytes.resize(usados);
+  return true;
+}
+
+// A file read in pieces into one block of memory (never cleared first),
+// each piece brought to the text conventions as soon as it is read, while
+// it is still in the cache, for as long as the text is plain: no byte 0x80
+// or above, or a first one that begins no UTF-8 sequence (so the file is
+// no UTF-8 and its bytes are the text as they stand). Then the conventions
+// are only the cut at the first Ctrl-Z and the CR bytes dropped, done here
+// in place. A file whose first byte 0x80 or above begins a UTF-8 sequence
+// (the byte-order mark included) may be UTF-8: from there on its bytes are
+// kept as they stand, for the exact conversions of de_fichero.
+//
+// The block holds the text made so far, then room, then the bytes read but
+// not yet brought to the conventions (the last few of a piece wait for the
+// next, so that a sequence is always tested whole).
+class lectura {
+ public:
+  lectura() = default;
+  lectura(const lectura&) = delete;
+  lectura& operator=(const lectura&) = delete;
+  ~lectura() { std::free(bloque_); }
+
+  // A block of `capacidad` bytes; throws std::bad_alloc without one.
+  void empieza(std::size_t capacidad) {
+    bloque_ = static_cast<char*>(std::malloc(capacidad));
+    if (bloque_ == nullptr) throw std::bad_alloc();
+    capacidad_ = capacidad;
+  }
+
+  // Reads the next piece of at most `pieza` bytes and brings it to the
+  // conventions: the bytes read, 0 at the end, -1 when the file cannot be
+  // read. Past a Ctrl-Z the bytes are read and set aside.
+  std::ptrdiff_t lee(int fichero, std::size_t pieza) {
+    if (estado_ == CORTADA) {
+      if (!descarte_) descarte_ = std::make_unique_for_overwrite<char[]>(pieza);
+      return lee_trozo(fichero, descarte_.get(), pieza);
+    }
+    if (usados_ == capacidad_) crece();
+    const std::ptrdiff_t r = lee_trozo(fichero, bloque_ + usados_, std::min(pieza, capacidad_ - usados_));
+    if (r > 0) {
+      usados_ += static_cast<std::size_t>(r);
+      condiciona(false);
+    }
+    return r;
+  }
+
+  // At the end of the file: the bytes that waited.
+  void termina() { condiciona(true); }
+
+  // True when the bytes must go through the exact conversions.
+  bool exacta() const { return estado_ == EXACTA; }
+
+  // The file's bytes read so far, for the exact conversions: the text made
+  // before the first byte 0x80 or above (which had no Ctrl-Z, and whose CR
+  // bytes take no place, no column and no part in the encoding), then the
+  // bytes from there on as they were read. Only a text made of nothing but
+  // CR bytes could begin differently: it is given back as they were. The
+  // block is then given up.
+  void pasa_a_cadena(std::string& bytes) {
+    if (texto_ == 0) {
+      bytes.assign(alto_, '\r');
+    } else {
+      bytes.assign(bloque_, texto_);
+    }
+    bytes.append(bloque_ + alto_, usados_ - alto_);
+    const std::size_t capacidad = capacidad_;
+    std::free(std::exchange(bloque_, nullptr));
+    capacidad_ = capacidad;
+  }
+  std::size_t capacidad() const { return capacidad_; }
+
+  // The text, once the file is read: the block is handed over.
+  bytes_texto texto() { return bytes_texto(std::exchange(bloque_, nullptr), texto_); }
+
+ private:
+  enum estado_lectura : std::uint8_t {
+    ASCII,    // no byte 0x80 or above so far
+    BYTES,    // the first one began no UTF-8 sequence: all bytes are text
+    CORTADA,  // a Ctrl-Z has ended the text
+    EXACTA    // a UTF-8 sequence: the bytes from alto_ on stand as read
+  };
+
+  void crece() {
+    void* p = std::realloc(bloque_, capacidad_ * 2);
+    if (p == nullptr) throw std::bad_alloc();
+    bloque_ = static_cast<char*>(p);
+    capacidad_ *= 2;
+  }
+
+  // One byte at hecho_, by the conventions; false when it must wait for
+  // the bytes after it.
+  bool paso(std::size_t& s, std::size_t& d, bool fin) {
+    const auto c = static_cast<unsigned char>(bloque_[s]);
+    if (c == '\r') {
+      ++s;
+      return true;
+    }
+    if (c == 0x1A) {
+      estado_ = CORTADA;
+      return true;
+    }
+    if (c >= 0x80 && estado_ == ASCII) {
+      const std::size_t hay = std::min<std::size_t>(4, usados_ - s);
+      if (hay < 4 && !fin) return false;
+      if (texto::empieza_secuencia({bloque_ + s, hay})) {
+        estado_ = EXACTA;
+        alto_ = s;
+        return true;
+      }
+      estado_ = BYTES;
+    }
+    bloque_[d++] = static_cast<char>(c);
+    ++s;
+    return true;
+  }
+
+  // Brings the bytes from hecho_ on to the conventions, eight at a time
+  // where it can: a word that needs nothing moves down whole, one with a
+  // single CR as its other seven bytes; any other word goes byte by byte.
+  // The text never overtakes the bytes read: every word is loaded before
+  // anything is stored over it.
+  void condiciona(bool fin) {
+    constexpr std::uint64_t altos = 0x8080808080808080ULL;
+    std::size_t s = hecho_, d = texto_;
+    while (usados_ - s >= 8 && estado_ <= BYTES) {
+      std::uint64_t w;
+      std::memcpy(&w, bloque_ + s, 8);
+      const std::uint64_t cr = marca_cr(w);
+      const std::uint64_t otros = marca_byte(w, 0x1A) | (estado_ == ASCII ? w & altos : 0);
+      if (otros == 0 && cr == 0) {
+        std::memcpy(bloque_ + d, &w, 8);
+        d += 8;
+        s += 8;
+        continue;
+      }
+      if (std::endian::native == std::endian::little && otros == 0 && (cr & (cr - 1)) == 0) {
+        const std::uint64_t junto = sin_un_cr(w, cr);
+        std::memcpy(bloque_ + d, &junto, 8);  // its last byte is written over next
+        d += 7;
+        s += 8;
+        continue;
+      }
+      bool sigue = true;
+      for (const std::size_t hasta = s + 8; s < hasta && estado_ <= BYTES && sigue;) sigue = paso(s, d, fin);
+      if (!sigue) break;
+    }
+    if (fin)
+      while (s < usados_ && estado_ <= BYTES) paso(s, d, fin);
+    hecho_ = s;
+    texto_ = d;
+  }
+
+  char* bloque_ = nullptr;
+  std::size_t capacidad_ = 0;
+  std::size_t usados_ = 0;  // bytes of the block that hold the file's, or its text
+  std::size_t hecho_ = 0;   // the file's bytes before it are brought to the conventions
+  std::size_t texto_ = 0;   // the text they make, at the block's start
+  std::size_t alto_ = 0;    // in EXACTA: the first byte 0x80 or above
+  estado_lectura estado_ = ASCII;
+  std::unique_ptr<char[]> descarte_;  // room for the bytes after a Ctrl-Z
+};
 
 // The place of byte `posicion` of a file's own bytes, as lugar_de counts
 // it in the text they become: a byte-order mark at the start, CR bytes and
@@ -168,30 +376,46 @@ std::string muestra(int c) {
   return std::string("\xAE") + static_cast<char>(c) + "\xAF";
 }
 
-entrada::entrada(std::string_view bytes) : texto_(bytes.substr(0, bytes.find('\x1A'))) { quita_cr(texto_); }
+void bytes_texto::libera::operator()(char* p) const noexcept { std::free(p); }
 
-bool entrada::abre(const char* nombre, entrada& f) {
+entrada::entrada(std::string_view bytes) {
+  std::string texto(bytes.substr(0, bytes.find('\x1A')));
+  quita_cr(texto);
+  texto_ = bytes_texto(std::move(texto));
+}
+
+bool entrada::abre(const char* nombre, entrada& f, std::size_t pieza) {
   f = entrada();
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> fichero(std::fopen(nombre, "rb"), &std::fclose);
-  if (!fichero) return false;
-  // A regular file is read into a buffer of its size, so the text costs its
-  // size once; a pipe or a device grows the buffer as it delivers.
-  std::string bytes;
-  std::error_code fallo;
-  std::uintmax_t tamano = 0;
-  if (std::filesystem::is_regular_file(nombre, fallo)) tamano = std::filesystem::file_size(nombre, fallo);
-  if (fallo || tamano == static_cast<std::uintmax_t>(-1)) tamano = 0;
-  std::size_t usados = 0;
-  bytes.resize(tamano > 0 ? static_cast<std::size_t>(tamano) + 1 : std::size_t{1} << 16);
-  while (true) {
-    std::size_t leidos = std::fread(bytes.data() + usados, 1, bytes.size() - usados, fichero.get());
-    usados += leidos;
-    if (usados < bytes.size()) break;
-    bytes.resize(bytes.size() * 2);
+  const descriptor fichero{::open(nombre, O_RDONLY | O_CLOEXEC)};
+  if (fichero.n < 0) return false;
+  // A regular file is read into a block of its size (and one byte more,
+  // for the read that finds the end), so the text costs its size once; a
+  // pipe or a device grows the block as it delivers.
+  struct stat info {};
+  std::size_t tamano = 0;
+  if (::fstat(fichero.n, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    tamano = static_cast<std::size_t>(info.st_size);
+  lectura l;
+  l.empieza(tamano > 0 ? tamano + 1 : std::size_t{1} << 16);
+  const std::size_t trozo = std::max<std::size_t>(pieza, 1);
+  bool al_final = false;
+  while (!al_final && !l.exacta()) {
+    const std::ptrdiff_t leidos = l.lee(fichero.n, trozo);
+    if (leidos < 0) return false;
+    al_final = leidos == 0;
   }
-  if (std::ferror(fichero.get())) return false;
-  bytes.resize(usados);
-  f = de_fichero(std::move(bytes), nombre);
+  if (al_final) l.termina();
+  if (l.exacta()) {
+    // The bytes as they stand, the rest of them read whole, for the exact
+    // conversions.
+    std::string bytes;
+    l.pasa_a_cadena(bytes);
+    if (!al_final && !lee_todo(fichero.n, bytes, l.capacidad())) return false;
+    f = de_fichero(std::move(bytes), nombre);
+    return true;
+  }
+  f.texto_ = l.texto();
+  f.nombre_ = nombre;
   return true;
 }
 
@@ -207,7 +431,7 @@ entrada entrada::de_fichero(std::string bytes, std::string_view nombre) {
     }
   }
   quita_cr(bytes);
-  f.texto_ = std::move(bytes);
+  f.texto_ = bytes_texto(std::move(bytes));
   f.nombre_ = nombre;
   if (f.ajeno_ != 0 && !nombre.empty()) {
     // A note the console's form can show: the character itself only on a

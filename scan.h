@@ -39,6 +39,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,54 @@ lugar lugar_de(std::string_view texto, std::size_t posicion);
 // True for the six whitespace bytes: blank, tab, LF, VT, FF, CR.
 constexpr bool es_blanco(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The bytes of a text: a string's, or a block of memory of their own,
+// which a file is read straight into without clearing it first.
+class bytes_texto {
+ public:
+  bytes_texto() = default;
+  explicit bytes_texto(std::string cadena) noexcept : cadena_(std::move(cadena)) { apunta(); }
+  // Takes the block from std::malloc, its first `tamano` bytes the text.
+  bytes_texto(char* bloque, std::size_t tamano) noexcept : bloque_(bloque), tamano_(tamano) { apunta(); }
+  bytes_texto(bytes_texto&& otro) noexcept
+      : cadena_(std::move(otro.cadena_)), bloque_(std::move(otro.bloque_)), tamano_(otro.tamano_) {
+    apunta();
+    otro.vacia();
+  }
+  bytes_texto& operator=(bytes_texto&& otro) noexcept {
+    cadena_ = std::move(otro.cadena_);
+    bloque_ = std::move(otro.bloque_);
+    tamano_ = otro.tamano_;
+    apunta();
+    otro.vacia();
+    return *this;
+  }
+  bytes_texto(const bytes_texto&) = delete;
+  bytes_texto& operator=(const bytes_texto&) = delete;
+  ~bytes_texto() = default;
+
+  const char* data() const { return datos_; }
+  std::size_t size() const { return tamano_; }
+  operator std::string_view() const { return {datos_, tamano_}; }  // NOLINT: the text as a view
+
+ private:
+  struct libera {
+    void operator()(char* p) const noexcept;
+  };
+  void apunta() noexcept {
+    if (bloque_ == nullptr) tamano_ = cadena_.size();
+    datos_ = bloque_ != nullptr ? bloque_.get() : cadena_.data();
+  }
+  void vacia() noexcept {
+    cadena_.clear();
+    bloque_.reset();
+    apunta();
+  }
+  std::string cadena_;
+  std::unique_ptr<char, libera> bloque_;
+  std::size_t tamano_ = 0;
+  const char* datos_ = cadena_.data();
+};
+
 class entrada {
  public:
   entrada() = default;
@@ -71,8 +120,11 @@ class entrada {
   explicit entrada(std::string_view bytes);
 
   // Reads the named file whole. False when it cannot be opened or read (a
-  // directory, say); `f` is then left empty.
-  [[nodiscard]] static bool abre(const char* nombre, entrada& f);
+  // directory, say); `f` is then left empty. The file is read in pieces of
+  // `pieza` bytes, each brought to the text conventions as it comes while
+  // the text is plain; the result is the same for any size of the pieces.
+  [[nodiscard]] static bool abre(const char* nombre, entrada& f, std::size_t pieza = pieza_de_lectura);
+  static constexpr std::size_t pieza_de_lectura = std::size_t{1} << 18;
   // The text of a file's bytes as `abre` reads them: cut at the first
   // Ctrl-Z, converted from UTF-8 when it is UTF-8, CR bytes dropped. With
   // the file's name, notes on standard error begin with it, and a UTF-8
@@ -96,7 +148,7 @@ class entrada {
   lugar lugar_en(std::size_t posicion) const;
 
   int lee() {  // the next byte, 0..255, or -1 at the end (setting the indicator)
-    if (pos_ < texto_.size()) return static_cast<unsigned char>(texto_[pos_++]);
+    if (pos_ < texto_.size()) return static_cast<unsigned char>(texto_.data()[pos_++]);
     eof_ = true;
     return -1;
   }
@@ -133,10 +185,10 @@ class entrada {
 
   std::size_t posicion() const { return pos_; }
   std::size_t tamano() const { return texto_.size(); }  // bytes after the conventions
-  std::string_view resto() const { return std::string_view(texto_).substr(pos_); }
+  std::string_view resto() const { return texto().substr(pos_); }
 
  private:
-  std::string texto_;    // the whole input after the conventions
+  bytes_texto texto_;    // the whole input after the conventions
   std::size_t pos_ = 0;  // next byte to deliver
   bool eof_ = false;     // end-of-file indicator
   bool desbordado_ = false;

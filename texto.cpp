@@ -150,6 +150,11 @@ std::optional<ajeno> primer_ajeno(std::string_view bytes) {
   return primero;
 }
 
+bool empieza_secuencia(std::string_view bytes) {
+  std::size_t i = 0;
+  return !bytes.empty() && decodifica_cualquiera(bytes, i) >= 0;
+}
+
 char32_t unicode(unsigned char byte) { return byte < 0x80 ? char32_t{byte} : char32_t{altos[byte - 0x80]}; }
 
 int cp437(char32_t caracter) {

@@ -68,6 +68,11 @@ struct ajeno {
 // convierte_desde_utf8 converts, or bytes that are not UTF-8 at all.
 std::optional<ajeno> primer_ajeno(std::string_view bytes);
 
+// True when `bytes` begin with a whole, valid UTF-8 sequence of two to
+// four bytes, of any character: the test that primer_ajeno and
+// convierte_desde_utf8 make at a byte 0x80 or above.
+bool empieza_secuencia(std::string_view bytes);
+
 // How console text is written. CP437_CRLF is the form of files and pipes;
 // UTF8_LF the form of a UTF-8 terminal; UTF8_CRLF keeps the line ends of
 // files for a file that was read as UTF-8.

@@ -1,12 +1,14 @@
 #include "scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -329,6 +331,100 @@ TEST(Entrada, UnreadableFilesAreRefused) {
   scan::entrada f;
   EXPECT_FALSE(scan::entrada::abre("/nonexistent/file", f));
   EXPECT_FALSE(scan::entrada::abre(".", f));  // a directory opens but cannot be read
+}
+
+// What opening a file gives: the text, the encoding found, the first
+// character outside the code page and its place, and the note on standard
+// error.
+std::string abierto(const scan::entrada& f, const std::string& nota) {
+  return testing::PrintToString(std::string(f.texto())) + (f.utf8() ? " utf8 " : " bytes ") +
+         std::to_string(f.ajeno()) + " " + std::to_string(f.lugar_ajeno().linea) + ":" +
+         std::to_string(f.lugar_ajeno().columna) + " " + testing::PrintToString(nota);
+}
+
+// The bytes of a file as the exact conversions make them.
+std::string como_de_fichero(const std::string& bytes, const std::string& nombre) {
+  testing::internal::CaptureStderr();
+  const scan::entrada f = scan::entrada::de_fichero(bytes, nombre);
+  return abierto(f, testing::internal::GetCapturedStderr());
+}
+
+// The same file opened by name, read in pieces of `pieza` bytes.
+std::string como_abierto(const std::string& nombre, std::size_t pieza) {
+  scan::entrada f;
+  testing::internal::CaptureStderr();
+  const bool bien = scan::entrada::abre(nombre.c_str(), f, pieza);
+  const std::string nota = testing::internal::GetCapturedStderr();
+  return bien ? abierto(f, nota) : "unreadable";
+}
+
+// Opening a file, which brings each piece to the text conventions as it is
+// read while the text is plain, against the conversions of the whole bytes:
+// the same text, encoding, character outside the code page, place and
+// note, for files of CR LF and LF lines, Ctrl-Z, code page 437 bytes,
+// UTF-8 of the code page and beyond it, byte-order marks and broken
+// sequences, wherever they fall against the pieces.
+TEST(Entrada, OpeningAFileInPiecesMatchesTheConversionsOfItsWholeBytes) {
+  setenv(texto::variable_consola, "cp437", 1);
+  // clang-format off
+  const std::string fijos[] = {
+      "", "\r", "\r\r\r", "\x1A", "ab\r\ncd\r\n", "\r\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a\r\n",
+      "\r\r\xC3\xA9", "x\r\xC3\xA9", "\xC3\r\xA9", "\xC3", "\xE2\x82", "ab\xC3\x1A\xA9", "\xF0\x9F\x98\x80\r\n",
+      "S->a|\xEE\r\n", "x \xCE\xB5 \xC3\x81\r\n", "\xED\xA0\x80", "\xC0\xAF", "abcdefg\r\x1A\r\xC3\xA9",
+      "\xC3\xA9\x1A\xC3", "1234567\xC3\xA9", "12345678\r\n\xC3\xA9\xFF",
+  };
+  // clang-format on
+  std::vector<std::string> casos(std::begin(fijos), std::end(fijos));
+  // Random files of pieces that matter here, long enough to cross words
+  // and pieces.
+  const char* trozos[] = {"a",        "S->aA|", " ",    "\n",           "\r\n",
+                          "\r",       "\x1A",   "\xEE", "\xC3\xA9",     "\xCE\xB5",
+                          "\xC3\x81", "\xC3",   "\xA9", "\xEF\xBB\xBF", "\xF0\x9F\x98\x80",
+                          "\xE2\x82"};
+  std::mt19937 azar(31);
+  for (int caso = 0; caso < 400; ++caso) {
+    std::string bytes;
+    const bool sin_altos = caso % 4 == 0;  // the plain files of most grammars
+    for (auto n = azar() % 60; n > 0; --n) {
+      const std::size_t k = azar() % (sin_altos ? 6 : std::size(trozos));
+      bytes += azar() % 8 == 0 ? trozos[k] : trozos[azar() % 2];
+    }
+    casos.push_back(bytes);
+  }
+  const std::string nombre = testing::TempDir() + "scan_piezas.txt";
+  for (const std::string& bytes : casos) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    std::ofstream(nombre, std::ios::binary) << bytes;
+    const std::string esperado = como_de_fichero(bytes, nombre);
+    for (std::size_t pieza : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{9},
+                              std::size_t{64}, scan::entrada::pieza_de_lectura})
+      EXPECT_EQ(como_abierto(nombre, pieza), esperado) << "pieces of " << pieza;
+  }
+  std::remove(nombre.c_str());
+  unsetenv(texto::variable_consola);
+}
+
+// A pipe is read as it delivers, into a block that grows: the same text.
+TEST(Entrada, APipeIsReadAsAFileOfTheSameBytes) {
+  setenv(texto::variable_consola, "cp437", 1);
+  std::string grande;
+  for (int i = 0; i < 40000; ++i) grande += "S->aA|b\r\n";
+  // clang-format off
+  const std::string casos[] = {grande, grande + "\x1A" + grande, grande + "\xC3\xA9\r\n", "x\xEE\r\n" + grande,
+                               "\xEF\xBB\xBF" "a\r\n", ""};
+  // clang-format on
+  const std::string nombre = testing::TempDir() + "scan_tubo";
+  for (const std::string& bytes : casos) {
+    SCOPED_TRACE(bytes.size());
+    std::remove(nombre.c_str());
+    ASSERT_EQ(mkfifo(nombre.c_str(), 0600), 0);
+    std::thread escritor([&] { std::ofstream(nombre, std::ios::binary) << bytes; });
+    const std::string leido = como_abierto(nombre, 4096);
+    escritor.join();
+    EXPECT_EQ(leido, como_de_fichero(bytes, nombre));
+  }
+  std::remove(nombre.c_str());
+  unsetenv(texto::variable_consola);
 }
 
 TEST(Lugar, LinesAndColumnsOfTheTextCountFromOne) {
