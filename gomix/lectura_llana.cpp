@@ -325,6 +325,7 @@ void reglas_leidas::guarda(unsigned char izquierda, simbolo nt, std::string& buf
 bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint32_t& linea, std::uint32_t n_no_term,
                    std::uint32_t n_simb, const tablas& t, reglas_leidas& leidas, regla_en_curso& r) {
   const std::array<simbolo, 256>& primer_simbolo = g.primer_simbolo;
+  scan::adelanto_de_paginas paginas;  // the room of the last long line, faulted in ahead of its rule
   for (; linea < n_no_term; ++linea) {
     const int c = cabeza(p, fin, primer_simbolo, leidas.n_term, n_simb);
     if (c < 0) return false;
@@ -341,6 +342,7 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
       const std::size_t de_la_linea =
           salto == nullptr ? resto : static_cast<std::size_t>(static_cast<const unsigned char*>(salto) - p);
       r.buf.reserve(de_la_linea + 8);  // and the eight bytes that a step stores at once
+      paginas.empieza(r.buf.data(), r.buf.capacity());
     }
     if (alternativas(p, fin, r.buf, largo, r.nalt, t) == final_llano::EXACTA) {
       r.buf.resize(largo);
