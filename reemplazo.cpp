@@ -309,12 +309,23 @@ apertura fichero::abre_nuevo(const struct ::stat* antes) {
 // time: a small file gets its writes started early, a large one in few
 // calls. It is only a request (where the system has one): the fsync still
 // checks all of it, and elsewhere the fsync does the whole work.
+// From 256 MiB on, what lies more than 64 MiB behind is waited for and
+// its pages of the file cache given back, 64 MiB at a time or more: the
+// cache pages of a file of gigabytes are then used again and again rather
+// than taken fresh from the system (which made writing 3.5 GB take 4.9 s
+// in place of 0.9 on a machine whose free memory went back to its host),
+// and no gigabytes of unwritten pages wait for the fsync.
 void fichero::han_pasado(std::uint64_t bytes) {
   constexpr std::uint64_t mib = std::uint64_t{1} << 20;
   const std::uint64_t tanda = std::clamp(enviados_, mib, 4 * mib);
   if (!nuevo_ || bytes - enviados_ < tanda) return;
   plataforma::empieza_a_guardar(fd_, enviados_, bytes - enviados_);
   enviados_ = bytes;
+  constexpr std::uint64_t desde_suelta = 256 * mib, ventana = 64 * mib;
+  if (bytes >= desde_suelta && bytes - soltados_ >= 2 * ventana) {
+    plataforma::suelta_guardado(fd_, soltados_, bytes - ventana - soltados_);
+    soltados_ = bytes - ventana;
+  }
 }
 
 bool fichero::termina() {
@@ -381,6 +392,7 @@ void fichero::abandona() {
   cierra(carpeta_);
   nuevo_ = sin_nombre_ = existia_ = false;
   enviados_ = 0;
+  soltados_ = 0;
 }
 
 }  // namespace reemplazo

@@ -73,6 +73,7 @@ class fichero {
   bool sin_nombre_ = false;     // the new file has no name until termina
   bool existia_ = false;        // the output existed when opened
   std::uint64_t enviados_ = 0;  // bytes whose disk write was started
+  std::uint64_t soltados_ = 0;  // bytes on disk whose cache pages were given back
 };
 
 }  // namespace reemplazo

@@ -33,6 +33,12 @@ void empieza_a_guardar(int fd, std::uint64_t desde, std::uint64_t bytes) {
   (void)sync_file_range(fd, static_cast<off_t>(desde), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
 }
 
+void suelta_guardado(int fd, std::uint64_t desde, std::uint64_t bytes) {
+  constexpr unsigned todo = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  if (sync_file_range(fd, static_cast<off_t>(desde), static_cast<off_t>(bytes), todo) == 0)
+    (void)posix_fadvise(fd, static_cast<off_t>(desde), static_cast<off_t>(bytes), POSIX_FADV_DONTNEED);
+}
+
 const int* senales_que_terminan(std::size_t& n) {
   static const std::vector<int> senales = [] {
     std::vector<int> s = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,

@@ -26,6 +26,10 @@ bool da_nombre(int fd, int carpeta, const char* nombre);
 // now, without waiting; nothing where it cannot.
 void empieza_a_guardar(int fd, std::uint64_t desde, std::uint64_t bytes);
 
+// Waits until [desde, desde + bytes) of fd is on disk and gives its pages
+// of the system's file cache back; nothing where the system cannot.
+void suelta_guardado(int fd, std::uint64_t desde, std::uint64_t bytes);
+
 // The signals whose default action ends the process and that a handler
 // may catch; `n` receives how many.
 const int* senales_que_terminan(std::size_t& n);

@@ -23,6 +23,8 @@ bool da_nombre(int, int, const char*) {
 
 void empieza_a_guardar(int, std::uint64_t, std::uint64_t) {}
 
+void suelta_guardado(int, std::uint64_t, std::uint64_t) {}
+
 const int* senales_que_terminan(std::size_t& n) {
   static const int senales[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
                                 SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,

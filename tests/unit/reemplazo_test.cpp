@@ -171,4 +171,32 @@ TEST(Reemplazo, ANewFileKeepsNoNameUntilItIsComplete) {
   fs::remove_all(c);
 }
 
+// A file of hundreds of MiB, whose written parts are given back to the
+// system's cache as it goes, is whole once complete, and the old file
+// stays as it was until then.
+TEST(Reemplazo, ALargeFileWrittenInPiecesIsWholeOnceComplete) {
+  const std::string c = carpeta_nueva("reemplazo_grande");
+  escribe(c + "/o", "old");
+  constexpr std::size_t trozo = std::size_t{1} << 20, trozos = 330;  // past the point where pages are given back
+  std::string bytes(trozo, '\0');
+  reemplazo::fichero f;
+  ASSERT_EQ(f.abre((c + "/o").c_str()), reemplazo::apertura::abierto);
+  std::uint64_t escritos = 0;
+  for (std::size_t i = 0; i < trozos; ++i) {
+    for (std::size_t j = 0; j < trozo; j += 4096) bytes[j] = static_cast<char>(i);  // each piece told apart
+    ASSERT_EQ(write(f.descriptor(), bytes.data(), trozo), static_cast<ssize_t>(trozo));
+    f.han_pasado(escritos += trozo);
+  }
+  EXPECT_EQ(contenido(c + "/o"), "old");
+  ASSERT_TRUE(f.termina());
+  const std::string leido = contenido(c + "/o");
+  ASSERT_EQ(leido.size(), trozo * trozos);
+  std::size_t distintos = 0;
+  for (std::size_t i = 0; i < trozos; ++i)
+    for (std::size_t j = 0; j < trozo; j += 4096) distintos += leido[i * trozo + j] != static_cast<char>(i) ? 1 : 0;
+  EXPECT_EQ(distintos, 0U);
+  EXPECT_EQ(lista(c), "o ");
+  fs::remove_all(c);
+}
+
 }  // namespace
