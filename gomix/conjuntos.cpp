@@ -1,6 +1,7 @@
 // gomix: the nullable nonterminals, FIRST and FOLLOW, each a fixpoint over
 // the tables that LeeGram filled.
 #include "gomix.h"
+#include "resumen.h"
 
 #include <algorithm>
 #include <cassert>
@@ -80,6 +81,7 @@ void inicializar() {
   const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
   assert(num_nt <= 256);
 
+  g.resumen.reset();  // summarised by busca_anulables, for these rules
   g.anulables = crea(num_nt);
   cnjvac(*g.anulables);
   g.primeros.clear();
@@ -165,61 +167,86 @@ class esperas {
   std::array<std::uint32_t, 256> cabeza_;  // by nonterminal position: its newest block, or ninguno
 };
 
-// busca_anulables with places of the type lugar; inicio[a] is where the
-// rule of position a starts in the rules laid end to end.
+// A piece of the summarised rules, and the rule it belongs to.
+struct texto_de {
+  std::uint32_t a;     // the rule's nonterminal position
+  std::string_view t;  // whole alternatives of the rule
+};
+
+// By byte: 1 for a nonterminal that g.anulables holds.
+std::array<unsigned char, 256> anulables_por_byte() {
+  std::array<unsigned char, 256> t{};
+  for (unsigned c = 0; c < 256; ++c)
+    if (g.primer_simbolo[c] >= 0 && !g.terminal[c])
+      t[c] = static_cast<unsigned char>(cnjper(*g.anulables, g.posicion[c]));
+  return t;
+}
+
+// busca_anulables with places of the type lugar, over the pieces of the
+// summarised rules; inicio[k] is where piece k starts with the pieces
+// laid end to end.
 template <class lugar>
-void propaga_anulables(const std::vector<std::size_t>& inicio) {
+void propaga_anulables(const std::vector<texto_de>& textos, const std::vector<std::size_t>& inicio) {
+  const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
   esperas<lugar> lista;
   // By nonterminal position x: the rules with an alternative that waits at
   // x as its last symbol, so that x being nullable makes them nullable.
-  std::vector<std::array<std::uint64_t, 4>> ultimo(g.no_terminales_vivos.size());
-  std::vector<std::uint32_t> nuevos;  // nullable, whose waiting alternatives must move on
+  std::vector<std::array<std::uint64_t, 4>> ultimo(num_nt);
+  std::vector<std::uint32_t> nuevos;                            // nullable, whose waiting alternatives must move on
+  std::array<unsigned char, 256> salta = anulables_por_byte();  // by byte: a nonterminal known nullable
+  std::vector<int> byte_de(num_nt, -1);  // by position: the byte of the nonterminal, if it has one
+  for (unsigned c = 0; c < 256; ++c)
+    if (g.primer_simbolo[c] >= 0 && !g.terminal[c]) byte_de[g.posicion[c]] = static_cast<int>(c);
 
-  // Moves an alternative of the rule of a on from byte p: past the
-  // nonterminals known to be nullable, to the end (a is nullable), to a
-  // terminal (this alternative never will be) or to a nonterminal to wait on.
-  auto avanza = [&](std::uint32_t a, std::size_t p) {
+  auto hazla_anulable = [&](std::uint32_t a) {
+    cnjins(*g.anulables, a);
+    nuevos.push_back(a);
+    if (byte_de[a] >= 0) salta[static_cast<std::size_t>(byte_de[a])] = 1;
+  };
+  // Moves an alternative of piece k on from byte p: past the nonterminals
+  // known to be nullable, to the end (its rule is nullable), to a terminal
+  // (this alternative never will be) or to a nonterminal to wait on.
+  auto avanza = [&](std::size_t k, std::size_t p) {
+    const std::uint32_t a = textos[k].a;
     if (cnjper(*g.anulables, a) == 1) return;  // one alternative was enough
-    const std::string& s = regla_de(a)->simbolos;
-    p += salta_anulables(alternativa(s).substr(p));
-    const auto c = static_cast<unsigned char>(s[p]);
-    if (c == fin_alternativa) {
-      cnjins(*g.anulables, a);
-      nuevos.push_back(a);
+    const auto* s = reinterpret_cast<const unsigned char*>(textos[k].t.data());
+    while (salta[s[p]] != 0) ++p;
+    const unsigned char c = s[p];
+    if (c == static_cast<unsigned char>(fin_alternativa)) {
+      hazla_anulable(a);
     } else if (g.terminal[c]) {
       return;
-    } else if (s[p + 1] == fin_alternativa) {
+    } else if (s[p + 1] == static_cast<unsigned char>(fin_alternativa)) {
       ultimo[g.posicion[c]][a / 64] |= std::uint64_t{1} << (a % 64);  // no place needed to go on from
     } else {
-      lista.espera(g.posicion[c], static_cast<lugar>(inicio[a] + p));
+      lista.espera(g.posicion[c], static_cast<lugar>(inicio[k] + p));
     }
   };
 
-  const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
-  for (std::uint32_t a = 0; a < num_nt; ++a) {
-    const regla* r = regla_de(a);
+  for (std::size_t k = 0; k < textos.size(); ++k) {
+    const std::string_view t = textos[k].t;
     alternativa anterior;  // an alternative equal to the one before it would wait beside it
-    for (alternativa alt : alternativas(r)) {
-      if (cnjper(*g.anulables, a) == 1) break;
-      if (repite(alt, anterior)) continue;
-      anterior = alt;
-      avanza(a, static_cast<std::size_t>(alt.data() - r->simbolos.data()));
+    for (std::size_t p = 0; p < t.size() && cnjper(*g.anulables, textos[k].a) == 0;) {
+      const std::size_t e = t.find(fin_alternativa, p);
+      const alternativa alt = t.substr(p, e + 1 - p);
+      if (!repite(alt, anterior)) {
+        anterior = alt;
+        avanza(k, p);
+      }
+      p = e + 1;
     }
   }
   while (!nuevos.empty()) {
     const std::uint32_t x = nuevos.back();
     nuevos.pop_back();
     for (std::uint32_t a = 0; a < num_nt; ++a)
-      if ((ultimo[x][a / 64] >> (a % 64) & 1) != 0 && cnjper(*g.anulables, a) == 0) {
-        cnjins(*g.anulables, a);
-        nuevos.push_back(a);
-      }
-    std::uint32_t a = 0;  // the rule of the place before: places of one list mostly share a rule
+      if ((ultimo[x][a / 64] >> (a % 64) & 1) != 0 && cnjper(*g.anulables, a) == 0) hazla_anulable(a);
+    std::size_t k = 0;  // the piece of the place before: places of one list mostly share a piece
     lista.despierta_a(x, [&](lugar l) {
-      // The rule the place lies in: the last one starting at or before it.
-      if (l < inicio[a] || l >= inicio[a + 1])
-        a = static_cast<std::uint32_t>(std::upper_bound(inicio.begin(), inicio.end(), l) - inicio.begin() - 1);
-      avanza(a, l - inicio[a] + 1);
+      // The piece the place lies in: the last one starting at or before it.
+      if (l < inicio[k] || l >= inicio[k + 1])
+        k = static_cast<std::size_t>(std::upper_bound(inicio.begin(), inicio.end(), l) - inicio.begin() - 1);
+      avanza(k, l - inicio[k] + 1);
     });
   }
 }
@@ -228,20 +255,22 @@ void propaga_anulables(const std::vector<std::size_t>& inicio) {
 
 // The least set closed under "a nonterminal with an alternative of
 // nullable nonterminals only is nullable", as sweeps over the rules would
-// find it, but with every symbol looked at once: each alternative waits at
-// its first nonterminal not yet known nullable and moves on only when that
-// one is found to be.
+// find it, but over the summarised rules (resumen.h) and with every symbol
+// looked at once: each alternative waits at its first nonterminal not yet
+// known nullable and moves on only when that one is found to be.
 void busca_anulables() {
-  const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
-  std::vector<std::size_t> inicio(num_nt + 1, 0);
-  for (std::uint32_t a = 0; a < num_nt; ++a) {
-    const regla* r = regla_de(a);
-    inicio[a + 1] = inicio[a] + (r == nullptr ? 0 : r->simbolos.size());
-  }
-  if (inicio[num_nt] <= std::numeric_limits<std::uint32_t>::max())
-    propaga_anulables<std::uint32_t>(inicio);
+  g.resumen = std::make_shared<resumen_reglas>(resume());
+  std::vector<texto_de> textos;
+  std::vector<std::size_t> inicio{0};
+  for (std::uint32_t a = 0; a < g.resumen->trozos.size(); ++a)
+    for (std::string_view t : g.resumen->trozos[a]) {
+      textos.push_back({a, t});
+      inicio.push_back(inicio.back() + t.size());
+    }
+  if (inicio.back() <= std::numeric_limits<std::uint32_t>::max())
+    propaga_anulables<std::uint32_t>(textos, inicio);
   else
-    propaga_anulables<std::uint64_t>(inicio);
+    propaga_anulables<std::uint64_t>(textos, inicio);
 }
 
 // Every terminal that can begin the rest of the alternative: the walk goes
@@ -280,43 +309,49 @@ void busca_primeros_nt(std::uint32_t nt) {
 
 namespace {
 
-// What begins each alternative of nt after nullable nonterminals only:
-// the terminal there goes to iniciales, the nonterminals on the way to
-// iniciales_nt. Each alternative is read up to its first symbol that is
-// not a nullable nonterminal, once for all the passes.
-void resume_alternativas(std::uint32_t nt) {
-  alternativa anterior;  // an alternative equal to the one before it adds nothing
-  for (alternativa alt : alternativas(regla_de(nt))) {
-    if (repite(alt, anterior)) continue;
-    anterior = alt;
-    for (char letra : alt) {
-      const auto c = static_cast<unsigned char>(letra);
-      if (c == fin_alternativa) break;
-      if (g.terminal[c]) {
-        cnjins(*g.iniciales[nt], g.posicion[c]);
-        break;
-      }
-      cnjins(*g.iniciales_nt[nt], g.posicion[c]);
-      if (cnjper(*g.anulables, g.posicion[c]) == 0) break;
-    }
-  }
+// Closes each set of r under the relation it stands for: afterwards r[i]
+// holds every position reachable from i.
+void cierra(std::vector<octetos>& r) {
+  for (std::size_t k = 0; k < r.size(); ++k)
+    for (std::size_t i = 0; i < r.size(); ++i)
+      if (r[i].tiene(static_cast<unsigned char>(k))) r[i] |= r[k];
+}
+
+// The summarised rules, walked, for the rules as they are now.
+const resumen_reglas& recorridas() {
+  if (g.resumen == nullptr) g.resumen = std::make_shared<resumen_reglas>(resume());
+  if (!g.resumen->recorrido) recorre(*g.resumen, anulables_por_byte());
+  return *g.resumen;
 }
 
 }  // namespace
 
-// One pass per nonterminal, the last first, so that the finished sets of
-// higher positions cut the passes of lower ones short. The accumulator of a
-// pass becomes the nonterminal's FIRST set itself.
+// What begins the alternatives of each nonterminal past nullable ones
+// (iniciales, iniciales_nt) comes from one walk of the summarised rules;
+// FIRST of a nonterminal is then the union of iniciales over every
+// nonterminal it reaches through iniciales_nt, itself included.
 void busca_primeros() {
   const auto num_t = static_cast<std::uint32_t>(g.terminales_vivos.size());
   const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
-  for (std::uint32_t nt = 0; nt < num_nt; ++nt) resume_alternativas(nt);
-  for (auto nt = num_nt; nt-- > 0;) {
-    g.cnj_pri = crea(num_t);
-    cnjvac(*g.cnj_pri);
-    cnjvac(*g.visitados);
-    busca_primeros_nt(nt);
-    g.primeros[nt] = std::move(g.cnj_pri);
+  if (g.resumen != nullptr) g.resumen->recorrido = false;  // the walk needs the nullable set as it is now
+  const resumen_reglas& r = recorridas();
+  std::vector<octetos> alcance(num_nt);  // by position: the nonterminal positions it reaches
+  for (std::uint32_t nt = 0; nt < num_nt; ++nt) {
+    alcance[nt].pon(static_cast<unsigned char>(nt));
+    r.comienzos[nt].cada([&](unsigned char c) {
+      if (c == static_cast<unsigned char>(fin_alternativa)) return;
+      if (g.terminal[c]) {
+        cnjins(*g.iniciales[nt], g.posicion[c]);
+      } else {
+        cnjins(*g.iniciales_nt[nt], g.posicion[c]);
+        alcance[nt].pon(static_cast<unsigned char>(g.posicion[c]));
+      }
+    });
+  }
+  cierra(alcance);
+  for (std::uint32_t nt = 0; nt < num_nt; ++nt) {
+    g.primeros[nt] = crea(num_t);
+    alcance[nt].cada([&](unsigned char x) { cnjuni(*g.primeros[nt], *g.iniciales[x]); });
     g.pri_def[nt] = 1;
   }
 }
@@ -449,24 +484,43 @@ void completar(std::uint32_t nt) {
   }
 }
 
+// FOLLOW of B takes FIRST of every symbol that follows B past nullable
+// nonterminals (siguen), and inherits FOLLOW of every nonterminal one of
+// whose alternatives B ends before nullable ones only (finales); with the
+// end marker for the start symbol, FOLLOW of B is the union of what the
+// nonterminals it inherits from, itself included, take directly.
 void busca_siguientes() {
   const auto num_t = static_cast<std::uint32_t>(g.terminales_vivos.size());
   const auto num_nt = static_cast<std::uint32_t>(g.no_terminales_vivos.size());
   g.cnj_pri = crea(num_t);  // the FIRST sets in primeros stay as they are
+  const resumen_reglas& r = recorridas();
 
-  // Collection.
-  for (std::uint32_t nt = 0; nt < num_nt; ++nt) recoger_siguientes(nt);
-
-  // The end marker: the start symbol (always position 0) is the only one
-  // that receives it directly.
-  if (num_nt > 0) cnjins(*g.siguientes[0], num_t);
-
-  // Completion, one turn per nonterminal; a finished one inherits nothing more.
-  for (std::uint32_t nt = 0; nt < num_nt; ++nt) {
-    cnjvac(*g.visitados);
-    completar(nt);
-    cnjvac(*g.siguientes_nt[nt]);
+  // What each one takes directly.
+  std::vector<sets::set_ptr> directos(num_nt);
+  for (auto& d : directos) d = crea(num_t + 1);
+  if (num_nt > 0) cnjins(*directos[0], num_t);  // the end marker: the start symbol is always position 0
+  std::vector<octetos> alcance(num_nt);         // by position: the positions it inherits from, itself included
+  for (std::uint32_t nt = 0; nt < num_nt; ++nt) alcance[nt].pon(static_cast<unsigned char>(nt));
+  for (unsigned b = 0; b < 256; ++b) {
+    if (g.primer_simbolo[b] < 0 || g.terminal[b]) continue;
+    const std::uint32_t x = g.posicion[b];
+    r.siguen[b].cada([&](unsigned char c) {
+      if (c == static_cast<unsigned char>(fin_alternativa)) return;
+      if (g.terminal[c])
+        cnjins(*directos[x], g.posicion[c]);
+      else
+        cnjuni(*directos[x], *g.primeros[g.posicion[c]]);
+    });
   }
+  for (std::uint32_t nt = 0; nt < num_nt; ++nt)
+    r.finales[nt].cada([&](unsigned char c) {
+      if (c != static_cast<unsigned char>(fin_alternativa) && !g.terminal[c])
+        alcance[g.posicion[c]].pon(static_cast<unsigned char>(nt));
+    });
+  cierra(alcance);
+  for (std::uint32_t nt = 0; nt < num_nt; ++nt)
+    alcance[nt].cada([&](unsigned char x) { cnjuni(*g.siguientes[nt], *directos[x]); });
+  g.resumen.reset();
 }
 
 // ⏎First(X) = { a b ε }⇥⇥Follow(X) = { a $ }, per declared nonterminal.

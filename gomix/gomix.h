@@ -178,6 +178,8 @@ inline constexpr unsigned char epsilon = 0xEE;
 // Most symbols a file may declare: symbol numbers are 32-bit signed.
 inline constexpr std::uint32_t max_simbolos = 0x7FFFFFFF;
 
+struct resumen_reglas;  // the rules as the computations walk them (resumen.h)
+
 // The table of first declarations before any symbol is read.
 constexpr std::array<simbolo, 256> sin_declarar() {
   std::array<simbolo, 256> t{};
@@ -210,6 +212,7 @@ struct globales {
   std::vector<sets::set_ptr> siguientes;     // by nonterminal position: FOLLOW, terminal positions;
                                              // the element after the last terminal is the end marker
   std::vector<sets::set_ptr> siguientes_nt;  // by nonterminal position: positions it inherits FOLLOW from
+  std::shared_ptr<resumen_reglas> resumen;   // from busca_anulables to busca_siguientes
 };
 
 inline globales g;  // a test starts from g = {};

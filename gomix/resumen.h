@@ -1,0 +1,93 @@
+// gomix: the rules as the computations of conjuntos.cpp walk them.
+//
+// A large grammar repeats itself: a rule of millions of alternatives names
+// few distinct ones, and every computation (nullable nonterminals, FIRST,
+// FOLLOW) gains nothing from an alternative it has already seen. So
+// `resume` reads each rule once, eight bytes at a time, and keeps one copy
+// of each distinct alternative of up to `max_corta` symbols; longer ones
+// stay where they are, in the rule, and are walked there. Then `recorre`
+// walks what is kept once, forwards, and gathers everything FIRST and
+// FOLLOW need into tables over bytes (a symbol is one byte in a rule):
+// which symbols begin an alternative of each rule, which end one, and
+// which may follow each symbol, each time past nullable nonterminals only.
+// The fixpoints then run over those tables, of 256 entries at most,
+// instead of over the rules.
+//
+// Work: `resume` is one pass over each rule, with one lookup in a table of
+// the rule's distinct short alternatives per alternative; `recorre` looks
+// at each kept byte once, and a run of nullable nonterminals costs one
+// union per symbol that first follows it with each version of the run.
+//
+// Memory: the distinct short alternatives, at most `limites::en_total`
+// bytes in all (beyond that, an alternative is walked where it stands,
+// repeats and all), their table, and pieces of the rules by reference.
+//
+// Glossary: octetos = set of bytes, resumen = summary, resume = summarise,
+// propias = held apart (the distinct short alternatives), trozo = piece of
+// a rule, vistas = seen, clave = key, comienzos = beginnings, finales =
+// ends, siguen = follow, recorre = walk, limites = limits, corta = short.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gomix.h"
+
+namespace gomix {
+
+// A set of bytes: bit b % 64 of word b / 64 stands for byte b.
+struct octetos {
+  std::array<std::uint64_t, 4> w{};  // the bits
+  void pon(unsigned char b) { w[b >> 6] |= std::uint64_t{1} << (b & 63); }
+  bool tiene(unsigned char b) const { return (w[b >> 6] >> (b & 63) & 1) != 0; }
+  template <class F>
+  void cada(F&& f) const {  // f(b) for each byte b of the set, in ascending order
+    for (std::size_t i = 0; i < w.size(); ++i)
+      for (std::uint64_t m = w[i]; m != 0; m &= m - 1)
+        f(static_cast<unsigned char>(64 * i + static_cast<std::size_t>(std::countr_zero(m))));
+  }
+  octetos& operator|=(const octetos& o) {
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] |= o.w[i];
+    return *this;
+  }
+};
+
+// Symbols of the longest alternative `resume` keeps apart: with its
+// terminator, it fits a 64-bit key.
+inline constexpr std::size_t max_corta = 7;
+
+struct limites {
+  std::size_t por_regla = std::size_t{1} << 18;  // distinct short alternatives kept apart for one rule
+  std::size_t en_total = std::size_t{1} << 24;   // bytes kept apart for all the rules
+};
+
+struct resumen_reglas {
+  // By nonterminal position: its distinct short alternatives, back to back,
+  // each ended by fin_alternativa.
+  std::vector<std::string> propias;
+  // By nonterminal position: pieces of text made of whole alternatives, its
+  // own short ones first, then stretches of its rule; between them they
+  // hold every alternative of the rule at least once.
+  std::vector<std::vector<std::string_view>> trozos;
+
+  // What recorre gathers, with the nullable nonterminals final:
+  bool recorrido = false;           // recorre has run
+  std::vector<octetos> comienzos;   // by position: the symbols that begin one of its alternatives past
+                                    // nullable nonterminals; fin_alternativa when one is nullable
+  std::vector<octetos> finales;     // by position: the symbols that end one of its alternatives before
+                                    // nullable nonterminals only
+  std::array<octetos, 256> siguen;  // by byte: the symbols that follow it somewhere past nullable nonterminals
+};
+
+// The rules of the live nonterminals (numbered by inicializar), summarised.
+resumen_reglas resume(const limites& l = {});
+
+// Gathers comienzos, finales and siguen; `anulable` marks, by byte, the
+// nullable nonterminals.
+void recorre(resumen_reglas& r, const std::array<unsigned char, 256>& anulable);
+
+}  // namespace gomix
