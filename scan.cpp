@@ -360,7 +360,7 @@ void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>
 
 void adelanto_de_paginas::empieza(const void* inicio, std::size_t bytes) {
   para();
-  constexpr std::size_t menor = std::size_t{4} << 20;  // below it the faults cost about what a thread does
+  constexpr std::size_t menor = std::size_t{1} << 18;  // below it the faults cost about what a thread does
   if (bytes < menor || !varios_procesadores()) return;
   const long pagina = ::sysconf(_SC_PAGESIZE);
   const std::uintptr_t mascara = (pagina > 0 ? static_cast<std::uintptr_t>(pagina) : 4096) - 1;

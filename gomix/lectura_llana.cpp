@@ -71,16 +71,18 @@ struct escritura {
   std::string& buf;
   char* base;
   std::size_t usados;
+  std::size_t tamano;  // buf's size, kept here where the byte stores cannot reach it
 
-  escritura(std::string& b, std::size_t u) : buf(b), base(b.data()), usados(u) {}
+  escritura(std::string& b, std::size_t u) : buf(b), base(b.data()), usados(u), tamano(b.size()) {}
   // Room for n more bytes.
   void sitio(std::size_t n) {
-    if (buf.size() - usados >= n) return;
-    std::size_t tamano = usados + std::max(n, std::min<std::size_t>(usados + 16, 4096));
+    if (tamano - usados >= n) return;
+    std::size_t nuevo = usados + std::max(n, std::min<std::size_t>(usados + 16, 4096));
     // What the buffer holds already is never outgrown for the room ahead.
-    if (tamano > buf.capacity() && usados + n <= buf.capacity()) tamano = buf.capacity();
-    buf.resize(tamano);
+    if (nuevo > buf.capacity() && usados + n <= buf.capacity()) nuevo = buf.capacity();
+    buf.resize(nuevo);
     base = buf.data();
+    tamano = nuevo;
   }
   void pon(unsigned char c) { base[usados++] = static_cast<char>(c); }
 };
@@ -141,6 +143,38 @@ enum class tras_palabras { SIMBOLO, CORRIDA, UNO_A_UNO };
   return barra_antes != 0 ? tras_palabras::CORRIDA : tras_palabras::UNO_A_UNO;
 }
 
+// A rule line's alternatives of the plainest shape, within its next eight
+// bytes: symbols and single bars, a symbol first and last, then the line
+// end. Their rule is those bytes through `salida` and the line end as the
+// last terminator, stored at `destino` (room for eight bytes), `largo`
+// bytes, `nalt` alternatives; p is then past the run the line end begins.
+// The steps of `alternativas` on such a line, in one. False, with nothing
+// changed, for any other line.
+[[gnu::always_inline]] inline bool linea_corta(const unsigned char*& p, const unsigned char* fin, char* destino,
+                                               std::size_t& largo, std::uint32_t& nalt, const tablas& t) {
+  if (fin - p < 8) return false;
+  const std::uint64_t saltos = iguales(carga(p), '\n');
+  if (saltos == 0) return false;
+  const int n = std::countr_zero(saltos) / 8;  // the bytes before the line end, 0 to 7
+  if (n == 0) return false;
+  const std::uint64_t antes = (std::uint64_t{1} << (8 * n)) - 1;
+  const auto* s = t.salida.data();
+  const std::uint64_t v = (std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
+                           std::uint64_t{s[p[3]]} << 24 | std::uint64_t{s[p[4]]} << 32 | std::uint64_t{s[p[5]]} << 40 |
+                           std::uint64_t{s[p[6]]} << 48) &
+                          antes;
+  if ((ceros(v) & antes) != 0) return false;  // a byte that is no symbol or bar
+  const std::uint64_t barras = iguales(v, static_cast<unsigned char>(fin_alternativa)) & antes;
+  const std::uint64_t ultimo = std::uint64_t{0x80} << (8 * (n - 1));
+  if ((barras & (0x80 | ultimo | (barras << 8))) != 0) return false;  // a bar first, last or beside another
+  const std::uint64_t regla = v | std::uint64_t{static_cast<unsigned char>(fin_alternativa)} << (8 * n);
+  std::memcpy(destino, &regla, 8);
+  largo = static_cast<std::size_t>(n) + 1;
+  nalt = static_cast<std::uint32_t>(cuenta(barras)) + 1;
+  p = salta_corrida(p + n, fin);
+  return true;
+}
+
 }  // namespace
 
 tablas haz_tablas(const std::array<simbolo, 256>& primer_simbolo) {
@@ -157,19 +191,51 @@ tablas haz_tablas(const std::array<simbolo, 256>& primer_simbolo) {
   return t;
 }
 
-const unsigned char* declaraciones_llanas(const unsigned char* p, const unsigned char* fin, std::uint32_t& i,
+const unsigned char* declaraciones_llanas(const unsigned char* p, const unsigned char* fin, std::uint32_t& i_fuera,
                                           std::uint32_t n, std::string& alfa,
                                           std::array<simbolo, 256>& primer_simbolo) {
   // As "%c%[ \t]" reads them: any byte but a line end is a symbol (the
-  // blanks before it were passed over).
-  while (i < n && p != fin && *p != '\n' && alfa.size() < max_simbolos) {
-    const unsigned char c = *p++;
+  // blanks before it were passed over). The symbols are gathered in a piece
+  // of their own and appended a piece at a time; the count and the
+  // alphabet's size are worked on in copies that the byte stores cannot
+  // reach.
+  std::uint32_t i = i_fuera;
+  std::size_t tam = alfa.size();  // the alphabet's size, the piece included
+  std::array<char, 256> pieza;
+  std::size_t en_pieza = 0;
+  auto anade = [&](unsigned char c) {
     simbolo& primero = primer_simbolo[c];
-    if (primero < 0) primero = static_cast<simbolo>(alfa.size());
-    alfa.push_back(static_cast<char>(c));
+    if (primero < 0) primero = static_cast<simbolo>(tam);
+    pieza[en_pieza++] = static_cast<char>(c);
+    ++tam;
     ++i;
+  };
+  while (i < n && p != fin && *p != '\n' && tam < max_simbolos) {
+    if (en_pieza > pieza.size() - 4) {
+      alfa.append(pieza.data(), en_pieza);
+      en_pieza = 0;
+    }
+    if constexpr (little) {
+      // Four symbols each followed by one blank, the usual layout, at once;
+      // the blanks after the fourth are passed over as after any symbol.
+      if (fin - p >= 8 && n - i >= 4 && max_simbolos - tam >= 4) {
+        const std::uint64_t w = carga(p);
+        const std::uint64_t no_simbolo = iguales(w, ' ') | iguales(w, '\t') | iguales(w, '\n');
+        if ((w & 0xFF00FF00FF00FF00ULL) == 0x2000200020002000ULL && (no_simbolo & 0x0080008000800080ULL) == 0) {
+          anade(p[0]);
+          anade(p[2]);
+          anade(p[4]);
+          anade(p[6]);
+          p = salta_blancos(p + 8, fin);
+          continue;
+        }
+      }
+    }
+    anade(*p++);
     p = salta_blancos(p, fin);
   }
+  alfa.append(pieza.data(), en_pieza);
+  i_fuera = i;
   return p;
 }
 
@@ -197,19 +263,25 @@ const unsigned char* declaraciones_llanas(const unsigned char* p, const unsigned
 // symbols and bars, no two bars side by side.
 //
 // `largo` bytes of buf hold the rule so far; the rest of buf is room.
-[[gnu::always_inline]] inline final_llano alternativas(const unsigned char*& p, const unsigned char* fin,
-                                                       std::string& buf, std::size_t& largo, std::uint32_t& nalt,
+[[gnu::always_inline]] inline final_llano alternativas(const unsigned char*& p_fuera, const unsigned char* fin,
+                                                       std::string& buf, std::size_t& largo, std::uint32_t& nalt_fuera,
                                                        const tablas& t) {
+  // The position and the count are worked on in copies of their own, which
+  // the rule's byte stores cannot reach, and given back at the end.
+  const unsigned char* p = p_fuera;
+  std::uint32_t nalt = nalt_fuera;
   escritura o(buf, largo);
   inicio_alternativa inicio{p, o.usados, nalt};  // for a hand-over
 
   auto entrega = [&] {  // hands the current alternative to the exact scans
-    p = inicio.p;
-    nalt = inicio.nalt;
+    p_fuera = inicio.p;
+    nalt_fuera = inicio.nalt;
     largo = inicio.usados;
     return final_llano::EXACTA;
   };
   auto acaba = [&] {  // the rule is complete at p
+    p_fuera = p;
+    nalt_fuera = nalt;
     largo = o.usados;
     return final_llano::REGLA;
   };
@@ -333,6 +405,13 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
     r.nt = primer_simbolo[static_cast<unsigned char>(c)];
     std::size_t largo = 0;  // r.buf beyond it is room, kept from line to line
     r.nalt = 0;
+    if constexpr (little) {
+      if (r.buf.size() < 8) r.buf.resize(8);
+      if (linea_corta(p, fin, r.buf.data(), largo, r.nalt, t)) {
+        leidas.guarda(static_cast<unsigned char>(c), r.nt, r.buf, largo, r.nalt);
+        continue;
+      }
+    }
     // A long line gets the room it needs at once: a rule stores at most a
     // byte for each byte of its line and one more, and it would otherwise
     // grow by copies, each leaving its pages behind.
