@@ -222,4 +222,47 @@ TEST(LecturaLlana, GivesWhatTheScansGiveOnLongRules) {
   }
 }
 
+// Many short rule lines and declarations of symbols one blank apart, the
+// shapes that the direct parse takes a word at a time: rule lines of
+// symbols and single bars that end within eight bytes or just past them,
+// with a bar first, last or doubled, ε, blanks, undeclared bytes and runs
+// after the line end; declarations one blank apart, with tabs, runs of
+// blanks, line ends and a count that stops inside a word.
+TEST(LecturaLlana, GivesWhatTheScansGiveOnShortLinesAndEvenDeclarations) {
+  const std::string fijos[] = {
+      // clang-format off
+      "6\na b c d\nS T\nS->ab|c\nT->a|b|c\n", "10\na b c d e f g h\nS T\nS->ab|c\nT->d\n",
+      "9\na b c d e f g h\nS T\nS->a\nT->b\n", "7\na b c d e f g h\nS\nS->a\n", "5\na b c d\nS\nS->a\n",
+      "4\na b c d\nS\nS->a\n", "6\na b c d \n S\nS->a\n", "6\na b  c d\nS\nS->a\n", "6\na\tb c d\nS\nS->a\n",
+      "6\na b c d\n\nS\nS->a\n", "3\n|   \nS\nS->|\n", "5\na b | d\nS\nS->a|b\n", "4\na b\nS T\nS->|a\nT->a\n",
+      "4\na b\nS T\nS->a|\nT->a\n", "4\na b\nS T\nS->a||b\nT->a\n", "4\na b\nS T\nS->a|b \nT->a\n",
+      "4\na b\nS T\nS->a\xEE|b\nT->a\n", "4\na b\nS T\nS->aza\nT->a\n", "4\na b\nS T\nS->abababa\nT->a\n",
+      "4\na b\nS T\nS->abababab\nT->a\n", "4\na b\nS T\nS->a\n|\n|b\nT->a\n", "4\na b\nS T\nS->a\n\n\nT->a",
+      "4\na b\nS T\nS->a|b\nT->a", "4\na b\nS T\nS->a|b\n", "4\na b\nS T\nS->a|b", "4\na b\nS T\n S->a\nT ->b\n",
+      "4\na b\nS T\nS->a\nS->b\n", "4\na b\nS T\nS->S\nT->T|S|a\n", "4\na b\nS T\na->a\nT->b\n",
+      // clang-format on
+  };
+  for (const std::string& f : fijos) {
+    SCOPED_TRACE(testing::PrintToString(f));
+    compara(f);
+  }
+  std::mt19937 rng(31);
+  auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+  const std::string cuerpo = "aabbST||||\xEE z\n";
+  for (int n = 0; n < 2000; ++n) {
+    std::string decl = "a b S T";
+    for (int k = entre(0, 12); k > 0; --k) decl += std::string(entre(0, 9) == 0 ? "  " : " ") + "ab\tST"[entre(0, 4)];
+    std::string f = std::to_string(entre(2, 16)) + '\n' + decl + '\n' + (entre(0, 1) ? "S T\n" : "S T S T S\n");
+    for (int linea = entre(1, 12); linea > 0; --linea) {
+      f += std::string(1, "STS Ta"[entre(0, 5)]) + "->";
+      for (int k = entre(0, 10); k > 0; --k)
+        f += cuerpo[static_cast<std::size_t>(entre(0, 4) ? entre(0, 5) : entre(0, 13))];
+      f += entre(0, 5) ? "\n" : entre(0, 1) ? "\n|" : "\n\n";
+    }
+    SCOPED_TRACE(testing::PrintToString(f));
+    compara(f);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
