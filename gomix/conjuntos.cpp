@@ -259,7 +259,7 @@ void propaga_anulables(const std::vector<texto_de>& textos, const std::vector<st
 // looked at once: each alternative waits at its first nonterminal not yet
 // known nullable and moves on only when that one is found to be.
 void busca_anulables() {
-  g.resumen = std::make_shared<resumen_reglas>(resume());
+  if (g.resumen == nullptr) g.resumen = std::make_shared<resumen_reglas>(resume());
   std::vector<texto_de> textos;
   std::vector<std::size_t> inicio{0};
   for (std::uint32_t a = 0; a < g.resumen->trozos.size(); ++a)

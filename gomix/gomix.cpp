@@ -4,6 +4,9 @@
 #include "ll1.h"
 #include "pasos.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
 #include <string_view>
 
 namespace gomix {
@@ -16,32 +19,97 @@ namespace {
 // The character of the live terminal at position t.
 char letra_terminal(std::uint32_t t) { return g.alfabeto[static_cast<std::uint32_t>(g.terminales_vivos[t])]; }
 
+// The record of the live nonterminal at position k, with character letra,
+// as imprimir writes it: "\nFirst(%c) = { " ... "}" "\t\tFollow(%c) = { " ... "}".
+std::string registro_vivo(std::uint32_t k, char letra) {
+  const auto num_t = static_cast<std::uint32_t>(g.terminales_vivos.size());
+  std::string registro = "\nFirst(";
+  (registro += letra) += ") = { ";
+  for (std::uint32_t t = 0; t < num_t; ++t)
+    if (cnjper(*g.primeros[k], t) == 1) (registro += letra_terminal(t)) += ' ';
+  if (cnjper(*g.anulables, k) == 1) registro += "\xEE ";
+  ((registro += "}\t\tFollow(") += letra) += ") = { ";
+  for (std::uint32_t t = 0; t <= num_t; ++t)
+    if (cnjper(*g.siguientes[k], t) == 1) (registro += t == num_t ? '$' : letra_terminal(t)) += ' ';
+  return registro += '}';
+}
+
+// The record of a declared nonterminal that is not live.
+std::string registro_vacio(char letra) {
+  std::string registro = "\nFirst(";
+  (registro += letra) += ") = { }\t\tFollow(";
+  return (registro += letra) += ") = { }";
+}
+
+// Bytes for the console, gathered into blocks: the records are turned
+// into the console's form once each (through a writer of that form in
+// memory), so that the millions of records of the repeats of a character
+// cost a copy each, or less in a run of them.
+class informe {
+ public:
+  explicit informe(basic::salida& s) : s_(s) {}
+
+  // The bytes of text as the console's writer would write them.
+  std::string en_su_forma(std::string_view texto) const {
+    basic::salida memoria;
+    memoria.cambia_forma(s_.forma());
+    memoria.escribe(texto);
+    return memoria.texto();
+  }
+  void anade(std::string_view bytes) {
+    bloque_ += bytes;
+    if (bloque_.size() >= tamano) suelta();
+  }
+  // n copies of bytes in a row.
+  void repite(std::string_view bytes, std::size_t n) {
+    const std::size_t por_bloque = std::max<std::size_t>(1, tamano / bytes.size());
+    if (n >= 2 * por_bloque) {
+      suelta();
+      std::string tira;  // por_bloque copies
+      tira.reserve(por_bloque * bytes.size());
+      for (std::size_t i = 0; i < por_bloque; ++i) tira += bytes;
+      for (; n >= por_bloque; n -= por_bloque) s_.escribe_crudo(tira);
+    }
+    for (; n > 0; --n) anade(bytes);
+  }
+  void suelta() {  // hands every byte gathered to the console
+    s_.escribe_crudo(bloque_);
+    bloque_.clear();
+  }
+
+ private:
+  static constexpr std::size_t tamano = std::size_t{1} << 16;  // bytes of a block
+  basic::salida& s_;                                           // the console
+  std::string bloque_;                                         // bytes not yet handed to it
+};
+
 }  // namespace
 
-// Elements follow the terminal order; a repeat that is not live has empty sets.
+// Elements follow the terminal order; a repeat that is not live has empty
+// sets. A run of repeats of one character, up to the next live
+// nonterminal, is written as so many copies of its record.
 void imprimir() {
-  basic::salida& s = consola();
-  const auto num_t = static_cast<std::uint32_t>(g.terminales_vivos.size());
-  std::string registro;  // one record, "\nFirst(%c) = { " ... "}" "\t\tFollow(%c) = { " ... "}", written at once
-  std::uint32_t k = 0;   // position of the next live nonterminal
-  for (std::uint32_t nt = 0; nt < g.num_no_term; ++nt) {
+  informe salida(consola());
+  std::array<std::string, 256> vacios;  // by character: its record with empty sets, in the console's form
+  const auto& vivos = g.no_terminales_vivos;
+  std::uint32_t k = 0;  // position of the next live nonterminal
+  for (std::uint32_t nt = 0; nt < g.num_no_term;) {
     const char letra = g.alfabeto[g.num_term + nt];
-    const bool vivo = k < g.no_terminales_vivos.size() && g.no_terminales_vivos[k] == nt;
-    ((registro = "\nFirst(") += letra) += ") = { ";
-    if (vivo) {
-      for (std::uint32_t t = 0; t < num_t; ++t)
-        if (cnjper(*g.primeros[k], t) == 1) (registro += letra_terminal(t)) += ' ';
-      if (cnjper(*g.anulables, k) == 1) registro += "\xEE ";
-    }
-    ((registro += "}\t\tFollow(") += letra) += ") = { ";
-    if (vivo) {
-      for (std::uint32_t t = 0; t <= num_t; ++t)
-        if (cnjper(*g.siguientes[k], t) == 1) (registro += t == num_t ? '$' : letra_terminal(t)) += ' ';
+    if (k < vivos.size() && vivos[k] == nt) {
+      salida.anade(salida.en_su_forma(registro_vivo(k, letra)));
       ++k;
+      ++nt;
+      continue;
     }
-    registro += '}';
-    s.escribe(registro);
+    const std::uint32_t tope = k < vivos.size() ? vivos[k] : g.num_no_term;
+    std::uint32_t hasta = nt + 1;
+    while (hasta < tope && g.alfabeto[g.num_term + hasta] == letra) ++hasta;
+    std::string& vacio = vacios[static_cast<unsigned char>(letra)];
+    if (vacio.empty()) vacio = salida.en_su_forma(registro_vacio(letra));
+    salida.repite(vacio, hasta - nt);
+    nt = hasta;
   }
+  salida.suelta();
 }
 
 void calcula_e_imprime() {

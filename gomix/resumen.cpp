@@ -49,6 +49,19 @@ class vistas {
   enum resultado { NUEVA, REPETIDA, LLENA };
 
   // Records k unless it is there already, or unless `cabe` is false.
+  // The same for an alternative of at most two symbols, by its index
+  // (corta), with no hashing.
+  resultado anota_corta(std::size_t i, bool cabe) {
+    std::uint64_t& palabra = marcas_[i / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if ((palabra & bit) != 0) return REPETIDA;
+    if (!cabe) return LLENA;
+    palabra |= bit;
+    ++cuantas_;
+    con_marcas_ = true;
+    return NUEVA;
+  }
+  bool vista_corta(std::size_t i) const { return (marcas_[i / 64] >> (i % 64) & 1) != 0; }
   resultado anota(std::uint64_t k, bool cabe) {
     std::size_t h = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ULL) >> desplaza_);
     const std::size_t mascara = t_.size() - 1;
@@ -69,6 +82,17 @@ class vistas {
       t_.assign(inicial, 0);
     desplaza_ = 64 - std::countr_zero(inicial);
     cuantas_ = 0;
+    if (con_marcas_) std::fill(marcas_.begin(), marcas_.end(), 0);
+    con_marcas_ = false;
+  }
+
+  // The index of the alternative d[inicio, e), of at most two symbols:
+  // 0 for the empty one, then one per symbol, then one per pair.
+  static std::size_t corta(const char* d, std::size_t inicio, std::size_t e) {
+    const auto b = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(d[i])); };
+    if (e == inicio) return 0;
+    if (e == inicio + 1) return 1 + b(inicio);
+    return 257 + (b(inicio) << 8 | b(inicio + 1));
   }
 
  private:
@@ -88,67 +112,95 @@ class vistas {
   static constexpr std::size_t inicial = 1024;                             // slots of a new table, a power of two
   std::vector<std::uint64_t> t_ = std::vector<std::uint64_t>(inicial, 0);  // the slots: 0 is free
   int desplaza_ = 64 - std::countr_zero(inicial);                          // a hash's top bits pick the slot
-  std::size_t cuantas_ = 0;                                                // keys recorded
+  std::size_t cuantas_ = 0;                                                // alternatives recorded
+  std::vector<std::uint64_t> marcas_ = std::vector<std::uint64_t>((257 + 65536 + 63) / 64, 0);  // by index
+                                                                                                // (corta): seen
+  bool con_marcas_ = false;  // some bit of marcas_ is set
 };
 
 // Summarises the rule text s: its new short alternatives go to propias,
 // the rest, as stretches of s, to trozos. `quedan` is what propias may
 // still take, in bytes, for all the rules.
-void resume_regla(std::string_view s, std::string& propias, std::vector<std::string_view>& trozos, vistas& v,
-                  const limites& l, std::size_t& quedan) {
-  // Stretches closer than this are joined, the alternatives between them
-  // walked again: at most one stretch per `hueco` bytes of the rule.
-  constexpr std::size_t hueco = 64;
-  const char* d = s.data();
-  const std::size_t n = s.size();
-  std::size_t desde = 0, hasta = 0;                  // the stretch being gathered, s[desde, hasta); none while equal
-  auto guarda = [&](std::size_t a, std::size_t b) {  // s[a, b), whole alternatives, is to be walked
-    if (hasta > desde && a - hasta <= hueco) {
-      hasta = b;
-      return;
-    }
-    if (hasta > desde) trozos.push_back(s.substr(desde, hasta - desde));
-    desde = a;
-    hasta = b;
-  };
-  std::size_t inicio = 0;              // where the current alternative starts
-  auto termina = [&](std::size_t e) {  // the current alternative ends at s[e]
-    if (e - inicio <= max_corta) {
-      const bool cabe = v.size() < l.por_regla && quedan > max_corta;
-      switch (v.anota(clave(d, inicio, e), cabe)) {
-        case vistas::REPETIDA: inicio = e + 1; return;
-        case vistas::NUEVA:
-          propias.append(d + inicio, e + 1 - inicio);
-          quedan -= e + 1 - inicio;
+class resumidor {
+ public:
+  resumidor(std::string_view s, std::string& propias, std::vector<std::string_view>& trozos, vistas& v,
+            const limites& l, std::size_t& quedan)
+      : s_(s), propias_(propias), trozos_(trozos), v_(v), l_(l), quedan_(quedan) {}
+
+  void resume() {
+    const char* d = s_.data();
+    const std::size_t n = s_.size();
+    std::size_t i = 0;
+    std::size_t inicio = 0;  // where the current alternative starts
+    if constexpr (little) {
+      while (n - i >= 8) {
+        for (std::uint64_t m = ceros(carga(d + i) ^ (unos * fin)); m != 0; m &= m - 1) {
+          const std::size_t e = i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
+          // The common case inline: a repeat of at most two symbols.
+          if (e - inicio > 2 || !v_.vista_corta(vistas::corta(d, inicio, e))) termina(inicio, e);
           inicio = e + 1;
-          return;
-        case vistas::LLENA: break;
+        }
+        i += 8;
+        if (i - inicio > 2 * 8 && i < n) {
+          // A long alternative: its end is found in one search.
+          const void* q = std::memchr(d + i, fin, n - i);
+          if (q == nullptr) break;  // no terminator: not a rule's text
+          const auto e = static_cast<std::size_t>(static_cast<const char*>(q) - d);
+          termina(inicio, e);
+          inicio = e + 1;
+          i = e + 1;
+        }
+      }
+    }
+    for (; i < n; ++i)
+      if (static_cast<unsigned char>(d[i]) == fin) {
+        termina(inicio, i);
+        inicio = i + 1;
+      }
+    if (hasta_ > desde_) trozos_.push_back(s_.substr(desde_, hasta_ - desde_));
+  }
+
+ private:
+  // The alternative s[inicio, e), whose terminator is s[e]: left out as a
+  // repeat, kept apart as new, or walked where it stands.
+  [[gnu::noinline]] void termina(std::size_t inicio, std::size_t e) {
+    const char* d = s_.data();
+    if (e - inicio <= max_corta) {
+      const bool cabe = v_.size() < l_.por_regla && quedan_ > max_corta;
+      const auto r =
+          e - inicio <= 2 ? v_.anota_corta(vistas::corta(d, inicio, e), cabe) : v_.anota(clave(d, inicio, e), cabe);
+      if (r == vistas::REPETIDA) return;
+      if (r == vistas::NUEVA) {
+        propias_.append(d + inicio, e + 1 - inicio);
+        quedan_ -= e + 1 - inicio;
+        return;
       }
     }
     guarda(inicio, e + 1);
-    inicio = e + 1;
-  };
-
-  std::size_t i = 0;
-  if constexpr (little) {
-    while (n - i >= 8) {
-      for (std::uint64_t m = ceros(carga(d + i) ^ (unos * fin)); m != 0; m &= m - 1)
-        termina(i + static_cast<std::size_t>(std::countr_zero(m)) / 8);
-      i += 8;
-      if (i - inicio > 2 * 8 && i < n) {
-        // A long alternative: its end is found in one search.
-        const void* q = std::memchr(d + i, fin, n - i);
-        if (q == nullptr) break;  // no terminator: not a rule's text
-        const auto e = static_cast<std::size_t>(static_cast<const char*>(q) - d);
-        termina(e);
-        i = e + 1;
-      }
-    }
   }
-  for (; i < n; ++i)
-    if (static_cast<unsigned char>(d[i]) == fin) termina(i);
-  if (hasta > desde) trozos.push_back(s.substr(desde, hasta - desde));
-}
+
+  // s[a, b), whole alternatives, is to be walked where it stands. Stretches
+  // closer than `hueco` are joined, the alternatives between them walked
+  // again: at most one stretch per `hueco` bytes of the rule.
+  void guarda(std::size_t a, std::size_t b) {
+    constexpr std::size_t hueco = 64;
+    if (hasta_ > desde_ && a - hasta_ <= hueco) {
+      hasta_ = b;
+      return;
+    }
+    if (hasta_ > desde_) trozos_.push_back(s_.substr(desde_, hasta_ - desde_));
+    desde_ = a;
+    hasta_ = b;
+  }
+
+  std::string_view s_;                     // the rule's text
+  std::string& propias_;                   // its distinct short alternatives
+  std::vector<std::string_view>& trozos_;  // its stretches to walk
+  vistas& v_;                              // its short alternatives seen
+  const limites& l_;                       // what may be kept apart
+  std::size_t& quedan_;                    // bytes propias may still take, for all the rules
+  std::size_t desde_ = 0, hasta_ = 0;      // the stretch being gathered, s[desde_, hasta_); none while equal
+};
 
 }  // namespace
 
@@ -165,7 +217,7 @@ resumen_reglas resume(const limites& l) {
     if (regla == nullptr) continue;
     tramos.clear();
     v.vacia();
-    resume_regla(regla->simbolos, r.propias[a], tramos, v, l, quedan);
+    resumidor(regla->simbolos, r.propias[a], tramos, v, l, quedan).resume();
     r.propias[a].shrink_to_fit();
     if (!r.propias[a].empty()) r.trozos[a].push_back(r.propias[a]);
     r.trozos[a].insert(r.trozos[a].end(), tramos.begin(), tramos.end());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "en_proceso.h"
 #include "gomix.h"
 #include "gomix_referencia.h"
+#include "resumen.h"
 
 namespace {
 
@@ -144,8 +146,9 @@ std::string imprimible(const std::string& s) {
   return r;
 }
 
-// Runs the calculator and the reference on n grammars of the generator.
-void compara(generador& gen, int n) {
+// Runs the calculator and the reference on n grammars of the generator;
+// with `limites`, the rules are summarised under those limits.
+void compara(generador& gen, int n, const gomix::limites* limites = nullptr) {
   for (int k = 0; k < n; ++k) {
     escrito e = gen.genera();
     SCOPED_TRACE(imprimible(e.fichero));
@@ -153,7 +156,13 @@ void compara(generador& gen, int n) {
     const prueba::ejecucion r = prueba::en_proceso([&] {
       scan::entrada f(e.fichero);
       g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
-      gomix::calcula_e_imprime();
+      if (limites == nullptr) return gomix::calcula_e_imprime();
+      gomix::inicializar();
+      g.resumen = std::make_shared<gomix::resumen_reglas>(gomix::resume(*limites));
+      gomix::busca_anulables();
+      gomix::busca_primeros();
+      gomix::busca_siguientes();
+      gomix::imprimir();
     });
     ASSERT_EQ(r.estado, 0) << imprimible(r.consola);
     const std::string esperado = referencia::informe(e.gramatica, referencia::calcula(e.gramatica));
@@ -172,6 +181,25 @@ TEST(Diferencial, EqualsTheTextbookFixpointOnRandomGrammars) {
 TEST(Diferencial, EqualsTheTextbookFixpointOnRulesOfManyAlternatives) {
   generador gen(20261224, 200, 6);
   compara(gen, 400);
+}
+
+// Alternatives of up to 24 symbols, many of them repeated: the long ones
+// are walked where they stand, in stretches that take in the short ones
+// between them again.
+TEST(Diferencial, EqualsTheTextbookFixpointOnLongAndRepeatedAlternatives) {
+  generador gen(20270103, 30, 24);
+  compara(gen, 400);
+}
+
+// However few short alternatives the summary keeps apart, the sets are
+// the same.
+TEST(Diferencial, EqualsTheTextbookFixpointWhateverTheSummaryKeepsApart) {
+  const gomix::limites limites[] = {{0, 0}, {1, 1000}, {3, 1000}, {1000, 12}};
+  for (const gomix::limites& l : limites) {
+    SCOPED_TRACE(std::to_string(l.por_regla) + " per rule, " + std::to_string(l.en_total) + " bytes");
+    generador gen(20270104, 12, 10);
+    compara(gen, 300, &l);
+  }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "en_proceso.h"
+#include "resumen.h"
 
 namespace {
 
@@ -421,6 +423,58 @@ TEST(RestoDeAlternativa, NullableAndFirstOfASuffix) {
   }
   const gomix::boolean anulables[] = {gomix::FALSE, gomix::TRUE, gomix::FALSE, gomix::TRUE, gomix::FALSE};
   for (std::uint32_t nt = 0; nt < 5; ++nt) EXPECT_EQ(gomix::es_anulable_nt(nt), anulables[nt]) << nt;
+}
+
+// The summary of one rule S over the terminals a to h: each short
+// alternative once, in the order met, and the long ones (and those the
+// limits leave out) in stretches of the rule, joined across short gaps.
+TEST(Resumen, KeepsEachShortAlternativeOnceAndWalksTheRestWhereItStands) {
+  const std::string largo8 = "abcdefgh", largo30(30, 'a');
+  std::string corridas;  // 40 repeats of "a", 80 bytes between two long alternatives
+  for (int i = 0; i < 40; ++i) corridas += "|a";
+  struct caso {
+    const char* nombre;
+    std::string regla;  // right side of S
+    gomix::limites limites;
+    std::string propias;
+    std::vector<std::string> tramos;  // the pieces after propias
+  };
+  const gomix::limites holgados{};
+  const caso casos[] = {
+      {"repeats left out, the empty one included", "a|b|a|ab|ba|ab|\xEE|\xEE", holgados, "a\nb\nab\nba\n\n", {}},
+      {"seven symbols are short", "abcdefg|abcdefg", holgados, "abcdefg\n", {}},
+      {"eight are long, and a short gap is walked again",
+       largo8 + "|a|" + largo8,
+       holgados,
+       "a\n",
+       {largo8 + "\na\n" + largo8 + "\n"}},
+      {"long alternatives found by a search",
+       largo30 + "|b|" + largo30,
+       holgados,
+       "b\n",
+       {largo30 + "\nb\n" + largo30 + "\n"}},
+      {"a long gap parts the stretches",
+       largo8 + corridas + "|" + largo8,
+       holgados,
+       "a\n",
+       {largo8 + "\n", largo8 + "\n"}},
+      {"one short alternative kept apart per rule", "a|b|a|b", {1, 100}, "a\n", {"b\na\nb\n"}},
+      {"nothing kept apart", "a|b|a", {0, 100}, "", {"a\nb\na\n"}},
+      {"no room left in all", "ab|cd|ab", {100, 5}, "", {"ab\ncd\nab\n"}},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_EQ(corre("9\na b c d e f g h\nS\nS->" + c.regla + "\n", false).estado, 0);
+    gomix::inicializar();
+    const gomix::resumen_reglas r = gomix::resume(c.limites);
+    ASSERT_EQ(r.propias.size(), 1U);
+    EXPECT_EQ(r.propias[0], c.propias);
+    std::vector<std::string> tramos;
+    for (std::string_view t : r.trozos[0]) tramos.emplace_back(t);
+    std::vector<std::string> esperados = c.tramos;
+    if (!c.propias.empty()) esperados.insert(esperados.begin(), c.propias);
+    EXPECT_EQ(tramos, esperados);
+  }
 }
 
 // The nullable nonterminals are found in the order C, B, A, E, D, long
