@@ -153,7 +153,8 @@ enum class tras_palabras { SIMBOLO, CORRIDA, UNO_A_UNO };
 [[gnu::always_inline]] inline bool linea_corta(const unsigned char*& p, const unsigned char* fin, char* destino,
                                                std::size_t& largo, std::uint32_t& nalt, const tablas& t) {
   if (fin - p < 8) return false;
-  const std::uint64_t saltos = iguales(carga(p), '\n');
+  const std::uint64_t w = carga(p);
+  const std::uint64_t saltos = iguales(w, '\n');
   if (saltos == 0) return false;
   const int n = std::countr_zero(saltos) / 8;  // the bytes before the line end, 0 to 7
   if (n == 0) return false;
@@ -171,7 +172,11 @@ enum class tras_palabras { SIMBOLO, CORRIDA, UNO_A_UNO };
   std::memcpy(destino, &regla, 8);
   largo = static_cast<std::size_t>(n) + 1;
   nalt = static_cast<std::uint32_t>(cuenta(barras)) + 1;
-  p = salta_corrida(p + n, fin);
+  // The run that the line end begins, from the same word where it ends in
+  // it: the next line's start then rests on one load only.
+  const std::uint64_t hasta_salto = antes | std::uint64_t{0xFF} << (8 * n);
+  const std::uint64_t fuera = ~(iguales(w, '|') | iguales(w, '\n') | hasta_salto) & ~bajos;
+  p = fuera != 0 ? p + std::countr_zero(fuera) / 8 : salta_corrida(p + 8, fin);
   return true;
 }
 
@@ -370,27 +375,35 @@ int cabeza_llana(const unsigned char*& p, const unsigned char* fin, const std::a
   return cabeza(p, fin, primer_simbolo, n_term, n_simb);
 }
 
+void reglas_leidas::guarda_corta(unsigned char izquierda, simbolo nt, const char* bytes, std::size_t largo,
+                                 std::uint32_t nalt) {
+  // A line for a nonterminal that has a short rule already is written over
+  // that rule, which it replaces.
+  regla*& anterior = regla_de[izquierda];
+  if (anterior != nullptr && anterior->simbolos.capacity() <= 2 * regla_corta) {
+    anterior->simbolos.assign(bytes, largo);
+    return;
+  }
+  std::string corta(bytes, largo);
+  std::unique_ptr<regla> r = copia_buff(corta, nalt, corta.size());
+  if (r == nullptr) basic::memory_error();
+  anterior = r.get();
+  gram.pon(static_cast<std::uint32_t>(nt) - n_term, std::move(r));  // replaces an earlier line for nt
+}
+
 void reglas_leidas::guarda(unsigned char izquierda, simbolo nt, std::string& buf, std::size_t largo,
                            std::uint32_t nalt) {
   // A short rule gets a block of its own size, and the buffer stays for
   // the next; a long one keeps the buffer it grew in, as copia_buff takes
-  // it. A line for a nonterminal that has a short rule already is written
-  // over that rule, which it replaces.
-  regla*& anterior = regla_de[izquierda];
-  if (anterior != nullptr && largo <= regla_corta && anterior->simbolos.capacity() <= 2 * regla_corta) {
-    anterior->simbolos.assign(buf.data(), largo);
+  // it.
+  if (largo <= regla_corta) {
+    guarda_corta(izquierda, nt, buf.data(), largo, nalt);
     return;
   }
-  std::string corta;
-  if (largo <= regla_corta) {
-    corta.assign(buf.data(), largo);
-  } else {
-    buf.resize(largo);
-  }
-  std::string& guardada = largo <= regla_corta ? corta : buf;
-  std::unique_ptr<regla> r = copia_buff(guardada, nalt, guardada.size());
+  buf.resize(largo);
+  std::unique_ptr<regla> r = copia_buff(buf, nalt, buf.size());
   if (r == nullptr) basic::memory_error();
-  anterior = r.get();
+  regla_de[izquierda] = r.get();
   gram.pon(static_cast<std::uint32_t>(nt) - n_term, std::move(r));  // replaces an earlier line for nt
 }
 
@@ -398,20 +411,46 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
                    std::uint32_t n_simb, const tablas& t, reglas_leidas& leidas, regla_en_curso& r) {
   const std::array<simbolo, 256>& primer_simbolo = g.primer_simbolo;
   scan::adelanto_de_paginas paginas;  // the room of the last long line, faulted in ahead of its rule
+  // The rule of the last line, when it was short and is not stored yet: a
+  // line for the same left side right after it replaces it, and is stored
+  // instead; any other line stores it first.
+  struct {
+    int izquierda = -1;  // none
+    simbolo nt = -1;
+    std::uint64_t bytes = 0;
+    std::size_t largo = 0;
+    std::uint32_t nalt = 0;
+  } pendiente;
+  auto guarda_pendiente = [&] {
+    if (pendiente.izquierda < 0) return;
+    char bytes[8];
+    std::memcpy(bytes, &pendiente.bytes, 8);
+    leidas.guarda_corta(static_cast<unsigned char>(pendiente.izquierda), pendiente.nt, bytes, pendiente.largo,
+                        pendiente.nalt);
+    pendiente.izquierda = -1;
+  };
   for (; linea < n_no_term; ++linea) {
     const int c = cabeza(p, fin, primer_simbolo, leidas.n_term, n_simb);
-    if (c < 0) return false;
+    if (c < 0) break;
+    if constexpr (little) {
+      char bytes[8];
+      std::size_t largo = 0;
+      std::uint32_t nalt = 0;
+      if (linea_corta(p, fin, bytes, largo, nalt, t)) {
+        if (pendiente.izquierda != c) guarda_pendiente();
+        pendiente.izquierda = c;
+        pendiente.nt = primer_simbolo[static_cast<unsigned char>(c)];
+        std::memcpy(&pendiente.bytes, bytes, 8);
+        pendiente.largo = largo;
+        pendiente.nalt = nalt;
+        continue;
+      }
+    }
+    guarda_pendiente();
     r.izquierda = static_cast<char>(c);
     r.nt = primer_simbolo[static_cast<unsigned char>(c)];
     std::size_t largo = 0;  // r.buf beyond it is room, kept from line to line
     r.nalt = 0;
-    if constexpr (little) {
-      if (r.buf.size() < 8) r.buf.resize(8);
-      if (linea_corta(p, fin, r.buf.data(), largo, r.nalt, t)) {
-        leidas.guarda(static_cast<unsigned char>(c), r.nt, r.buf, largo, r.nalt);
-        continue;
-      }
-    }
     // A long line gets the room it needs at once: a rule stores at most a
     // byte for each byte of its line and one more, and it would otherwise
     // grow by copies, each leaving its pages behind.
@@ -429,6 +468,7 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
     }
     leidas.guarda(static_cast<unsigned char>(c), r.nt, r.buf, largo, r.nalt);
   }
+  guarda_pendiente();
   return false;
 }
 

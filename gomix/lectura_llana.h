@@ -82,6 +82,8 @@ struct reglas_leidas {
   // an earlier one; buf is left for the next rule. Ends the program
   // through basic::memory_error when memory runs out.
   void guarda(unsigned char izquierda, simbolo nt, std::string& buf, std::size_t largo, std::uint32_t nalt);
+  // The same for a short rule (at most regla_corta bytes) held anywhere.
+  void guarda_corta(unsigned char izquierda, simbolo nt, const char* bytes, std::size_t largo, std::uint32_t nalt);
 };
 
 // A rule line being read.
