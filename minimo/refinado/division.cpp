@@ -1,7 +1,9 @@
 // minimo::refinado: a block split into its pieces by their keys: the
 // marked states sorted by key, the pieces laid out in place, and the
 // blocks of a pass split in two halves on a second processor.
+#include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -88,11 +90,19 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
 // False, with nothing done, below minimo_en_dos states or on one
 // processor. Whole job without it, with it (10^6 states, 2 cores, same
 // run): random2 0.127 s, 0.110 s.
+// Where the blocks hold few states each (under 1,024 on average), as when
+// most of them split into single states, each half's keys are sorted all
+// at once instead of block by block, and then on one processor too.
+// Whole job block by block, at once (random2, 1 core, same run): 10^6
+// states 0.139 s, 0.125 s; 10^7 1.595 s, 1.529 s.
 bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   std::size_t total = 0;
   for (std::int32_t b : tocados) total += static_cast<std::size_t>(tamano(bloques[b]));
+  constexpr std::size_t pocos_por_bloque = 1024;
+  const bool de_una_vez = total >= minimo_en_dos && total < pocos_por_bloque * tocados.size();
   const std::size_t mitad_estados = mitad_al_lado(total);
-  if (mitad_estados == total) return false;
+  const bool al_lado = mitad_estados < total;
+  if (!al_lado && !de_una_vez) return false;
 
   // Where each block's keys and states begin, and the first block of the
   // second half.
@@ -113,13 +123,22 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   // which stays.
   std::vector<std::uint32_t> parte(tocados.size(), 0);
   auto ordena_bloques = [&](std::size_t desde, std::size_t hasta, ordenador_claves& o) {
+    if (de_una_vez) {
+      std::vector<std::size_t> desde_aqui(desde_clave.begin() + static_cast<std::ptrdiff_t>(desde),
+                                          desde_clave.begin() + static_cast<std::ptrdiff_t>(hasta) + 1);
+      for (std::size_t& d : desde_aqui) d -= desde_clave[desde];
+      ordena_bloques_de_una_vez(todos + desde_clave[desde], desde_aqui, k + desde_clave[desde],
+                                static_cast<std::uint32_t>(std::bit_width(tope - 1)));
+    }
     for (std::size_t i = desde; i < hasta; ++i) {
       const tramo& t = bloques[tocados[i]];
       const auto marcas = static_cast<std::uint32_t>(tamano(t));
       std::uint32_t* const orden = todos + desde_clave[i];
       const clave_t* const kb = k + desde_clave[i];
-      for (std::uint32_t j = 0; j < marcas; ++j) orden[j] = j;
-      o.ordena(orden, marcas, kb, 1, true);
+      if (!de_una_vez) {
+        for (std::uint32_t j = 0; j < marcas; ++j) orden[j] = j;
+        o.ordena(orden, marcas, kb, 1, true);
+      }
       if (kb[orden[0]] == kb[orden[marcas - 1]]) continue;
       std::uint32_t piezas_del_bloque = 1;
       for (std::uint32_t j = marcas; j-- > 1;)
@@ -137,7 +156,7 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   // A sort that runs out of memory ends the run from this thread, once
   // both halves are done (a_la_vez).
   a_la_vez(
-      true, [&] { ordena_bloques(0, segunda, delante); }, [&] { ordena_bloques(segunda, tocados.size(), detras); });
+      al_lado, [&] { ordena_bloques(0, segunda, delante); }, [&] { ordena_bloques(segunda, tocados.size(), detras); });
   // The new pieces' records, written in turn below, have their pages
   // faulted in ahead on a second processor: splitting a million blocks
   // into single states takes a fresh page every 341 records. Whole job
@@ -168,7 +187,7 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
     }
   };
   a_la_vez(
-      true, [&] { coloca_bloques(0, segunda); }, [&] { coloca_bloques(segunda, tocados.size()); });
+      al_lado, [&] { coloca_bloques(0, segunda); }, [&] { coloca_bloques(segunda, tocados.size()); });
   return true;
 }
 

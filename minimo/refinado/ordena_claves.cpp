@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -242,6 +243,41 @@ bool ordenador_claves::ordena_empaquetadas(std::uint32_t* orden, std::uint32_t c
   const std::uint64_t mascara = (std::uint64_t{1} << bits_indice) - 1;
   for (std::uint32_t i = 0; i < cuantos; ++i) orden[i] = static_cast<std::uint32_t>(empaquetadas_[i] & mascara);
   return true;
+}
+
+void ordena_bloques_de_una_vez(std::uint32_t* orden, const std::vector<std::size_t>& desde, const clave_t* k,
+                               std::uint32_t bits_clave) {
+  // Blocks are taken in runs of up to 2^16 keys (or one larger block), so
+  // that the numbers of a run and their second buffer stay in the cache.
+  constexpr std::size_t por_tanda = std::size_t{1} << 16;
+  const std::uint32_t num_digitos = (bits_clave + 10) / 11;  // digits of at most 11 bits, as few as can be
+  const std::uint32_t digito = num_digitos == 0 ? 0 : (bits_clave + num_digitos - 1) / num_digitos;
+  std::vector<std::uint64_t> numeros, otro;
+  std::vector<std::uint32_t> cuentas;
+  std::vector<std::size_t> siguiente;
+  const std::size_t num_bloques = desde.size() - 1;
+  for (std::size_t b0 = 0, b1 = 0; b0 < num_bloques; b0 = b1) {
+    b1 = b0 + 1;
+    while (b1 < num_bloques && desde[b1 + 1] - desde[b0] <= por_tanda) ++b1;
+    const std::size_t j0 = desde[b0], cuantos = desde[b1] - j0;
+    const auto bits_indice = static_cast<std::uint32_t>(std::bit_width(cuantos - 1));
+    const std::uint64_t mascara = (std::uint64_t{1} << bits_indice) - 1;
+    numeros.resize(cuantos);
+    for (std::size_t j = 0; j < cuantos; ++j) numeros[j] = std::uint64_t{k[j0 + j]} << bits_indice | j;
+    if (digito > 0)
+      por_digitos(numeros, otro, cuentas, bits_indice, bits_indice + bits_clave, digito,
+                  [](std::uint64_t x) { return x; });
+    // Each key to its block's part, in the sorted order: the block of
+    // every index first, in orden, which the order then overwrites.
+    for (std::size_t b = b0; b < b1; ++b)
+      std::fill(orden + desde[b], orden + desde[b + 1], static_cast<std::uint32_t>(b - b0));
+    siguiente.assign(desde.begin() + static_cast<std::ptrdiff_t>(b0), desde.begin() + static_cast<std::ptrdiff_t>(b1));
+    otro.resize(cuantos);
+    for (const std::uint64_t x : numeros) otro[siguiente[orden[j0 + (x & mascara)]]++ - j0] = x;
+    for (std::size_t b = b0; b < b1; ++b)
+      for (std::size_t j = desde[b]; j < desde[b + 1]; ++j)
+        orden[j] = static_cast<std::uint32_t>((otro[j - j0] & mascara) + j0 - desde[b]);
+  }
 }
 
 void ordenador_claves::libera_numeros() {

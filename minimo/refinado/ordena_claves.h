@@ -33,6 +33,17 @@ inline bool igual(const clave_t* x, const clave_t* y, std::uint32_t longitud) {
   return true;
 }
 
+// Puts the key indices of many blocks in the order of their keys, each
+// block's among its own: key j, of one component below 2^bits_clave,
+// belongs to the block whose range [desde[i], desde[i + 1]) holds it, and
+// orden[j] receives the index, counted from desde[i], of the key that
+// takes place j of block i. Equal keys keep the order of their indices.
+// One sort by digits over all the keys, then one sweep that gathers each
+// block's: blocks of a few dozen keys each cost a sort call apiece
+// otherwise. desde has one more entry than there are blocks, from 0.
+void ordena_bloques_de_una_vez(std::uint32_t* orden, const std::vector<std::size_t>& desde, const clave_t* k,
+                               std::uint32_t bits_clave);
+
 // The sorts with the buffers they reuse from one call to the next.
 class ordenador_claves {
  public:

@@ -69,5 +69,40 @@ TEST(OrdenaClaves, GivesTheOrderOfAStableSort) {
           }
 }
 
+// Many blocks sorted at once: each block's order is that of a stable sort
+// of its own keys, for keys of no bits to full width, blocks of one key to
+// more than a run of the sort holds, and runs that end inside the table.
+TEST(OrdenaClaves, SortsManyBlocksAtOnceAsEachAlone) {
+  std::mt19937 azar(4321);
+  struct caso {
+    std::vector<std::size_t> tamanos;  // of the blocks, in order
+    std::uint32_t bits;                // of the keys
+  };
+  std::vector<caso> casos = {{{1}, 0}, {{2, 3}, 1}, {{70000}, 12}, {{5, 70000, 3}, 31}};
+  for (std::uint32_t bits : {0U, 5U, 11U, 12U, 22U, 32U}) {
+    caso c{{}, bits};
+    for (std::size_t total = 0; total < 200000;) total += c.tamanos.emplace_back(1 + azar() % 60);
+    casos.push_back(c);
+  }
+  for (const caso& c : casos) {
+    std::vector<std::size_t> desde{0};
+    for (std::size_t t : c.tamanos) desde.push_back(desde.back() + t);
+    SCOPED_TRACE(std::to_string(c.tamanos.size()) + " blocks, " + std::to_string(c.bits) + " bits");
+    std::vector<clave_t> k(desde.back());
+    for (clave_t& x : k) x = c.bits == 0 ? 0 : static_cast<clave_t>(azar() >> (32 - c.bits));
+    std::vector<std::uint32_t> orden(k.size());
+    ordena_bloques_de_una_vez(orden.data(), desde, k.data(), c.bits);
+    for (std::size_t b = 0; b + 1 < desde.size(); ++b) {
+      std::vector<std::uint32_t> esperado(desde[b + 1] - desde[b]);
+      for (std::uint32_t j = 0; j < esperado.size(); ++j) esperado[j] = j;
+      const clave_t* kb = k.data() + desde[b];
+      std::stable_sort(esperado.begin(), esperado.end(),
+                       [&](std::uint32_t x, std::uint32_t y) { return kb[x] < kb[y]; });
+      ASSERT_TRUE(std::equal(esperado.begin(), esperado.end(), orden.begin() + static_cast<std::ptrdiff_t>(desde[b])))
+          << "block " << b;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace minimo
