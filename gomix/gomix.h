@@ -24,13 +24,18 @@
 // and time follow the size of the file, never num_no_term x num_term.
 //
 // Work: every phase is linear in the size of the grammar. A rule is kept
-// as the characters of its symbols, one byte each. busca_anulables follows
-// each alternative with a cursor that only moves forward and waits at the
-// first nonterminal not yet known nullable; busca_primeros walks the rules
-// once to find what begins each alternative after nullable nonterminals,
-// and its passes then run over those summaries, one set per nonterminal,
-// instead of over the rules; recoger_siguientes builds FIRST of every
-// suffix in one sweep from the end of each alternative.
+// as the characters of its symbols, one byte each. busca_anulables first
+// summarises the rules (resumen.h): one pass over each that keeps every
+// distinct short alternative once and leaves the long ones where they
+// stand. It then follows each alternative of the summary with a cursor
+// that only moves forward and waits at the first nonterminal not yet
+// known nullable. busca_primeros walks the summary once, gathering what
+// begins each alternative past nullable nonterminals and what follows each
+// symbol there, and FIRST and FOLLOW are then closures over those tables,
+// of at most 256 nonterminals, instead of passes over the rules.
+// recoger_siguientes and completar are the collection and the completion
+// of FOLLOW rule by rule; recoger_siguientes builds FIRST of every suffix
+// in one sweep from the end of each alternative.
 //
 // Bounds: every recursion here (busca_primeros_nt, directly or through
 // busca_primeros_alt, and completar) enters each live nonterminal at most
@@ -43,8 +48,11 @@
 // reserved to its line's length, becomes the rule; of a run of blanks,
 // bars or line ends only its first character is kept); the text is given
 // back once the grammar is read.
-// Then the waiting places of busca_anulables, at most one 32-bit place per
-// alternative of two symbols or more, and sets of at most 257 elements.
+// Then the summary of the rules (the distinct short alternatives, 16 MiB
+// at most, their table, and pieces of the rules by reference), the waiting
+// places of busca_anulables, at most one 32-bit place per alternative of
+// two symbols or more of the summary, a table of the pairs of symbols
+// (64 KiB), and sets of at most 257 elements.
 //
 // Glossary: alfabeto = alphabet, simbolo = symbol (number), num_simb /
 // num_term / num_no_term = counts of symbols, terminals, nonterminals,
@@ -60,7 +68,7 @@
 // alternative, iniciales = what begins the alternatives, terminal = is a
 // terminal, salta = skip, espera = wait, lugar = place, bloque = block,
 // avanza = move on, despierta = wake, resume = summarise, ultimo = last,
-// registro = record.
+// registro = record, resumen = summary.
 #pragma once
 
 #include <algorithm>
@@ -212,7 +220,8 @@ struct globales {
   std::vector<sets::set_ptr> siguientes;     // by nonterminal position: FOLLOW, terminal positions;
                                              // the element after the last terminal is the end marker
   std::vector<sets::set_ptr> siguientes_nt;  // by nonterminal position: positions it inherits FOLLOW from
-  std::shared_ptr<resumen_reglas> resumen;   // from busca_anulables to busca_siguientes
+  std::shared_ptr<resumen_reglas> resumen;   // the summarised rules, from busca_anulables to busca_siguientes;
+                                             // one set after inicializar is taken as it is
 };
 
 inline globales g;  // a test starts from g = {};
