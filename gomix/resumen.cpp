@@ -72,6 +72,23 @@ class vistas {
     if (2 * ++cuantas_ > t_.size()) crece();
     return NUEVA;
   }
+  // The same for a longer alternative, whole with its terminator, that
+  // would be written at the end of propias: found by its hash, told apart
+  // from another with the same hash by its bytes.
+  resultado anota_mediana(std::string_view alt, const std::string& propias, bool cabe) {
+    const std::uint64_t k = huella(alt);
+    std::size_t h = static_cast<std::size_t>(k >> desplaza_medianas_);
+    const std::size_t mascara = medianas_.size() - 1;
+    for (; medianas_[h].huella != 0; h = (h + 1) & mascara) {
+      const mediana& m = medianas_[h];
+      if (m.huella == k && std::string_view(propias).substr(m.donde, m.largo) == alt) return REPETIDA;
+    }
+    if (!cabe) return LLENA;
+    medianas_[h] = {k, static_cast<std::uint32_t>(propias.size()), static_cast<std::uint32_t>(alt.size())};
+    ++cuantas_;
+    if (2 * ++num_medianas_ > medianas_.size()) crece_medianas();
+    return NUEVA;
+  }
   std::size_t size() const { return cuantas_; }
 
   // Empty again, for the next rule, at the first size.
@@ -84,6 +101,9 @@ class vistas {
     cuantas_ = 0;
     if (con_marcas_) std::fill(marcas_.begin(), marcas_.end(), 0);
     con_marcas_ = false;
+    if (num_medianas_ > 0) medianas_.assign(inicial_medianas, {});
+    desplaza_medianas_ = 64 - std::countr_zero(inicial_medianas);
+    num_medianas_ = 0;
   }
 
   // The index of the alternative d[inicio, e), of at most two symbols:
@@ -96,6 +116,40 @@ class vistas {
   }
 
  private:
+  struct mediana {
+    std::uint64_t huella = 0;  // its hash; 0 for a free slot
+    std::uint32_t donde = 0;   // where it starts in propias
+    std::uint32_t largo = 0;   // its bytes, with its terminator
+  };
+
+  // A hash of the bytes of alt, never 0.
+  static std::uint64_t huella(std::string_view alt) {
+    std::uint64_t h = alt.size() * 0x9E3779B97F4A7C15ULL;
+    std::size_t i = 0;
+    auto mezcla = [&h](std::uint64_t w) {
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+      h ^= h >> 31;
+    };
+    for (; alt.size() - i >= 8; i += 8) mezcla(carga(alt.data() + i));
+    std::uint64_t resto = 0;
+    std::memcpy(&resto, alt.data() + i, alt.size() - i);
+    mezcla(resto);
+    return (h * 0x94D049BB133111EBULL) | 1;
+  }
+
+  void crece_medianas() {
+    std::vector<mediana> antes(medianas_.size() * 2);
+    antes.swap(medianas_);
+    --desplaza_medianas_;
+    const std::size_t mascara = medianas_.size() - 1;
+    for (const mediana& m : antes) {
+      if (m.huella == 0) continue;
+      std::size_t h = static_cast<std::size_t>(m.huella >> desplaza_medianas_);
+      while (medianas_[h].huella != 0) h = (h + 1) & mascara;
+      medianas_[h] = m;
+    }
+  }
+
   void crece() {
     std::vector<std::uint64_t> antes(t_.size() * 2, 0);
     antes.swap(t_);
@@ -115,7 +169,11 @@ class vistas {
   std::size_t cuantas_ = 0;                                                // alternatives recorded
   std::vector<std::uint64_t> marcas_ = std::vector<std::uint64_t>((257 + 65536 + 63) / 64, 0);  // by index
                                                                                                 // (corta): seen
-  bool con_marcas_ = false;  // some bit of marcas_ is set
+  bool con_marcas_ = false;                                                 // some bit of marcas_ is set
+  static constexpr std::size_t inicial_medianas = 64;                       // the same for the longer ones
+  std::vector<mediana> medianas_ = std::vector<mediana>(inicial_medianas);  // their slots
+  int desplaza_medianas_ = 64 - std::countr_zero(inicial_medianas);         // a hash's top bits pick the slot
+  std::size_t num_medianas_ = 0;                                            // the longer ones recorded
 };
 
 // Summarises the rule text s: its new short alternatives go to propias,
@@ -165,10 +223,11 @@ class resumidor {
   // repeat, kept apart as new, or walked where it stands.
   [[gnu::noinline]] void termina(std::size_t inicio, std::size_t e) {
     const char* d = s_.data();
-    if (e - inicio <= max_corta) {
-      const bool cabe = v_.size() < l_.por_regla && quedan_ > max_corta;
-      const auto r =
-          e - inicio <= 2 ? v_.anota_corta(vistas::corta(d, inicio, e), cabe) : v_.anota(clave(d, inicio, e), cabe);
+    if (e - inicio <= max_mediana) {
+      const bool cabe = v_.size() < l_.por_regla && quedan_ > e - inicio;
+      const auto r = e - inicio <= 2           ? v_.anota_corta(vistas::corta(d, inicio, e), cabe)
+                     : e - inicio <= max_corta ? v_.anota(clave(d, inicio, e), cabe)
+                                               : v_.anota_mediana(s_.substr(inicio, e + 1 - inicio), propias_, cabe);
       if (r == vistas::REPETIDA) return;
       if (r == vistas::NUEVA) {
         propias_.append(d + inicio, e + 1 - inicio);

@@ -56,9 +56,13 @@ struct octetos {
   }
 };
 
-// Symbols of the longest alternative `resume` keeps apart: with its
-// terminator, it fits a 64-bit key.
+// Symbols of the longest alternative that `resume` keeps apart by a key
+// of its own bytes: with its terminator, it fits 64 bits.
 inline constexpr std::size_t max_corta = 7;
+
+// Symbols of the longest alternative `resume` keeps apart at all: longer
+// ones cost more to compare than to walk again.
+inline constexpr std::size_t max_mediana = 255;
 
 struct limites {
   std::size_t por_regla = std::size_t{1} << 18;  // distinct short alternatives kept apart for one rule

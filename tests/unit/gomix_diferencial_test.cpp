@@ -183,12 +183,14 @@ TEST(Diferencial, EqualsTheTextbookFixpointOnRulesOfManyAlternatives) {
   compara(gen, 400);
 }
 
-// Alternatives of up to 24 symbols, many of them repeated: the long ones
-// are walked where they stand, in stretches that take in the short ones
-// between them again.
+// Alternatives of up to 24 symbols, many of them repeated, and of up to
+// 400, which are walked where they stand, in stretches that take in the
+// short ones between them again.
 TEST(Diferencial, EqualsTheTextbookFixpointOnLongAndRepeatedAlternatives) {
-  generador gen(20270103, 30, 24);
-  compara(gen, 400);
+  generador medianas(20270103, 30, 24);
+  compara(medianas, 400);
+  generador largas(20270105, 8, 400);
+  compara(largas, 100);
 }
 
 // However few short alternatives the summary keeps apart, the sets are

@@ -425,11 +425,12 @@ TEST(RestoDeAlternativa, NullableAndFirstOfASuffix) {
   for (std::uint32_t nt = 0; nt < 5; ++nt) EXPECT_EQ(gomix::es_anulable_nt(nt), anulables[nt]) << nt;
 }
 
-// The summary of one rule S over the terminals a to h: each short
-// alternative once, in the order met, and the long ones (and those the
-// limits leave out) in stretches of the rule, joined across short gaps.
-TEST(Resumen, KeepsEachShortAlternativeOnceAndWalksTheRestWhereItStands) {
-  const std::string largo8 = "abcdefgh", largo30(30, 'a');
+// The summary of one rule S over the terminals a to h: each alternative
+// of up to 255 symbols once, in the order met, and the longer ones (and
+// those the limits leave out) in stretches of the rule, joined across
+// short gaps.
+TEST(Resumen, KeepsEachAlternativeOnceAndWalksTheLongestWhereTheyStand) {
+  const std::string largo30(30, 'a'), largo255(255, 'b'), largo256(256, 'c');
   std::string corridas;  // 40 repeats of "a", 80 bytes between two long alternatives
   for (int i = 0; i < 40; ++i) corridas += "|a";
   struct caso {
@@ -442,25 +443,23 @@ TEST(Resumen, KeepsEachShortAlternativeOnceAndWalksTheRestWhereItStands) {
   const gomix::limites holgados{};
   const caso casos[] = {
       {"repeats left out, the empty one included", "a|b|a|ab|ba|ab|\xEE|\xEE", holgados, "a\nb\nab\nba\n\n", {}},
-      {"seven symbols are short", "abcdefg|abcdefg", holgados, "abcdefg\n", {}},
-      {"eight are long, and a short gap is walked again",
-       largo8 + "|a|" + largo8,
+      {"seven symbols are one key", "abcdefg|abcdefg", holgados, "abcdefg\n", {}},
+      {"longer ones are told apart by their bytes", "abcdefgh|abcdefhg|abcdefgh", holgados, "abcdefgh\nabcdefhg\n", {}},
+      {"the end of a long one found by a search", largo30 + "|b|" + largo30, holgados, largo30 + "\nb\n", {}},
+      {"255 symbols are kept apart", largo255 + "|" + largo255, holgados, largo255 + "\n", {}},
+      {"256 are walked where they stand, and a short gap again",
+       largo256 + "|a|" + largo256,
        holgados,
        "a\n",
-       {largo8 + "\na\n" + largo8 + "\n"}},
-      {"long alternatives found by a search",
-       largo30 + "|b|" + largo30,
-       holgados,
-       "b\n",
-       {largo30 + "\nb\n" + largo30 + "\n"}},
+       {largo256 + "\na\n" + largo256 + "\n"}},
       {"a long gap parts the stretches",
-       largo8 + corridas + "|" + largo8,
+       largo256 + corridas + "|" + largo256,
        holgados,
        "a\n",
-       {largo8 + "\n", largo8 + "\n"}},
-      {"one short alternative kept apart per rule", "a|b|a|b", {1, 100}, "a\n", {"b\na\nb\n"}},
-      {"nothing kept apart", "a|b|a", {0, 100}, "", {"a\nb\na\n"}},
-      {"no room left in all", "ab|cd|ab", {100, 5}, "", {"ab\ncd\nab\n"}},
+       {largo256 + "\n", largo256 + "\n"}},
+      {"one alternative kept apart per rule", "a|b|a|b", {1, 100}, "a\n", {"b\na\nb\n"}},
+      {"nothing kept apart", "a|abcdefgh|a|abcdefgh", {0, 100}, "", {"a\nabcdefgh\na\nabcdefgh\n"}},
+      {"room for one in all", "ab|cd|ab|cd", {100, 5}, "ab\n", {"cd\nab\ncd\n"}},
   };
   for (const caso& c : casos) {
     SCOPED_TRACE(c.nombre);
