@@ -76,21 +76,34 @@ std::uint64_t refinador::cubetas_por_bloque(std::uint32_t piezas) const {
   }
   std::vector<std::int32_t> numero(cuenta.size(), -1);
   reparte_cubetas(cubetas, cuenta, numero);
+  // Each key value's place among the pieces of its split, for the next pass.
+  std::vector<std::uint8_t> lugar(cuenta.size(), 0);
+  for (std::size_t x = 0; x < cuenta.size(); ++x)
+    if (numero[x] >= 0 && sello[static_cast<std::size_t>(numero[x])] == pasada_actual)
+      lugar[x] = hermano[static_cast<std::size_t>(numero[x])];
+  lugar_de_estado.resize(n);
   if (mitad < n)
     for (std::size_t x = 0; x < cuenta.size(); ++x) cuenta_tras[x] += cuenta[x];  // where the second part starts
   a_la_vez(
-      mitad < n, [&] { coloca_por_cubetas(cuenta, numero, 0, mitad); },
-      [&] { coloca_por_cubetas(cuenta_tras, numero, mitad, n); });
+      mitad < n, [&] { coloca_por_cubetas(cuenta, numero, lugar, 0, mitad); },
+      [&] { coloca_por_cubetas(cuenta_tras, numero, lugar, mitad, n); });
+  por_estado_escrito = true;
   tocados.clear();
 }
 
 // Every state of [desde, hasta) with a key into its piece, in state order,
-// from the pieces' next positions in `siguiente`.
+// from the pieces' next positions in `siguiente`; and the place of every
+// state's block among its split's pieces (0 where it did not split).
 void refinador::coloca_por_cubetas(std::vector<std::uint32_t>& siguiente, const std::vector<std::int32_t>& numero,
-                                   std::uint32_t desde, std::uint32_t hasta) {
+                                   const std::vector<std::uint8_t>& lugar, std::uint32_t desde, std::uint32_t hasta) {
+  std::uint8_t* const por_estado = lugar_de_estado.data();
   for (std::uint32_t s = desde; s < hasta; ++s) {
     const std::uint32_t x = indices[s];
-    if (x == sin_cubeta) continue;
+    if (x == sin_cubeta) {
+      por_estado[s] = 0;
+      continue;
+    }
+    por_estado[s] = lugar[x];
     const auto p = static_cast<std::int32_t>(siguiente[x]++);
     estados[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(s);
     lugares[s] = {numero[x], p};
@@ -106,11 +119,18 @@ void refinador::cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, 
   // Whole job without the fetches, with them (10^6 states, 2 cores, same
   // run): redundant2 0.108 s, 0.089 s.
   constexpr std::uint32_t adelanto = 32;
+  const std::uint8_t* const por_estado = lugares_de_estados();
   for (std::uint32_t s = desde; s < hasta; ++s) {
     if (s + adelanto < hasta) {
       const std::uint32_t fila = inicio(static_cast<std::int32_t>(s + adelanto));
-      for (std::uint32_t a = 0; a < paso; ++a)
-        if (en_rango(destino(fila + a))) __builtin_prefetch(&lugares[static_cast<std::size_t>(destino(fila + a))]);
+      for (std::uint32_t a = 0; a < paso; ++a) {
+        const std::int32_t t = destino(fila + a);
+        if (!en_rango(t)) continue;
+        if (por_estado != nullptr)
+          __builtin_prefetch(por_estado + t);
+        else
+          __builtin_prefetch(&lugares[static_cast<std::size_t>(t)]);
+      }
     }
     const std::int32_t b = lugares[s].bloque;
     if (b < 0 || bloques[b].marcados == 0) {
@@ -122,7 +142,7 @@ void refinador::cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, 
     for (std::uint32_t a = 0; a < paso; ++a) {
       const std::int32_t t = destino(fila + a);
       assert(en_rango(t) && lugares[static_cast<std::size_t>(t)].bloque >= 0 && "no target has left");
-      x = x * piezas + lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
+      x = x * piezas + lugar_de_destino(por_estado, t);
     }
     x += static_cast<std::uint32_t>(bloques[b].marcados - 1) * cubetas;
     indices[s] = x;

@@ -393,6 +393,7 @@ void refinador::primera_pasada_contando() {
   reserva_bloques(n);
   trabajo.reserve(n);
   std::vector<std::int32_t> numero(2 * valores, -1);
+  std::vector<std::uint8_t> lugar(2 * valores + 2, 0);  // of each key value's piece among its block's
   std::uint32_t comienzo = 0;
   for (std::size_t c = 0; c < 2; ++c) {
     const std::uint32_t salen = std::exchange(cuenta[2 * valores + c], comienzo);
@@ -404,10 +405,12 @@ void refinador::primera_pasada_contando() {
       comienzo = p1;
       if (p1 == p0) continue;
       numero[x] = bloque_nuevo(static_cast<std::int32_t>(p0), static_cast<std::int32_t>(p1));
+      lugar[x] = static_cast<std::uint8_t>(std::min<std::uint32_t>(piezas, 255));
       es_pieza(numero[x], piezas++);
     }
   }
   lugares.reserve(n);
+  if (con_hermanos) lugar_de_estado.resize(n);
   {
     // In locals, as in cuenta_claves.
     const std::uint32_t estados_n = n;
@@ -416,6 +419,7 @@ void refinador::primera_pasada_contando() {
     std::uint32_t* const siguiente = cuenta.data();
     const std::int32_t* const numeros = numero.data();
     std::int32_t* const est = estados.data();
+    std::uint8_t* const por_estado = con_hermanos ? lugar_de_estado.data() : nullptr;
     for (std::uint32_t s = 0; s < estados_n; ++s) {
       const std::size_t c = ini[s] & 1U;
       const bool sale_ya = (ini[s] & 2U) != 0;
@@ -424,8 +428,10 @@ void refinador::primera_pasada_contando() {
       const auto p = static_cast<std::int32_t>(siguiente[x]++);
       est[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(s);
       lugares.push_back({sale_ya ? -1 : numeros[x], p});
+      if (por_estado != nullptr) por_estado[s] = lugar[x];
     }
   }
+  por_estado_escrito = con_hermanos;
   termina_primera_pasada();
 }
 

@@ -163,6 +163,7 @@ const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t
   constexpr std::size_t adelanto = 32;  // the rows are fetched twice as far ahead as the targets' places
   pos_bloque.resize(n);
   std::int32_t* k = pos_bloque.data();
+  const std::uint8_t* const por_estado = lugares_de_estados();
   auto claves_entre = [&](std::size_t desde, std::size_t hasta) {
     for (std::size_t j = desde; j < hasta; ++j) {
       // Whole job without these fetches, with them (10^6 states, 2 cores, same run): redundant2 0.130 s, 0.103 s.
@@ -170,15 +171,20 @@ const clave_t* refinador::claves_de_lugares(std::size_t con_clave, std::uint32_t
         adelanta(filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + 2 * adelanto])), paso);
       if (j + adelanto < hasta) {
         const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j + adelanto]));
-        for (std::uint32_t a = 0; a < paso; ++a)
-          __builtin_prefetch(&lugares[static_cast<std::size_t>(destino_de(d[a]))]);
+        for (std::uint32_t a = 0; a < paso; ++a) {
+          const auto t = static_cast<std::size_t>(destino_de(d[a]));
+          if (por_estado != nullptr)
+            __builtin_prefetch(por_estado + t);
+          else
+            __builtin_prefetch(&lugares[t]);
+        }
       }
       const Fila* d = filas + inicio(static_cast<std::int32_t>(estados_con_clave[j]));
       std::uint32_t x = 0;
       for (std::uint32_t a = 0; a < paso; ++a) {
         const std::int32_t t = destino_de(d[a]);
         assert(en_rango(t) && lugares[static_cast<std::size_t>(t)].bloque >= 0 && "no target has left");
-        x = x * piezas + lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
+        x = x * piezas + lugar_de_destino(por_estado, t);
       }
       k[j] = static_cast<std::int32_t>(x);
     }
@@ -239,6 +245,7 @@ void refinador::claves_de_posiciones() {
 // slower.
 [[gnu::flatten]] bool refinador::pasada() {
   if (trabajo.empty() && salidos.empty()) return false;
+  lugares_por_estado = std::exchange(por_estado_escrito, false);
   if (pasadas_de_uno()) return true;
   ++pasada_actual;
   const std::uint32_t piezas_antes = std::exchange(piezas_max, 0);
@@ -295,6 +302,7 @@ particion_final refinador::numera() {
   libera(grandes);
   libera(trabajo);
   libera(salidos);
+  libera(lugar_de_estado);
   // Where blocks begin (1) and end (2) in estados; elsewhere a position is
   // inside the block before it or, outside every block, a state that left.
   std::vector<std::uint8_t> borde(n + 1, 0);

@@ -147,6 +147,15 @@ struct particion_en_rangos {
   // its place among the pieces of that split (at most 255).
   std::vector<std::uint32_t> sello;
   std::vector<std::uint8_t> hermano;
+  // The same place by state, of each state's block, where a pass placed
+  // every state (pass 1 when it counts, and the passes that count): the
+  // next pass's keys then read one byte a target, from a table that stays
+  // in the caches longer, instead of its place and then its block's
+  // records. por_estado_escrito: the pass just run wrote it;
+  // lugares_por_estado: it holds for the pass running.
+  std::vector<std::uint8_t> lugar_de_estado;
+  bool por_estado_escrito = false;
+  bool lugares_por_estado = false;
   std::uint32_t pasada_actual = 0;  // the pass running, 1 for the first
   std::uint32_t piezas_max = 0;     // the most pieces of one split in this pass
   bool hermanos_validos = false;    // the pieces of the pass before have their places
@@ -171,6 +180,14 @@ struct particion_en_rangos {
   // The place of block b among the pieces of its split in the pass before;
   // 0 when that pass did not split it.
   std::uint32_t lugar_de_pieza(std::int32_t b) const { return sello[b] + 1 == pasada_actual ? hermano[b] : 0; }
+  // That place for target t, through its block or, where it holds, from
+  // lugar_de_estado (`por_estado`, null where it does not).
+  std::uint32_t lugar_de_destino(const std::uint8_t* por_estado, std::int32_t t) const {
+    return por_estado != nullptr ? por_estado[static_cast<std::size_t>(t)]
+                                 : lugar_de_pieza(lugares[static_cast<std::size_t>(t)].bloque);
+  }
+  // lugar_de_estado's data where it holds for this pass, or null.
+  const std::uint8_t* lugares_de_estados() const { return lugares_por_estado ? lugar_de_estado.data() : nullptr; }
 
   std::int32_t tamano(const tramo& b) const { return b.fin - b.ini; }
 
@@ -298,7 +315,7 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
   void cuenta_por_cubetas(std::uint32_t piezas, std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta,
                           std::uint32_t desde, std::uint32_t hasta);
   void coloca_por_cubetas(std::vector<std::uint32_t>& siguiente, const std::vector<std::int32_t>& numero,
-                          std::uint32_t desde, std::uint32_t hasta);
+                          const std::vector<std::uint8_t>& lugar, std::uint32_t desde, std::uint32_t hasta);
   void reparte_cubetas(std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta, std::vector<std::int32_t>& numero);
   void marca_predecesores(bool solo_salidos);
   const clave_t* calcula_claves(std::uint32_t piezas);
