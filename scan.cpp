@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -260,31 +264,55 @@ class lectura {
   // anything is stored over it.
   void condiciona(bool fin) {
     constexpr std::uint64_t altos = 0x8080808080808080ULL;
+    char* const b = bloque_;  // copies that the byte stores cannot reach
+    const std::size_t n = usados_;
     std::size_t s = hecho_, d = texto_;
-    while (usados_ - s >= 8 && estado_ <= BYTES) {
+    // One word by the word steps; false when the bytes must wait or the
+    // plain text has ended.
+    auto palabra = [&] {
       std::uint64_t w;
-      std::memcpy(&w, bloque_ + s, 8);
+      std::memcpy(&w, b + s, 8);
       const std::uint64_t cr = marca_cr(w);
       const std::uint64_t otros = marca_byte(w, 0x1A) | (estado_ == ASCII ? w & altos : 0);
       if (otros == 0 && cr == 0) {
-        std::memcpy(bloque_ + d, &w, 8);
+        std::memcpy(b + d, &w, 8);
         d += 8;
         s += 8;
-        continue;
+        return true;
       }
       if (std::endian::native == std::endian::little && otros == 0 && (cr & (cr - 1)) == 0) {
         const std::uint64_t junto = sin_un_cr(w, cr);
-        std::memcpy(bloque_ + d, &junto, 8);  // its last byte is written over next
+        std::memcpy(b + d, &junto, 8);  // its last byte is written over next
         d += 7;
         s += 8;
-        continue;
+        return true;
       }
       bool sigue = true;
       for (const std::size_t hasta = s + 8; s < hasta && estado_ <= BYTES && sigue;) sigue = paso(s, d, fin);
-      if (!sigue) break;
+      return sigue && estado_ <= BYTES;
+    };
+    bool sigue = true;
+    while (sigue && n - s >= 8 && estado_ <= BYTES) {
+#if defined(__SSE2__)
+      // Sixteen bytes at a time while none of them needs anything: most of
+      // a file of long lines.
+      const bool ascii = estado_ == ASCII;
+      const __m128i cr16 = _mm_set1_epi8('\r'), z16 = _mm_set1_epi8(0x1A);
+      while (n - s >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + s));
+        int especiales = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr16), _mm_cmpeq_epi8(v, z16)));
+        if (ascii) especiales |= _mm_movemask_epi8(v);
+        if (especiales != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + d), v);
+        d += 16;
+        s += 16;
+      }
+#endif
+      // Then the bytes that need something, a word at a time.
+      for (int k = 0; k < 2 && sigue && n - s >= 8; ++k) sigue = palabra();
     }
     if (fin)
-      while (s < usados_ && estado_ <= BYTES) paso(s, d, fin);
+      while (s < n && estado_ <= BYTES) paso(s, d, fin);
     hecho_ = s;
     texto_ = d;
   }

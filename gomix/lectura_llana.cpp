@@ -121,11 +121,24 @@ enum class tras_palabras { SIMBOLO, CORRIDA, UNO_A_UNO };
                             std::uint64_t{s[p[6]]} << 48 | std::uint64_t{s[p[7]]} << 56;
     const std::uint64_t barras = iguales(w, static_cast<unsigned char>(fin_alternativa));
     const std::uint64_t malos = ceros(w) | (barras & ((barras << 8) | (barra_antes >> 56)));
+    std::memcpy(o.base + o.usados, &w, 8);
+    if (malos == 0) {
+      // A whole word, the usual case, by a branch: the next word's place
+      // then waits for nothing that this one computes.
+      if (barras != 0) {
+        const int ultima = (63 - std::countl_zero(barras)) / 8;
+        nalt += static_cast<std::uint32_t>(cuenta(barras));
+        inicio = {p + ultima + 1, o.usados + static_cast<std::size_t>(ultima) + 1, nalt};
+      }
+      o.usados += 8;
+      p += 8;
+      barra_antes = barras & ~(~std::uint64_t{0} >> 8);
+      continue;
+    }
     // Only the bytes before the first bad one count; the word is
     // stored whole, the rest to be written over.
     const int tomados = malos == 0 ? 8 : std::countr_zero(malos) / 8;
     const std::uint64_t tomadas = tomados == 8 ? barras : barras & ((std::uint64_t{1} << (8 * tomados)) - 1);
-    std::memcpy(o.base + o.usados, &w, 8);
     if (tomadas != 0) {
       // The last bar taken ends an alternative; the next begins after it.
       const int ultima = (63 - std::countl_zero(tomadas)) / 8;
@@ -160,10 +173,10 @@ enum class tras_palabras { SIMBOLO, CORRIDA, UNO_A_UNO };
   if (n == 0) return false;
   const std::uint64_t antes = (std::uint64_t{1} << (8 * n)) - 1;
   const auto* s = t.salida.data();
-  const std::uint64_t v = (std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
-                           std::uint64_t{s[p[3]]} << 24 | std::uint64_t{s[p[4]]} << 32 | std::uint64_t{s[p[5]]} << 40 |
-                           std::uint64_t{s[p[6]]} << 48) &
-                          antes;
+  std::uint64_t v = std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
+                    std::uint64_t{s[p[3]]} << 24;
+  if (n > 4) v |= std::uint64_t{s[p[4]]} << 32 | std::uint64_t{s[p[5]]} << 40 | std::uint64_t{s[p[6]]} << 48;
+  v &= antes;
   if ((ceros(v) & antes) != 0) return false;  // a byte that is no symbol or bar
   const std::uint64_t barras = iguales(v, static_cast<unsigned char>(fin_alternativa)) & antes;
   const std::uint64_t ultimo = std::uint64_t{0x80} << (8 * (n - 1));
@@ -172,11 +185,16 @@ enum class tras_palabras { SIMBOLO, CORRIDA, UNO_A_UNO };
   std::memcpy(destino, &regla, 8);
   largo = static_cast<std::size_t>(n) + 1;
   nalt = static_cast<std::uint32_t>(cuenta(barras)) + 1;
-  // The run that the line end begins, from the same word where it ends in
-  // it: the next line's start then rests on one load only.
-  const std::uint64_t hasta_salto = antes | std::uint64_t{0xFF} << (8 * n);
-  const std::uint64_t fuera = ~(iguales(w, '|') | iguales(w, '\n') | hasta_salto) & ~bajos;
-  p = fuera != 0 ? p + std::countr_zero(fuera) / 8 : salta_corrida(p + 8, fin);
+  // The run that the line end begins: most often the line end alone, and
+  // then the next line's start rests on the line end's place only.
+  if (n < 7) {
+    const auto siguiente = static_cast<unsigned char>(w >> (8 * (n + 1)));
+    if (siguiente != '|' && siguiente != '\n') {
+      p += n + 1;
+      return true;
+    }
+  }
+  p = salta_corrida(p + n, fin);
   return true;
 }
 
@@ -407,29 +425,86 @@ void reglas_leidas::guarda(unsigned char izquierda, simbolo nt, std::string& buf
   gram.pon(static_cast<std::uint32_t>(nt) - n_term, std::move(r));  // replaces an earlier line for nt
 }
 
+namespace {
+
+// The rule of the last line, when it was short and is not stored yet: a
+// line for the same left side right after it replaces it, and is stored
+// instead; any other line stores it first.
+struct pendiente_corta {
+  int izquierda = -1;  // none
+  simbolo nt = -1;
+  std::uint64_t bytes = 0;
+  std::size_t largo = 0;
+  std::uint32_t nalt = 0;
+
+  void guarda(reglas_leidas& leidas) {
+    if (izquierda < 0) return;
+    char b[8];
+    std::memcpy(b, &bytes, 8);
+    leidas.guarda_corta(static_cast<unsigned char>(izquierda), nt, b, largo, nalt);
+    izquierda = -1;
+  }
+  void deja(reglas_leidas& leidas, int c, simbolo s, const char* b, std::size_t l, std::uint32_t n) {
+    if (izquierda != c) guarda(leidas);
+    izquierda = c;
+    nt = s;
+    std::memcpy(&bytes, b, 8);
+    largo = l;
+    nalt = n;
+  }
+};
+
+// Rule lines of the plainest head (a nonterminal and "->" with no blanks,
+// in one word) and of the shape linea_corta takes, from p on while `linea`
+// < n_no_term, each one's rule left pending: what cabeza and linea_corta
+// do on them, in a loop of its own (the registers it needs are all its
+// own). Gives where the first other line starts.
+[[gnu::noinline]] const unsigned char* lineas_cortas(const unsigned char* p, const unsigned char* fin,
+                                                     std::uint32_t& linea_fuera, std::uint32_t n_no_term,
+                                                     std::uint32_t n_simb, const tablas& t, reglas_leidas& leidas,
+                                                     pendiente_corta& pendiente_fuera) {
+  const std::array<simbolo, 256>& primer_simbolo = g.primer_simbolo;
+  const std::uint32_t n_term = leidas.n_term;
+  std::uint32_t linea = linea_fuera;
+  pendiente_corta pendiente = pendiente_fuera;
+  while (linea < n_no_term && fin - p >= 11) {
+    const std::uint64_t w = carga(p);
+    const auto c = static_cast<unsigned char>(w);
+    const auto nt = static_cast<std::uint32_t>(primer_simbolo[c]);  // -1 wraps above every index
+    if ((w & 0xFFFF00) != 0x3E2D00 || nt < n_term || nt >= n_simb) break;
+    const unsigned char* q = p + 3;
+    char bytes[8];
+    std::size_t largo = 0;
+    std::uint32_t nalt = 0;
+    if (!linea_corta(q, fin, bytes, largo, nalt, t)) break;
+    p = q;
+    if (pendiente.izquierda != c) {
+      pendiente.guarda(leidas);
+      pendiente.izquierda = c;
+      pendiente.nt = static_cast<simbolo>(nt);
+    }
+    std::memcpy(&pendiente.bytes, bytes, 8);
+    pendiente.largo = largo;
+    pendiente.nalt = nalt;
+    ++linea;
+  }
+  linea_fuera = linea;
+  pendiente_fuera = pendiente;
+  return p;
+}
+
+}  // namespace
+
 bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint32_t& linea, std::uint32_t n_no_term,
                    std::uint32_t n_simb, const tablas& t, reglas_leidas& leidas, regla_en_curso& r) {
   const std::array<simbolo, 256>& primer_simbolo = g.primer_simbolo;
   scan::adelanto_de_paginas paginas;  // the room of the last long line, faulted in ahead of its rule
-  // The rule of the last line, when it was short and is not stored yet: a
-  // line for the same left side right after it replaces it, and is stored
-  // instead; any other line stores it first.
-  struct {
-    int izquierda = -1;  // none
-    simbolo nt = -1;
-    std::uint64_t bytes = 0;
-    std::size_t largo = 0;
-    std::uint32_t nalt = 0;
-  } pendiente;
-  auto guarda_pendiente = [&] {
-    if (pendiente.izquierda < 0) return;
-    char bytes[8];
-    std::memcpy(bytes, &pendiente.bytes, 8);
-    leidas.guarda_corta(static_cast<unsigned char>(pendiente.izquierda), pendiente.nt, bytes, pendiente.largo,
-                        pendiente.nalt);
-    pendiente.izquierda = -1;
-  };
+  pendiente_corta pendiente;
   for (; linea < n_no_term; ++linea) {
+    if constexpr (little) {
+      p = lineas_cortas(p, fin, linea, n_no_term, n_simb, t, leidas, pendiente);
+      if (linea == n_no_term) break;
+    }
     const int c = cabeza(p, fin, primer_simbolo, leidas.n_term, n_simb);
     if (c < 0) break;
     if constexpr (little) {
@@ -437,16 +512,11 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
       std::size_t largo = 0;
       std::uint32_t nalt = 0;
       if (linea_corta(p, fin, bytes, largo, nalt, t)) {
-        if (pendiente.izquierda != c) guarda_pendiente();
-        pendiente.izquierda = c;
-        pendiente.nt = primer_simbolo[static_cast<unsigned char>(c)];
-        std::memcpy(&pendiente.bytes, bytes, 8);
-        pendiente.largo = largo;
-        pendiente.nalt = nalt;
+        pendiente.deja(leidas, c, primer_simbolo[static_cast<unsigned char>(c)], bytes, largo, nalt);
         continue;
       }
     }
-    guarda_pendiente();
+    pendiente.guarda(leidas);
     r.izquierda = static_cast<char>(c);
     r.nt = primer_simbolo[static_cast<unsigned char>(c)];
     std::size_t largo = 0;  // r.buf beyond it is room, kept from line to line
@@ -468,7 +538,7 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
     }
     leidas.guarda(static_cast<unsigned char>(c), r.nt, r.buf, largo, r.nalt);
   }
-  guarda_pendiente();
+  pendiente.guarda(leidas);
   return false;
 }
 
