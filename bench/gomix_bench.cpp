@@ -1,7 +1,9 @@
 // gomix at scale: writes large .GRA files of several shapes, then times,
 // side by side, reading each file alone (opening it and LeeGram) and the
 // whole job (reading, the three computations and the report into memory),
-// and reports the ratio of their medians, the read rate, and the read by
+// and reports the ratio of their medians, the same for the whole job with
+// the report through standard output to /dev/null ("to null", as the
+// program writes it), the read rate, and the read by
 // the reader's exact scans alone (which the direct parse stands in for),
 // with whether the two give the same report byte for byte. It also runs the built `gomix`
 // on each file in a fresh process and compares its peak resident memory
@@ -38,7 +40,9 @@
 //                 nullable only at the end of a chain of 120 nonterminals
 //   blancos       S->aA|aA|... padded in its middle with a run of line
 //                 ends and one of blanks, each a third of the file
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -319,6 +323,37 @@ void corre(const std::string& fichero, bool todo, bool exacta = false, std::stri
   g = {};
 }
 
+// The whole job as the program does it, its report through standard
+// output, which goes to /dev/null for the time of the run: the report
+// into memory above also pays for the memory that takes, fresh pages and
+// all, which for a report three times the file's size costs more than
+// reading the file.
+double corre_a_nulo(const std::string& fichero) {
+  std::fflush(stdout);
+  const int copia = dup(1);
+  const int nulo = open("/dev/null", O_WRONLY);
+  if (copia < 0 || nulo < 0 || dup2(nulo, 1) < 0) return -1;
+  close(nulo);
+  const auto t0 = reloj::now();
+  g = {};
+  try {
+    {
+      scan::entrada f;
+      if (!scan::entrada::abre(fichero.c_str(), f)) basic::error_fichero(fichero);
+      g.gram = gomix::lectura_gra::lee_gramatica(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto, true);
+    }
+    gomix::calcula_e_imprime();
+  } catch (const basic::fin_programa&) {
+  }
+  basic::consola().vacia();
+  std::fflush(stdout);
+  g = {};
+  const double t = segundos(t0);
+  dup2(copia, 1);
+  close(copia);
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -347,8 +382,9 @@ int main(int argc, char** argv) {
   const char* formas[] = {"largas",    "cortas",     "no_terminales", "reglas",  "anulables",
                           "izquierda", "terminales", "siguientes",    "esperas", "blancos"};
   std::printf("about %zu million symbols per shape; medians of %d runs; times in seconds\n", millones, repeticiones);
-  std::printf("%-14s %10s %10s %8s %10s %6s %10s %7s %10s %7s %10s %10s %9s\n", "shape", "input MB", "read", "MB/s",
-              "exact read", "same", "whole job", "ratio", "peak MB", "x input", "LL(1)", "entries M", "conflicts");
+  std::printf("%-14s %10s %10s %8s %10s %6s %10s %7s %10s %7s %10s %7s %10s %10s %9s\n", "shape", "input MB", "read",
+              "MB/s", "exact read", "same", "whole job", "ratio", "to null", "ratio", "peak MB", "x input", "LL(1)",
+              "entries M", "conflicts");
   for (const char* forma : formas) {
     if (!solo.empty() && solo != forma) continue;
     const std::string entrada = carpeta + "/" + forma + ".GRA";
@@ -358,7 +394,7 @@ int main(int argc, char** argv) {
     const double megas = static_cast<double>(info.st_size) / 1e6;
 
     // Reading alone and the whole job, alternated.
-    std::vector<double> lectura, exacta, todo, tabla;
+    std::vector<double> lectura, exacta, todo, a_nulo, tabla;
     std::size_t entradas = 0, conflictos = 0;
     for (int r = 0; r < repeticiones; ++r) {
       tabla.push_back(mide_tabla(entrada, entradas, conflictos));
@@ -368,6 +404,7 @@ int main(int argc, char** argv) {
       t0 = reloj::now();
       corre(entrada, true);
       todo.push_back(segundos(t0));
+      a_nulo.push_back(corre_a_nulo(entrada));
       if (!rapido) {
         t0 = reloj::now();
         corre(entrada, false, true);
@@ -380,10 +417,10 @@ int main(int argc, char** argv) {
     if (!rapido) corre(entrada, true, true, &informe_exacto);
     const char* iguales = rapido ? "-" : informe_llano == informe_exacto ? "yes" : "NO";
     const long pico = medida::pico_aparte(argv[0], {programa, entrada});
-    const double a = medida::mediana(lectura), b = medida::mediana(todo);
-    std::printf("%-14s %10.1f %10.3f %8.0f %10.3f %6s %10.3f %7.2f %10.1f %7.2f %10.3f %10.1f %9zu\n", forma, megas, a,
-                megas / a, exacta.empty() ? -1.0 : medida::mediana(exacta), iguales, b, b / a,
-                pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
+    const double a = medida::mediana(lectura), b = medida::mediana(todo), c = medida::mediana(a_nulo);
+    std::printf("%-14s %10.1f %10.3f %8.0f %10.3f %6s %10.3f %7.2f %10.3f %7.2f %10.1f %7.2f %10.3f %10.1f %9zu\n",
+                forma, megas, a, megas / a, exacta.empty() ? -1.0 : medida::mediana(exacta), iguales, b, b / a, c,
+                c / a, pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6,
                 pico < 0 ? -1.0 : static_cast<double>(pico) / 1e6 / megas, medida::mediana(tabla),
                 static_cast<double>(entradas) / 1e6, conflictos);
     std::fflush(stdout);
