@@ -301,7 +301,8 @@ tabla_reglas lee_gramatica(scan::entrada& fd, std::uint32_t& n_simb, std::uint32
   tabla_reglas gram(n_no_term);
   reglas_leidas leidas{gram, n_term};
   regla_en_curso r;  // the rule line being read
-  const tablas t = haz_tablas(g.primer_simbolo);
+  // The tables of pairs pay for themselves from about a megabyte of rules.
+  const tablas t = haz_tablas(g.primer_simbolo, fd.tamano() - fd.posicion() >= (std::size_t{1} << 20));
 
   for (std::uint32_t linea = 0; linea < n_no_term; ++linea) {
     // As many whole lines as the direct parse takes; then, from where it

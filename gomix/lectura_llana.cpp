@@ -109,16 +109,32 @@ enum class tras_palabras { SIMBOLO, CORRIDA, UNO_A_UNO };
 // symbol just written: each byte through `salida`, the word stored as it
 // comes while it holds nothing but symbols and bars, no two side by side.
 // The bulk of most rules, hence the hot loop's own step.
+// Eight bytes from p through `salida`, the first the lowest: by pairs when
+// there is the table.
+template <bool por_pares>
+[[gnu::always_inline]] inline std::uint64_t traduce(const unsigned char* p, const tablas& t) {
+  if constexpr (por_pares) {
+    const std::uint16_t* d = t.pares.get();
+    std::uint16_t i[4];
+    std::memcpy(i, p, 8);
+    return std::uint64_t{d[i[0]]} | std::uint64_t{d[i[1]]} << 16 | std::uint64_t{d[i[2]]} << 32 |
+           std::uint64_t{d[i[3]]} << 48;
+  } else {
+    const auto* s = t.salida.data();
+    return std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
+           std::uint64_t{s[p[3]]} << 24 | std::uint64_t{s[p[4]]} << 32 | std::uint64_t{s[p[5]]} << 40 |
+           std::uint64_t{s[p[6]]} << 48 | std::uint64_t{s[p[7]]} << 56;
+  }
+}
+
+template <bool por_pares>
 [[gnu::always_inline]] inline tras_palabras palabras_de_simbolos(const unsigned char*& p, const unsigned char* fin,
                                                                  escritura& o, std::uint32_t& nalt,
                                                                  inicio_alternativa& inicio, const tablas& t) {
   std::uint64_t barra_antes = 0;  // the top bit: the byte before p was a bar
   while (fin - p >= 8) {
     o.sitio(8);
-    const auto* s = t.salida.data();
-    const std::uint64_t w = std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
-                            std::uint64_t{s[p[3]]} << 24 | std::uint64_t{s[p[4]]} << 32 | std::uint64_t{s[p[5]]} << 40 |
-                            std::uint64_t{s[p[6]]} << 48 | std::uint64_t{s[p[7]]} << 56;
+    const std::uint64_t w = traduce<por_pares>(p, t);
     const std::uint64_t barras = iguales(w, static_cast<unsigned char>(fin_alternativa));
     const std::uint64_t malos = ceros(w) | (barras & ((barras << 8) | (barra_antes >> 56)));
     std::memcpy(o.base + o.usados, &w, 8);
@@ -200,7 +216,7 @@ enum class tras_palabras { SIMBOLO, CORRIDA, UNO_A_UNO };
 
 }  // namespace
 
-tablas haz_tablas(const std::array<simbolo, 256>& primer_simbolo) {
+tablas haz_tablas(const std::array<simbolo, 256>& primer_simbolo, bool grande) {
   tablas t;
   for (unsigned b = 0; b < 256; ++b) {
     unsigned char k = primer_simbolo[b] >= 0 ? SIMBOLO : OTRO;
@@ -210,6 +226,11 @@ tablas haz_tablas(const std::array<simbolo, 256>& primer_simbolo) {
     if (b == epsilon) k = EPSILON;
     t.clase[b] = k;
     t.salida[b] = k == SIMBOLO ? static_cast<unsigned char>(b) : k == BARRA ? fin_alternativa : 0;
+  }
+  if (grande && little) {
+    t.pares = std::make_unique_for_overwrite<std::uint16_t[]>(65536);
+    for (unsigned i = 0; i < 65536; ++i)
+      t.pares[i] = static_cast<std::uint16_t>(t.salida[i & 0xFF] | t.salida[i >> 8] << 8);
   }
   return t;
 }
@@ -326,7 +347,8 @@ simbolos:
   o.sitio(1);
   o.pon(*p++);
   if constexpr (little) {
-    const tras_palabras tras = palabras_de_simbolos(p, fin, o, nalt, inicio, t);
+    const tras_palabras tras = t.pares ? palabras_de_simbolos<true>(p, fin, o, nalt, inicio, t)
+                                       : palabras_de_simbolos<false>(p, fin, o, nalt, inicio, t);
     if (tras == tras_palabras::SIMBOLO) goto tras_simbolo;
     if (tras == tras_palabras::CORRIDA) goto corrida;
   }

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "gomix.h"
@@ -40,11 +41,15 @@ struct tablas {
   std::array<unsigned char, 256> clase{};   // by byte: its clase
   std::array<unsigned char, 256> salida{};  // by byte: itself for a SIMBOLO, fin_alternativa for the bar,
                                             // 0 otherwise (so a declared byte 0 takes the slower steps)
+  // By two bytes as a little-endian 16-bit word: their two salida bytes,
+  // so that a word of eight bytes takes four lookups. Only for a large
+  // text (empty otherwise): it costs 128 KiB and its making.
+  std::unique_ptr<std::uint16_t[]> pares;
 };
 
 // The tables for the symbols declared so far (by byte, the first
-// declaration or -1).
-tablas haz_tablas(const std::array<simbolo, 256>& primer_simbolo);
+// declaration or -1); `pares` as well when `grande`.
+tablas haz_tablas(const std::array<simbolo, 256>& primer_simbolo, bool grande = false);
 
 // The symbols of a declaration line from p on while i < n, each appended
 // to alfa (and its first declaration noted) and followed by its blanks:

@@ -222,6 +222,24 @@ TEST(LecturaLlana, GivesWhatTheScansGiveOnLongRules) {
   }
 }
 
+// The same on a text of more than a megabyte (a tail that is never read),
+// where the direct parse takes its symbols two bytes at a time.
+TEST(LecturaLlana, GivesWhatTheScansGiveOnLongRulesOfALargeText) {
+  std::mt19937 rng(8);
+  const std::string bytes = "aaaabbbbS|||\n \xEE\x01";
+  const std::string cola(std::size_t{1} << 20, '\n');
+  for (int n = 0; n < 40; ++n) {
+    std::string f = "5\na b\nS T U\nS->a";
+    for (int k = std::uniform_int_distribution<int>(10, 3000)(rng); k > 0; --k) {
+      const int i = std::uniform_int_distribution<int>(0, static_cast<int>(bytes.size()) - 1)(rng);
+      f += i >= 9 && std::uniform_int_distribution<int>(0, 3)(rng) != 0 ? 'a' : bytes[static_cast<std::size_t>(i)];
+    }
+    f += "\nT->ab|b\nU->b|a\n" + cola;
+    compara(f);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // Many short rule lines and declarations of symbols one blank apart, the
 // shapes that the direct parse takes a word at a time: rule lines of
 // symbols and single bars that end within eight bytes or just past them,
