@@ -300,6 +300,8 @@ void recorre(resumen_reglas& r, const std::array<unsigned char, 256>& anulable) 
   std::vector<unsigned char> par(256 * 256, 0);  // par[x * 256 + y] = 1: y stands right after x
   std::array<octetos, 256> ven{};                // by byte y: the x that see y past nullable nonterminals
   std::array<std::uint64_t, 256> version_de{};   // by byte y: the version of corrida last joined to ven[y]
+  std::array<std::uint64_t, 256> al_dia{};       // by byte y: a version of corrida that holds y and was
+                                                 // joined to ven[y]
   std::uint64_t version = 0;
   for (std::size_t a = 0; a < num_nt; ++a) {
     for (std::string_view t : r.trozos[a]) {
@@ -321,12 +323,15 @@ void recorre(resumen_reglas& r, const std::array<unsigned char, 256>& anulable) 
         ++version;
         while (true) {
           c = *p++;
+          if (al_dia[c] == version) continue;  // most of a long run: nothing new
           if (version_de[c] != version) {
             ven[c] |= corrida;
             version_de[c] = version;
           }
           if (anulable[c] == 0) break;
-          if (!corrida.tiene(c)) {
+          if (corrida.tiene(c)) {
+            al_dia[c] = version;
+          } else {
             corrida.pon(c);
             ++version;
           }
