@@ -1,6 +1,7 @@
 // gomix: the rules summarised and walked once (see resumen.h).
 #include "resumen.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -269,8 +270,8 @@ resumen_reglas resume(const limites& l) {
   r.propias.resize(num_nt);
   r.trozos.resize(num_nt);
   vistas v;
-  std::size_t quedan = l.en_total;
-  std::vector<std::string_view> tramos;  // the stretches of the current rule
+  std::size_t quedan = std::min<std::size_t>(l.en_total, 0xFFFFFFFF);  // places in propias are 32-bit
+  std::vector<std::string_view> tramos;                                // the stretches of the current rule
   for (std::size_t a = 0; a < num_nt; ++a) {
     const regla* regla = g.gram[g.no_terminales_vivos[a]].get();
     if (regla == nullptr) continue;

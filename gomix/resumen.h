@@ -4,8 +4,9 @@
 // few distinct ones, and every computation (nullable nonterminals, FIRST,
 // FOLLOW) gains nothing from an alternative it has already seen. So
 // `resume` reads each rule once, eight bytes at a time, and keeps one copy
-// of each distinct alternative of up to `max_corta` symbols; longer ones
-// stay where they are, in the rule, and are walked there. Then `recorre`
+// of each distinct alternative of up to `max_mediana` symbols ("short"
+// here); longer ones stay where they are, in the rule, and are walked
+// there, as are the short ones beyond the limits. Then `recorre`
 // walks what is kept once, forwards, and gathers everything FIRST and
 // FOLLOW need into tables over bytes (a symbol is one byte in a rule):
 // which symbols begin an alternative of each rule, which end one, and
@@ -13,19 +14,25 @@
 // The fixpoints then run over those tables, of 256 entries at most,
 // instead of over the rules.
 //
-// Work: `resume` is one pass over each rule, with one lookup in a table of
-// the rule's distinct short alternatives per alternative; `recorre` looks
-// at each kept byte once, and a run of nullable nonterminals costs one
-// union per symbol that first follows it with each version of the run.
+// Work: `resume` is one pass over each rule, with one lookup per short
+// alternative in a table of the rule's distinct ones: a bit by its bytes
+// for up to two symbols, a key of its bytes for up to `max_corta`, a hash
+// and a comparison of its bytes beyond. `recorre` looks at each kept byte
+// once, and in a run of nullable nonterminals each symbol costs one union
+// per new version of the run (a version per new symbol in it), then one
+// look per occurrence.
 //
 // Memory: the distinct short alternatives, at most `limites::en_total`
 // bytes in all (beyond that, an alternative is walked where it stands,
-// repeats and all), their table, and pieces of the rules by reference.
+// repeats and all), the table of one rule's, and pieces of the rules by
+// reference, at most one per 64 bytes of a rule.
 //
 // Glossary: octetos = set of bytes, resumen = summary, resume = summarise,
 // propias = held apart (the distinct short alternatives), trozo = piece of
 // a rule, vistas = seen, clave = key, comienzos = beginnings, finales =
-// ends, siguen = follow, recorre = walk, limites = limits, corta = short.
+// ends, siguen = follow, recorre = walk, limites = limits, corta = short
+// (of at most two symbols in the table), mediana = middling (longer than
+// a key), huella = hash, corrida = run, al_dia = up to date.
 #pragma once
 
 #include <array>
@@ -66,7 +73,7 @@ inline constexpr std::size_t max_mediana = 255;
 
 struct limites {
   std::size_t por_regla = std::size_t{1} << 18;  // distinct short alternatives kept apart for one rule
-  std::size_t en_total = std::size_t{1} << 24;   // bytes kept apart for all the rules
+  std::size_t en_total = std::size_t{1} << 24;   // bytes kept apart for all the rules (4 GiB at most)
 };
 
 struct resumen_reglas {
