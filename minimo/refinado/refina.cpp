@@ -64,20 +64,26 @@ void listas_de_trabajo::deja_pequenas(std::size_t desde_pieza, const std::vector
 
 // Marks the predecessors of the states of the recorded ranges, those of
 // non-default pieces (unless solo_salidos) and those that left in the
-// previous pass.
+// previous pass: from the lists, built now if they are not yet, or, while
+// they are not and those states are few, from a sweep of the rows.
 void refinador::marca_predecesores(bool solo_salidos) {
   // The predecessors first, flagged when their target has left.
   std::vector<std::uint32_t>& por_marcar = indices;
   por_marcar.clear();
-  auto anota = [&](std::int32_t p0, std::int32_t p1, std::uint32_t salio) {
-    for (std::int32_t p = p0; p < p1; ++p) {
-      cada_fuente(estados[p],
-                  [&](std::int32_t fuente) { por_marcar.push_back(static_cast<std::uint32_t>(fuente) | salio); });
-    }
-  };
-  for (std::size_t i = 0; i < salidos.size(); i += 2) anota(salidos[i], salidos[i + 1], bandera);
-  if (!solo_salidos)
-    for (std::int32_t b : trabajo) anota(bloques[b].ini, bloques[b].fin, 0);
+  if (sin_listas_que_seguir(solo_salidos)) {
+    fuentes_por_barrido(solo_salidos, por_marcar);
+  } else {
+    prepara_predecesores();
+    auto anota = [&](std::int32_t p0, std::int32_t p1, std::uint32_t salio) {
+      for (std::int32_t p = p0; p < p1; ++p) {
+        cada_fuente(estados[p],
+                    [&](std::int32_t fuente) { por_marcar.push_back(static_cast<std::uint32_t>(fuente) | salio); });
+      }
+    };
+    for (std::size_t i = 0; i < salidos.size(); i += 2) anota(salidos[i], salidos[i + 1], bandera);
+    if (!solo_salidos)
+      for (std::int32_t b : trabajo) anota(bloques[b].ini, bloques[b].fin, 0);
+  }
 
   const std::size_t total = por_marcar.size();
   hecho.seguidos += total;
@@ -262,10 +268,7 @@ void refinador::claves_de_posiciones() {
   // left: its keys have no `sale`.
   const bool sin_salidos = en_salidos == 0;
   if (enteros) marca_bloques_enteros();
-  if (!enteros || en_salidos > 0) {
-    prepara_predecesores();
-    marca_predecesores(enteros);
-  }
+  if (!enteros || en_salidos > 0) marca_predecesores(enteros);
   trabajo.clear();
   salidos.clear();
   en_trabajo = en_salidos = 0;

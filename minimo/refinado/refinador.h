@@ -159,6 +159,7 @@ struct particion_en_rangos {
   bool por_estado_escrito = false;
   bool lugares_por_estado = false;
   std::uint32_t pasada_actual = 0;  // the pass running, 1 for the first
+  std::uint32_t barridos = 0;       // passes that found predecessors by a sweep of the rows
   std::uint32_t piezas_max = 0;     // the most pieces of one split in this pass
   bool hermanos_validos = false;    // the pieces of the pass before have their places
   bool con_hermanos = false;        // places are kept: rows of one length, few enough to count keys by
@@ -320,6 +321,8 @@ struct refinador : tablas, particion_en_rangos, listas_de_trabajo {
                           const std::vector<std::uint8_t>& lugar, std::uint32_t desde, std::uint32_t hasta);
   void reparte_cubetas(std::uint32_t cubetas, std::vector<std::uint32_t>& cuenta, std::vector<std::int32_t>& numero);
   void marca_predecesores(bool solo_salidos);
+  bool sin_listas_que_seguir(bool solo_salidos) const;
+  void fuentes_por_barrido(bool solo_salidos, std::vector<std::uint32_t>& por_marcar);
   const clave_t* calcula_claves(std::uint32_t piezas);
   bool claves_por_lugares(std::uint32_t piezas) const;
   template <class Fila>

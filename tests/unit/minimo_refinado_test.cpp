@@ -480,6 +480,36 @@ TEST(RefinaRapida, PredecessorsBuiltBesidePassOneAreThoseBuiltWhenNeeded) {
   }
 }
 
+// Passes with few states whose predecessors are wanted, before the lists
+// are built, find them by sweeping the rows: in the same order as the
+// lists give them, so that every pass marks, keys and splits the same,
+// and the partition is the one made with the lists built from the start.
+TEST(RefinaRapida, PredecessorsFoundBySweepingAreThoseOfTheLists) {
+  azar z(4242);
+  const automata_de_tabla casos[] = {
+      {"copies over ab", copias(z, 20000, 8, "ab"), "ab"},
+      {"partial over abc with bad targets", aleatorio(z, 150000, "abc", 20, 1, 30), "abc"},
+  };
+  for (const automata_de_tabla& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    refinado::refinador barre(c.a, c.alfa), listas(c.a, c.alfa);
+    for (refinado::refinador* r : {&barre, &listas}) {
+      r->prepara();
+      r->primera_pasada();
+    }
+    listas.prepara_predecesores();
+    while (barre.pasada()) {
+    }
+    while (listas.pasada()) {
+    }
+    EXPECT_GT(barre.barridos, 0U);
+    EXPECT_EQ(listas.barridos, 0U);
+    EXPECT_EQ(barre.hecho.seguidos, listas.hecho.seguidos);
+    EXPECT_EQ(barre.hecho.pasadas, listas.hecho.pasadas);
+    EXPECT_EQ(lista(barre.numera()), lista(listas.numera()));
+  }
+}
+
 // The refinement's work, counted rather than timed: keys computed, states
 // given keys and transitions followed backwards stay within a small
 // constant times m * n * log2 n for m symbols. Losing the bound (a
