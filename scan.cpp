@@ -468,7 +468,19 @@ std::string muestra(int c) {
   return std::string("\xAE") + static_cast<char>(c) + "\xAF";
 }
 
-void bytes_texto::libera::operator()(char* p) const noexcept { std::free(p); }
+void libera_bloque::operator()(char* p) const noexcept {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
+  if (bytes >= (std::size_t{4} << 20) && varios_procesadores()) {
+    try {
+      std::thread([p] { std::free(p); }).detach();
+      return;
+    } catch (...) {
+      // No thread to be had: given back here.
+    }
+  }
+#endif
+  std::free(p);
+}
 
 entrada::entrada(std::string_view bytes) {
   std::string texto(bytes.substr(0, bytes.find('\x1A')));

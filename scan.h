@@ -91,6 +91,14 @@ class adelanto_de_paginas {
   std::thread hilo_;
 };
 
+// Gives back a block of std::malloc of `bytes` bytes; a large one on a
+// second thread, where there is one: unmapping its pages costs about a
+// third of faulting them in, and nothing need wait for it.
+struct libera_bloque {
+  std::size_t bytes = 0;
+  void operator()(char* p) const noexcept;
+};
+
 // The bytes of a text: a string's, or a block of memory of their own,
 // which a file is read straight into without clearing it first.
 class bytes_texto {
@@ -98,7 +106,9 @@ class bytes_texto {
   bytes_texto() = default;
   explicit bytes_texto(std::string cadena) noexcept : cadena_(std::move(cadena)) { apunta(); }
   // Takes the block from std::malloc, its first `tamano` bytes the text.
-  bytes_texto(char* bloque, std::size_t tamano) noexcept : bloque_(bloque), tamano_(tamano) { apunta(); }
+  bytes_texto(char* bloque, std::size_t tamano) noexcept : bloque_(bloque, libera_bloque{tamano}), tamano_(tamano) {
+    apunta();
+  }
   bytes_texto(bytes_texto&& otro) noexcept
       : cadena_(std::move(otro.cadena_)), bloque_(std::move(otro.bloque_)), tamano_(otro.tamano_) {
     apunta();
@@ -121,9 +131,6 @@ class bytes_texto {
   operator std::string_view() const { return {datos_, tamano_}; }  // NOLINT: the text as a view
 
  private:
-  struct libera {
-    void operator()(char* p) const noexcept;
-  };
   void apunta() noexcept {
     if (bloque_ == nullptr) tamano_ = cadena_.size();
     datos_ = bloque_ != nullptr ? bloque_.get() : cadena_.data();
@@ -134,7 +141,7 @@ class bytes_texto {
     apunta();
   }
   std::string cadena_;
-  std::unique_ptr<char, libera> bloque_;
+  std::unique_ptr<char, libera_bloque> bloque_;
   std::size_t tamano_ = 0;
   const char* datos_ = cadena_.data();
 };
