@@ -397,6 +397,43 @@ TEST(Informe, GivesTheSetsOfEachNonterminal) {
   }
 }
 
+// The report in each of the console's forms, a run of repeats included
+// that is long enough to be written in blocks of copies of its record:
+// the character \xA5 is a nonterminal (Ñ in UTF-8).
+TEST(Informe, RepeatsAreWrittenInTheConsolesForm) {
+  constexpr int repeticiones = 5000;
+  std::string fichero = std::to_string(repeticiones + 3) + "\na\nS";
+  for (int i = 0; i <= repeticiones; ++i) fichero += " \xA5";
+  fichero += "\nS->a\xA5|\xEE\n";
+  for (int i = 0; i <= repeticiones; ++i) fichero += "\xA5->a\n";  // one rule line per declaration
+  struct caso {
+    texto::forma forma;
+    std::string_view fin, enie, epsilon;  // the line end, Ñ and ε in that form
+  };
+  const caso casos[] = {
+      {texto::forma::CP437_CRLF, "\r\n", "\xA5", "\xEE"},
+      {texto::forma::UTF8_LF, "\n", "\xC3\x91", "\xCE\xB5"},
+      {texto::forma::UTF8_CRLF, "\r\n", "\xC3\x91", "\xCE\xB5"},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(static_cast<int>(c.forma));
+    const std::string n(c.fin), enie(c.enie), e(c.epsilon);
+    std::string esperado = n + "First(S) = { a " + e + " }\t\tFollow(S) = { $ }" + n + "First(" + enie +
+                           ") = { a }\t\tFollow(" + enie + ") = { $ }";
+    for (int i = 0; i < repeticiones; ++i) esperado += n + "First(" + enie + ") = { }\t\tFollow(" + enie + ") = { }";
+    g = {};
+    const prueba::ejecucion r = prueba::en_proceso([&] {
+      basic::consola().cambia_forma(c.forma);
+      scan::entrada f(fichero);
+      g.gram = gomix::LeeGram(f, g.num_simb, g.num_term, g.num_no_term, g.alfabeto);
+      gomix::calcula_e_imprime();
+    });
+    ASSERT_EQ(r.estado, 0) << r.consola.substr(0, 200);
+    EXPECT_EQ(r.consola.size(), esperado.size());
+    EXPECT_EQ(r.consola == esperado, true) << r.consola.substr(0, 200);
+  }
+}
+
 // The routines on the rest of an alternative, once every set is final, on
 // the example (terminals + * ( ) i, nonterminals E X T Y F).
 TEST(RestoDeAlternativa, NullableAndFirstOfASuffix) {
