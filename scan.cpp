@@ -300,12 +300,32 @@ class lectura {
       const __m128i cr16 = _mm_set1_epi8('\r'), z16 = _mm_set1_epi8(0x1A);
       while (n - s >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + s));
-        int especiales = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr16), _mm_cmpeq_epi8(v, z16)));
-        if (ascii) especiales |= _mm_movemask_epi8(v);
-        if (especiales != 0) break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + d), v);
-        d += 16;
-        s += 16;
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr16)));
+        int otros = _mm_movemask_epi8(_mm_cmpeq_epi8(v, z16));
+        if (ascii) otros |= _mm_movemask_epi8(v);
+        if (otros != 0) break;
+        if (crs == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(b + d), v);
+          d += 16;
+          s += 16;
+          continue;
+        }
+        // CR bytes and nothing else to do: each half without its CRs,
+        // the last first, so that the places of the others stay.
+        for (unsigned mitad = 0; mitad < 2; ++mitad) {
+          std::uint64_t w;
+          std::memcpy(&w, b + s, 8);
+          std::size_t quedan = 8;
+          for (unsigned m = (crs >> (8 * mitad)) & 0xFF; m != 0; --quedan) {
+            const auto ultimo = static_cast<unsigned>(31 - __builtin_clz(m));
+            const unsigned bits = 8 * ultimo;
+            w = (w & ((std::uint64_t{1} << bits) - 1)) | ((w >> bits) >> 8) << bits;
+            m &= ~(1U << ultimo);
+          }
+          std::memcpy(b + d, &w, 8);  // the bytes past the kept ones are written over next
+          d += quedan;
+          s += 8;
+        }
       }
 #endif
       // Then the bytes that need something, a word at a time.

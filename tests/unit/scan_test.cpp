@@ -385,9 +385,13 @@ TEST(Entrada, OpeningAFileInPiecesMatchesTheConversionsOfItsWholeBytes) {
   for (int caso = 0; caso < 400; ++caso) {
     std::string bytes;
     const bool sin_altos = caso % 4 == 0;  // the plain files of most grammars
+    const bool con_cr = caso % 4 == 1;     // CR bytes close together, alone and in runs
     for (auto n = azar() % 60; n > 0; --n) {
       const std::size_t k = azar() % (sin_altos ? 6 : std::size(trozos));
-      bytes += azar() % 8 == 0 ? trozos[k] : trozos[azar() % 2];
+      if (con_cr)
+        bytes += "\r\r\nab"[azar() % 5];
+      else
+        bytes += azar() % 8 == 0 ? trozos[k] : trozos[azar() % 2];
     }
     casos.push_back(bytes);
   }
