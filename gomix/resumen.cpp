@@ -298,26 +298,55 @@ void recorre(resumen_reglas& r, const std::array<unsigned char, 256>& anulable) 
   r.comienzos.assign(num_nt, {});
   r.finales.assign(num_nt, {});
   r.siguen = {};
-  std::vector<unsigned char> par(256 * 256, 0);  // par[x * 256 + y] = 1: y stands right after x
-  std::array<octetos, 256> ven{};                // by byte y: the x that see y past nullable nonterminals
-  std::array<std::uint64_t, 256> version_de{};   // by byte y: the version of corrida last joined to ven[y]
-  std::array<std::uint64_t, 256> al_dia{};       // by byte y: a version of corrida that holds y and was
-                                                 // joined to ven[y]
+  std::vector<unsigned char> par(256 * 256, 0);    // par[x * 256 + y] = 1: y stands right after x
+  std::vector<unsigned char> salto(256 * 256, 0);  // salto[x * 256 + y] = 1: y after x past one nullable one
+  std::array<octetos, 256> ven{};                  // by byte y: the x that see y past nullable nonterminals
+  std::array<std::uint64_t, 256> version_de{};     // by byte y: the version of corrida last joined to ven[y]
+  std::array<std::uint64_t, 256> al_dia{};         // by byte y: a version of corrida that holds y and was
+                                                   // joined to ven[y]
   std::uint64_t version = 0;
   for (std::size_t a = 0; a < num_nt; ++a) {
     for (std::string_view t : r.trozos[a]) {
       const auto* p = reinterpret_cast<const unsigned char*>(t.data());
       const auto* const tope = p + t.size();
-      unsigned prev = fin;  // every piece begins an alternative
+      unsigned prev = fin;                 // every piece begins an alternative
+      const unsigned char* uno_a_uno = p;  // below this, byte by byte: a word near it held a nullable one
       while (p != tope) {
+        if (little && p >= uno_a_uno && tope - p >= 8) {
+          // Eight pairs at a time while no nullable nonterminal comes.
+          const std::uint64_t w = carga(reinterpret_cast<const char*>(p));
+          std::array<unsigned, 8> b;
+          unsigned alguno = 0;
+          for (std::size_t k = 0; k < 8; ++k) {
+            b[k] = static_cast<unsigned>(w >> (8 * k)) & 0xFF;
+            alguno |= anulable[b[k]];
+          }
+          if (alguno == 0) {
+            par[prev * 256 + b[0]] = 1;
+            for (std::size_t k = 1; k < 8; ++k) par[b[k - 1] * 256 + b[k]] = 1;
+            prev = b[7];
+            p += 8;
+            continue;
+          }
+          uno_a_uno = p + 64;  // where nullable ones are common, words are seldom tried
+        }
         unsigned char c = *p++;
         par[prev * 256 + c] = 1;
         if (anulable[c] == 0) {
           prev = c;
           continue;
         }
-        // A run of nullable nonterminals from c on. It ends before the
-        // alternative's terminator at the latest.
+        const unsigned char d = *p;  // there is one: the terminator is never nullable
+        if (anulable[d] == 0) {
+          // A run of c alone: prev sees d past it.
+          par[c * 256 + d] = 1;
+          salto[prev * 256 + d] = 1;
+          prev = d;
+          ++p;
+          continue;
+        }
+        // A longer run of nullable nonterminals from c on. It ends before
+        // the alternative's terminator at the latest.
         octetos corrida;
         corrida.pon(static_cast<unsigned char>(prev));
         corrida.pon(c);
@@ -346,19 +375,21 @@ void recorre(resumen_reglas& r, const std::array<unsigned char, 256>& anulable) 
     octetos& finales = r.finales[a];
     for (unsigned y = 0; y < 256; ++y) {
       const auto b = static_cast<unsigned char>(y);
-      if (par[fin * 256 + y] != 0) comienzos.pon(b);
+      if (par[fin * 256 + y] != 0 || salto[fin * 256 + y] != 0) comienzos.pon(b);
       par[fin * 256 + y] = 0;
+      salto[fin * 256 + y] = 0;
       if (ven[y].tiene(fin)) comienzos.pon(b);
       ven[y].w[fin >> 6] &= ~(std::uint64_t{1} << (fin & 63));
-      if (par[y * 256 + fin] != 0) finales.pon(b);
+      if (par[y * 256 + fin] != 0 || salto[y * 256 + fin] != 0) finales.pon(b);
       par[y * 256 + fin] = 0;
+      salto[y * 256 + fin] = 0;
     }
     finales |= ven[fin];
     ven[fin] = {};
   }
   for (unsigned x = 0; x < 256; ++x)
     for (unsigned y = 0; y < 256; ++y)
-      if (par[x * 256 + y] != 0 || ven[y].tiene(static_cast<unsigned char>(x)))
+      if (par[x * 256 + y] != 0 || salto[x * 256 + y] != 0 || ven[y].tiene(static_cast<unsigned char>(x)))
         r.siguen[x].pon(static_cast<unsigned char>(y));
   r.recorrido = true;
 }
