@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 namespace gomix::lectura_gra {
@@ -179,6 +180,7 @@ template <bool por_pares>
 // bytes, `nalt` alternatives; p is then past the run the line end begins.
 // The steps of `alternativas` on such a line, in one. False, with nothing
 // changed, for any other line.
+template <bool escribe = true>
 [[gnu::always_inline]] inline bool linea_corta(const unsigned char*& p, const unsigned char* fin, char* destino,
                                                std::size_t& largo, std::uint32_t& nalt, const tablas& t) {
   if (fin - p < 8) return false;
@@ -197,10 +199,12 @@ template <bool por_pares>
   const std::uint64_t barras = iguales(v, static_cast<unsigned char>(fin_alternativa)) & antes;
   const std::uint64_t ultimo = std::uint64_t{0x80} << (8 * (n - 1));
   if ((barras & (0x80 | ultimo | (barras << 8))) != 0) return false;  // a bar first, last or beside another
-  const std::uint64_t regla = v | std::uint64_t{static_cast<unsigned char>(fin_alternativa)} << (8 * n);
-  std::memcpy(destino, &regla, 8);
-  largo = static_cast<std::size_t>(n) + 1;
-  nalt = static_cast<std::uint32_t>(cuenta(barras)) + 1;
+  if constexpr (escribe) {
+    const std::uint64_t regla = v | std::uint64_t{static_cast<unsigned char>(fin_alternativa)} << (8 * n);
+    std::memcpy(destino, &regla, 8);
+    largo = static_cast<std::size_t>(n) + 1;
+    nalt = static_cast<std::uint32_t>(cuenta(barras)) + 1;
+  }
   // The run that the line end begins: most often the line end alone, and
   // then the next line's start rests on the line end's place only.
   if (n < 7) {
@@ -451,28 +455,29 @@ namespace {
 
 // The rule of the last line, when it was short and is not stored yet: a
 // line for the same left side right after it replaces it, and is stored
-// instead; any other line stores it first.
+// instead; any other line stores it first. Only where its alternatives
+// start is kept: the rule is made when it is stored.
 struct pendiente_corta {
   int izquierda = -1;  // none
   simbolo nt = -1;
-  std::uint64_t bytes = 0;
-  std::size_t largo = 0;
-  std::uint32_t nalt = 0;
+  const unsigned char* cuerpo = nullptr;
 
-  void guarda(reglas_leidas& leidas) {
+  void guarda(reglas_leidas& leidas, const unsigned char* fin, const tablas& t) {
     if (izquierda < 0) return;
-    char b[8];
-    std::memcpy(b, &bytes, 8);
-    leidas.guarda_corta(static_cast<unsigned char>(izquierda), nt, b, largo, nalt);
+    char bytes[8];
+    std::size_t largo = 0;
+    std::uint32_t nalt = 0;
+    [[maybe_unused]] const bool corta = linea_corta(cuerpo, fin, bytes, largo, nalt, t);
+    assert(corta);
+    leidas.guarda_corta(static_cast<unsigned char>(izquierda), nt, bytes, largo, nalt);
     izquierda = -1;
   }
-  void deja(reglas_leidas& leidas, int c, simbolo s, const char* b, std::size_t l, std::uint32_t n) {
-    if (izquierda != c) guarda(leidas);
+  void deja(reglas_leidas& leidas, const unsigned char* fin, const tablas& t, int c, simbolo s,
+            const unsigned char* q) {
+    if (izquierda != c) guarda(leidas, fin, t);
     izquierda = c;
     nt = s;
-    std::memcpy(&bytes, b, 8);
-    largo = l;
-    nalt = n;
+    cuerpo = q;
   }
 };
 
@@ -495,19 +500,16 @@ struct pendiente_corta {
     const auto nt = static_cast<std::uint32_t>(primer_simbolo[c]);  // -1 wraps above every index
     if ((w & 0xFFFF00) != 0x3E2D00 || nt < n_term || nt >= n_simb) break;
     const unsigned char* q = p + 3;
-    char bytes[8];
     std::size_t largo = 0;
     std::uint32_t nalt = 0;
-    if (!linea_corta(q, fin, bytes, largo, nalt, t)) break;
-    p = q;
+    if (!linea_corta<false>(q, fin, nullptr, largo, nalt, t)) break;
     if (pendiente.izquierda != c) {
-      pendiente.guarda(leidas);
+      pendiente.guarda(leidas, fin, t);
       pendiente.izquierda = c;
       pendiente.nt = static_cast<simbolo>(nt);
     }
-    std::memcpy(&pendiente.bytes, bytes, 8);
-    pendiente.largo = largo;
-    pendiente.nalt = nalt;
+    pendiente.cuerpo = p + 3;
+    p = q;
     ++linea;
   }
   linea_fuera = linea;
@@ -530,15 +532,15 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
     const int c = cabeza(p, fin, primer_simbolo, leidas.n_term, n_simb);
     if (c < 0) break;
     if constexpr (little) {
-      char bytes[8];
+      const unsigned char* cuerpo = p;
       std::size_t largo = 0;
       std::uint32_t nalt = 0;
-      if (linea_corta(p, fin, bytes, largo, nalt, t)) {
-        pendiente.deja(leidas, c, primer_simbolo[static_cast<unsigned char>(c)], bytes, largo, nalt);
+      if (linea_corta<false>(p, fin, nullptr, largo, nalt, t)) {
+        pendiente.deja(leidas, fin, t, c, primer_simbolo[static_cast<unsigned char>(c)], cuerpo);
         continue;
       }
     }
-    pendiente.guarda(leidas);
+    pendiente.guarda(leidas, fin, t);
     r.izquierda = static_cast<char>(c);
     r.nt = primer_simbolo[static_cast<unsigned char>(c)];
     std::size_t largo = 0;  // r.buf beyond it is room, kept from line to line
@@ -560,7 +562,7 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
     }
     leidas.guarda(static_cast<unsigned char>(c), r.nt, r.buf, largo, r.nalt);
   }
-  pendiente.guarda(leidas);
+  pendiente.guarda(leidas, fin, t);
   return false;
 }
 
