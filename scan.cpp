@@ -170,7 +170,7 @@ class lectura {
   // read. Past a Ctrl-Z the bytes are read and set aside.
   std::ptrdiff_t lee(int fichero, std::size_t pieza) {
     if (estado_ == CORTADA) {
-      if (!descarte_) descarte_ = std::make_unique_for_overwrite<char[]>(pieza);
+      if (!descarte_) descarte_ = std::make_unique<char[]>(pieza);  // one piece, cleared once
       return lee_trozo(fichero, descarte_.get(), pieza);
     }
     if (usados_ == capacidad_) crece();
