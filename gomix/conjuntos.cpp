@@ -4,7 +4,9 @@
 #include "resumen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <new>
@@ -182,6 +184,24 @@ std::array<unsigned char, 256> anulables_por_byte() {
   return t;
 }
 
+// Past the nonterminals that `salta` marks in s[p, n), which ends with a
+// byte it does not mark: eight at a time while it can.
+std::size_t salta_conocidas(const unsigned char* s, std::size_t n, std::size_t p,
+                            const std::array<unsigned char, 256>& salta) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (n - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s + p, 8);
+      unsigned todos = 1;
+      for (int k = 0; k < 8; ++k) todos &= salta[(w >> (8 * k)) & 0xFF];
+      if (todos == 0) break;
+      p += 8;
+    }
+  }
+  while (salta[s[p]] != 0) ++p;
+  return p;
+}
+
 // busca_anulables with places of the type lugar, over the pieces of the
 // summarised rules; inicio[k] is where piece k starts with the pieces
 // laid end to end.
@@ -210,7 +230,7 @@ void propaga_anulables(const std::vector<texto_de>& textos, const std::vector<st
     const std::uint32_t a = textos[k].a;
     if (cnjper(*g.anulables, a) == 1) return;  // one alternative was enough
     const auto* s = reinterpret_cast<const unsigned char*>(textos[k].t.data());
-    while (salta[s[p]] != 0) ++p;
+    p = salta_conocidas(s, textos[k].t.size(), p, salta);
     const unsigned char c = s[p];
     if (c == static_cast<unsigned char>(fin_alternativa)) {
       hazla_anulable(a);
