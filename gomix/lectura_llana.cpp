@@ -133,6 +133,16 @@ template <bool por_pares>
                                                                  escritura& o, std::uint32_t& nalt,
                                                                  inicio_alternativa& inicio, const tablas& t) {
   std::uint64_t barra_antes = 0;  // the top bit: the byte before p was a bar
+  // The last whole word with bars, where the alternative after its last
+  // bar begins: only worked out when the words stop.
+  const unsigned char* con_barras = nullptr;
+  std::size_t usados_con_barras = 0;
+  std::uint64_t sus_barras = 0;
+  auto fija_inicio = [&] {
+    if (con_barras == nullptr) return;
+    const int ultima = (63 - std::countl_zero(sus_barras)) / 8;
+    inicio = {con_barras + ultima + 1, usados_con_barras + static_cast<std::size_t>(ultima) + 1, nalt};
+  };
   while (fin - p >= 8) {
     o.sitio(8);
     const std::uint64_t w = traduce<por_pares>(p, t);
@@ -143,15 +153,17 @@ template <bool por_pares>
       // A whole word, the usual case, by a branch: the next word's place
       // then waits for nothing that this one computes.
       if (barras != 0) {
-        const int ultima = (63 - std::countl_zero(barras)) / 8;
         nalt += static_cast<std::uint32_t>(cuenta(barras));
-        inicio = {p + ultima + 1, o.usados + static_cast<std::size_t>(ultima) + 1, nalt};
+        con_barras = p;
+        usados_con_barras = o.usados;
+        sus_barras = barras;
       }
       o.usados += 8;
       p += 8;
       barra_antes = barras & ~(~std::uint64_t{0} >> 8);
       continue;
     }
+    fija_inicio();
     // Only the bytes before the first bad one count; the word is
     // stored whole, the rest to be written over.
     const int tomados = malos == 0 ? 8 : std::countr_zero(malos) / 8;
@@ -170,6 +182,7 @@ template <bool por_pares>
     }
     barra_antes = barras & ~(~std::uint64_t{0} >> 8);
   }
+  fija_inicio();
   return barra_antes != 0 ? tras_palabras::CORRIDA : tras_palabras::UNO_A_UNO;
 }
 
