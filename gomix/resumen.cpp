@@ -43,15 +43,23 @@ inline std::uint64_t clave(const char* d, std::size_t inicio, std::size_t e) {
   return v | (std::uint64_t{largo + 1} << 56);
 }
 
-// The keys of the short alternatives seen in one rule: open addressing,
-// at most half full.
+// The short alternatives seen in one rule, told apart three ways: those
+// of at most two symbols by a bit each, those of up to max_corta symbols
+// by a key of their bytes, longer ones by a hash and their bytes; both
+// tables by open addressing, at most half full.
 class vistas {
  public:
-  enum resultado { NUEVA, REPETIDA, LLENA };
+  enum resultado {
+    NUEVA,     // not seen before: recorded now
+    REPETIDA,  // seen before
+    LLENA      // not seen before, and not recorded: there is no room
+  };
 
-  // Records k unless it is there already, or unless `cabe` is false.
-  // The same for an alternative of at most two symbols, by its index
-  // (corta), with no hashing.
+  // Whether the alternative of index i (corta) was seen.
+  bool vista_corta(std::size_t i) const { return (marcas_[i / 64] >> (i % 64) & 1) != 0; }
+
+  // Each records an alternative unless it was seen before, or unless
+  // `cabe` is false. By its index (corta):
   resultado anota_corta(std::size_t i, bool cabe) {
     std::uint64_t& palabra = marcas_[i / 64];
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
@@ -62,7 +70,7 @@ class vistas {
     con_marcas_ = true;
     return NUEVA;
   }
-  bool vista_corta(std::size_t i) const { return (marcas_[i / 64] >> (i % 64) & 1) != 0; }
+  // By its key (clave):
   resultado anota(std::uint64_t k, bool cabe) {
     std::size_t h = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ULL) >> desplaza_);
     const std::size_t mascara = t_.size() - 1;
@@ -73,9 +81,8 @@ class vistas {
     if (2 * ++cuantas_ > t_.size()) crece();
     return NUEVA;
   }
-  // The same for a longer alternative, whole with its terminator, that
-  // would be written at the end of propias: found by its hash, told apart
-  // from another with the same hash by its bytes.
+  // Whole with its terminator, as it would be written at the end of
+  // propias, where the earlier ones are:
   resultado anota_mediana(std::string_view alt, const std::string& propias, bool cabe) {
     const std::uint64_t k = huella(alt);
     std::size_t h = static_cast<std::size_t>(k >> desplaza_medianas_);
@@ -289,7 +296,8 @@ resumen_reglas resume(const limites& l) {
 // nullable nonterminal, that one included; the start of an alternative
 // (written fin_alternativa, as the terminator before it) sees what may
 // begin it, and the terminator is seen by what may end it. The walk keeps
-// the pairs side by side in `par`, and, in a run of nullable
+// the pairs side by side in `par`, the pairs around one nullable
+// nonterminal alone in `salto`, and, in a longer run of nullable
 // nonterminals, the set of symbols that see the current one (`corrida`,
 // which grows until the run ends), joined to `ven` of each symbol
 // reached with each new version of the set.
