@@ -245,7 +245,7 @@ tablas haz_tablas(const std::array<simbolo, 256>& primer_simbolo, bool grande) {
     t.salida[b] = k == SIMBOLO ? static_cast<unsigned char>(b) : k == BARRA ? fin_alternativa : 0;
   }
   if (grande && little) {
-    t.pares = std::make_unique_for_overwrite<std::uint16_t[]>(65536);
+    t.pares = std::make_unique<std::uint16_t[]>(65536);
     for (unsigned i = 0; i < 65536; ++i)
       t.pares[i] = static_cast<std::uint16_t>(t.salida[i & 0xFF] | t.salida[i >> 8] << 8);
   }
