@@ -110,80 +110,95 @@ enum class tras_palabras { SIMBOLO, CORRIDA, UNO_A_UNO };
 // symbol just written: each byte through `salida`, the word stored as it
 // comes while it holds nothing but symbols and bars, no two side by side.
 // The bulk of most rules, hence the hot loop's own step.
-// Eight bytes from p through `salida`, the first the lowest: by pairs when
-// there is the table.
+// Eight bytes from p through `salida` (s), the first the lowest: by pairs
+// (d) when there is the table.
 template <bool por_pares>
-[[gnu::always_inline]] inline std::uint64_t traduce(const unsigned char* p, const tablas& t) {
+[[gnu::always_inline]] inline std::uint64_t traduce(const unsigned char* p, const unsigned char* s,
+                                                    const std::uint16_t* d) {
   if constexpr (por_pares) {
-    const std::uint16_t* d = t.pares.get();
     std::uint16_t i[4];
     std::memcpy(i, p, 8);
     return std::uint64_t{d[i[0]]} | std::uint64_t{d[i[1]]} << 16 | std::uint64_t{d[i[2]]} << 32 |
            std::uint64_t{d[i[3]]} << 48;
   } else {
-    const auto* s = t.salida.data();
     return std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
            std::uint64_t{s[p[3]]} << 24 | std::uint64_t{s[p[4]]} << 32 | std::uint64_t{s[p[5]]} << 40 |
            std::uint64_t{s[p[6]]} << 48 | std::uint64_t{s[p[7]]} << 56;
   }
 }
 
+// A function of its own, so that what the loop keeps stays in registers:
+// the position, the count and the rule's room are worked on in copies,
+// which the byte stores cannot reach, and given back at the end.
 template <bool por_pares>
-[[gnu::always_inline]] inline tras_palabras palabras_de_simbolos(const unsigned char*& p, const unsigned char* fin,
-                                                                 escritura& o, std::uint32_t& nalt,
-                                                                 inicio_alternativa& inicio, const tablas& t) {
+[[gnu::noinline]] tras_palabras palabras_de_simbolos(const unsigned char*& p_fuera, const unsigned char* fin,
+                                                     escritura& o, std::uint32_t& nalt_fuera,
+                                                     inicio_alternativa& inicio, const tablas& t) {
+  const unsigned char* p = p_fuera;
+  std::uint32_t nalt = nalt_fuera;
+  char* base = o.base;
+  std::size_t usados = o.usados;
+  std::size_t tamano = o.tamano;
+  const unsigned char* const salida = t.salida.data();
+  const std::uint16_t* const pares = t.pares.get();
   std::uint64_t barra_antes = 0;  // the top bit: the byte before p was a bar
   // The last whole word with bars, where the alternative after its last
   // bar begins: only worked out when the words stop.
   const unsigned char* con_barras = nullptr;
   std::size_t usados_con_barras = 0;
   std::uint64_t sus_barras = 0;
-  auto fija_inicio = [&] {
-    if (con_barras == nullptr) return;
-    const int ultima = (63 - std::countl_zero(sus_barras)) / 8;
-    inicio = {con_barras + ultima + 1, usados_con_barras + static_cast<std::size_t>(ultima) + 1, nalt};
+  auto termina = [&](tras_palabras tras) {
+    if (con_barras != nullptr) {  // no bar after its word: the count is as it left it
+      const int ultima = (63 - std::countl_zero(sus_barras)) / 8;
+      inicio = {con_barras + ultima + 1, usados_con_barras + static_cast<std::size_t>(ultima) + 1, nalt};
+    }
+    p_fuera = p;
+    nalt_fuera = nalt;
+    o.usados = usados;
+    return tras;
   };
   while (fin - p >= 8) {
-    o.sitio(8);
-    const std::uint64_t w = traduce<por_pares>(p, t);
+    if (tamano - usados < 8) {
+      o.usados = usados;
+      o.sitio(8);
+      base = o.base;
+      tamano = o.tamano;
+    }
+    const std::uint64_t w = traduce<por_pares>(p, salida, pares);
     const std::uint64_t barras = iguales(w, static_cast<unsigned char>(fin_alternativa));
     const std::uint64_t malos = ceros(w) | (barras & ((barras << 8) | (barra_antes >> 56)));
-    std::memcpy(o.base + o.usados, &w, 8);
+    std::memcpy(base + usados, &w, 8);
     if (malos == 0) {
       // A whole word, the usual case, by a branch: the next word's place
       // then waits for nothing that this one computes.
       if (barras != 0) {
         nalt += static_cast<std::uint32_t>(cuenta(barras));
         con_barras = p;
-        usados_con_barras = o.usados;
+        usados_con_barras = usados;
         sus_barras = barras;
       }
-      o.usados += 8;
+      usados += 8;
       p += 8;
       barra_antes = barras & ~(~std::uint64_t{0} >> 8);
       continue;
     }
-    fija_inicio();
-    // Only the bytes before the first bad one count; the word is
-    // stored whole, the rest to be written over.
-    const int tomados = malos == 0 ? 8 : std::countr_zero(malos) / 8;
-    const std::uint64_t tomadas = tomados == 8 ? barras : barras & ((std::uint64_t{1} << (8 * tomados)) - 1);
+    // Only the bytes before the first bad one count; the word is stored
+    // whole, the rest to be written over.
+    const int tomados = std::countr_zero(malos) / 8;
+    const std::uint64_t tomadas = barras & ((std::uint64_t{1} << (8 * tomados)) - 1);
     if (tomadas != 0) {
       // The last bar taken ends an alternative; the next begins after it.
       const int ultima = (63 - std::countl_zero(tomadas)) / 8;
       nalt += static_cast<std::uint32_t>(cuenta(tomadas));
-      inicio = {p + ultima + 1, o.usados + static_cast<std::size_t>(ultima) + 1, nalt};
+      con_barras = nullptr;
+      inicio = {p + ultima + 1, usados + static_cast<std::size_t>(ultima) + 1, nalt};
     }
-    o.usados += static_cast<std::size_t>(tomados);
+    usados += static_cast<std::size_t>(tomados);
     p += tomados;
-    if (tomados < 8) {
-      const bool en_corrida = tomados == 0 ? barra_antes != 0 : ((tomadas >> (8 * tomados - 1)) & 1) != 0;
-      return en_corrida ? tras_palabras::CORRIDA : tras_palabras::SIMBOLO;
-    }
-    barra_antes = barras & ~(~std::uint64_t{0} >> 8);
+    const bool en_corrida = tomados == 0 ? barra_antes != 0 : ((tomadas >> (8 * tomados - 1)) & 1) != 0;
+    return termina(en_corrida ? tras_palabras::CORRIDA : tras_palabras::SIMBOLO);
   }
-  fija_inicio();
-  return barra_antes != 0 ? tras_palabras::CORRIDA : tras_palabras::UNO_A_UNO;
+  return termina(barra_antes != 0 ? tras_palabras::CORRIDA : tras_palabras::UNO_A_UNO);
 }
 
 // A rule line's alternatives of the plainest shape, within its next eight
