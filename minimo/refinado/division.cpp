@@ -90,15 +90,16 @@ bool refinador::divide(std::int32_t b, const clave_t* k, std::uint32_t l, bool e
 // False, with nothing done, below minimo_en_dos states or on one
 // processor. Whole job without it, with it (10^6 states, 2 cores, same
 // run): random2 0.127 s, 0.110 s.
-// Where the blocks hold few states each (under 1,024 on average), as when
+// Where the blocks hold few states each (under 8,192 on average), as when
 // most of them split into single states, each half's keys are sorted all
 // at once instead of block by block, and then on one processor too.
 // Whole job block by block, at once (random2, 1 core, same run): 10^6
-// states 0.139 s, 0.125 s; 10^7 1.595 s, 1.529 s.
+// states 0.139 s, 0.125 s; 10^7 1.595 s, 1.529 s; and that pass at 10^8
+// (blocks of 3,000 states, 2 cores) 3.78 s, 2.28 s.
 bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   std::size_t total = 0;
   for (std::int32_t b : tocados) total += static_cast<std::size_t>(tamano(bloques[b]));
-  constexpr std::size_t pocos_por_bloque = 1024;
+  constexpr std::size_t pocos_por_bloque = 8192;
   const bool de_una_vez = total >= minimo_en_dos && total < pocos_por_bloque * tocados.size();
   const std::size_t mitad_estados = mitad_al_lado(total);
   const bool al_lado = mitad_estados < total;
