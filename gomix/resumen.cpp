@@ -55,8 +55,10 @@ class vistas {
     LLENA      // not seen before, and not recorded: there is no room
   };
 
-  // Whether the alternative of index i (corta) was seen.
-  bool vista_corta(std::size_t i) const { return (marcas_[i / 64] >> (i % 64) & 1) != 0; }
+  // Whether the alternative of index i (corta) was seen, by the bits of
+  // marcas(), which stay where they are.
+  static bool vista_corta(const std::uint64_t* marcas, std::size_t i) { return (marcas[i / 64] >> (i % 64) & 1) != 0; }
+  const std::uint64_t* marcas() const { return marcas_.data(); }
 
   // Each records an alternative unless it was seen before, or unless
   // `cabe` is false. By its index (corta):
@@ -198,12 +200,13 @@ class resumidor {
     const std::size_t n = s_.size();
     std::size_t i = 0;
     std::size_t inicio = 0;  // where the current alternative starts
+    const std::uint64_t* marcas = v_.marcas();
     if constexpr (little) {
       while (n - i >= 8) {
         for (std::uint64_t m = ceros(carga(d + i) ^ (unos * fin)); m != 0; m &= m - 1) {
           const std::size_t e = i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
           // The common case inline: a repeat of at most two symbols.
-          if (e - inicio > 2 || !v_.vista_corta(vistas::corta(d, inicio, e))) termina(inicio, e);
+          if (e - inicio > 2 || !vistas::vista_corta(marcas, vistas::corta(d, inicio, e))) termina(inicio, e);
           inicio = e + 1;
         }
         i += 8;
