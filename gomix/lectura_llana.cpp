@@ -158,6 +158,30 @@ template <bool por_pares>
     return tras;
   };
   while (fin - p >= 8) {
+    // Two whole words at a time where they are whole, the usual case.
+    while (fin - p >= 16 && tamano - usados >= 16) {
+      const std::uint64_t w1 = traduce<por_pares>(p, salida, pares);
+      const std::uint64_t w2 = traduce<por_pares>(p + 8, salida, pares);
+      const std::uint64_t barras1 = iguales(w1, static_cast<unsigned char>(fin_alternativa));
+      const std::uint64_t barras2 = iguales(w2, static_cast<unsigned char>(fin_alternativa));
+      const std::uint64_t malos = ceros(w1) | ceros(w2) | (barras1 & ((barras1 << 8) | (barra_antes >> 56))) |
+                                  (barras2 & ((barras2 << 8) | (barras1 >> 56)));
+      if (malos != 0) break;  // the word steps below find where
+      std::memcpy(base + usados, &w1, 8);
+      std::memcpy(base + usados + 8, &w2, 8);
+      if ((barras1 | barras2) != 0) {
+        nalt += static_cast<std::uint32_t>(((((barras1 >> 7) + (barras2 >> 7)) * unos) >> 56) & 0xFF);
+        const bool segunda = barras2 != 0;
+        con_barras = segunda ? p + 8 : p;
+        usados_con_barras = segunda ? usados + 8 : usados;
+        sus_barras = segunda ? barras2 : barras1;
+      }
+      usados += 16;
+      p += 16;
+      barra_antes = barras2 & ~(~std::uint64_t{0} >> 8);
+    }
+    // Then one word, and the words of two again.
+    if (fin - p < 8) break;
     if (tamano - usados < 8) {
       o.usados = usados;
       o.sitio(8);

@@ -222,6 +222,22 @@ TEST(LecturaLlana, GivesWhatTheScansGiveOnLongRules) {
   }
 }
 
+// Two bars side by side, a blank, ε or an undeclared byte at every offset
+// of a run of symbols, so that it falls in every place of the one or two
+// words the direct parse takes at once, on a small text and on a large one.
+TEST(LecturaLlana, GivesWhatTheScansGiveOnAnOddByteAtEveryOffset) {
+  const std::string cola(std::size_t{1} << 20, '\n');
+  for (const char* raro : {"||", "| |", " ", "\xEE", "z", "|\n|"}) {
+    for (int antes = 0; antes <= 40; ++antes) {
+      SCOPED_TRACE(testing::PrintToString(std::string(raro)) + " after " + std::to_string(antes));
+      const std::string f = "4\na b\nS T\nS->" + std::string(static_cast<std::size_t>(antes), 'a') + raro +
+                            std::string(40, 'b') + "|ab\nT->a\n";
+      compara(f);
+      if (antes % 8 == 0) compara(f + cola);
+    }
+  }
+}
+
 // The same on a text of more than a megabyte (a tail that is never read),
 // where the direct parse takes its symbols two bytes at a time.
 TEST(LecturaLlana, GivesWhatTheScansGiveOnLongRulesOfALargeText) {
