@@ -13,6 +13,35 @@
 
 namespace minimo::refinado {
 
+namespace {
+
+// Sorts the keys of the blocks desde .. hasta of a pass at once, each
+// block's order into its part of `todos` (desde_clave tells where each
+// block's keys begin), the keys below `tope`.
+void ordena_tramo_de_una_vez(std::uint32_t* todos, const std::vector<std::size_t>& desde_clave, std::size_t desde,
+                             std::size_t hasta, const clave_t* k, std::uint64_t tope) {
+  std::vector<std::size_t> desde_aqui(desde_clave.begin() + static_cast<std::ptrdiff_t>(desde),
+                                      desde_clave.begin() + static_cast<std::ptrdiff_t>(hasta) + 1);
+  for (std::size_t& d : desde_aqui) d -= desde_clave[desde];
+  ordena_bloques_de_una_vez(todos + desde_clave[desde], desde_aqui, k + desde_clave[desde],
+                            static_cast<std::uint32_t>(std::bit_width(tope - 1)));
+}
+
+// Flags the first key index of every run of equal keys in a block's sorted
+// order orden[0 .. marcas); the number of runs.
+std::uint32_t marca_comienzos(std::uint32_t* orden, std::uint32_t marcas, const clave_t* kb) {
+  std::uint32_t piezas = 1;
+  for (std::uint32_t j = marcas; j-- > 1;)
+    if (kb[orden[j]] != kb[orden[j - 1]]) {
+      orden[j] |= bandera;
+      ++piezas;
+    }
+  orden[0] |= bandera;
+  return piezas;
+}
+
+}  // namespace
+
 // Replaces block b by its pieces in key order, from the keys k of its
 // marked states (and of its unmarked ones, after them), l components each.
 // In the passes after the first, a key starting with `sale` takes its
@@ -124,13 +153,7 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   // which stays.
   std::vector<std::uint32_t> parte(tocados.size(), 0);
   auto ordena_bloques = [&](std::size_t desde, std::size_t hasta, ordenador_claves& o) {
-    if (de_una_vez) {
-      std::vector<std::size_t> desde_aqui(desde_clave.begin() + static_cast<std::ptrdiff_t>(desde),
-                                          desde_clave.begin() + static_cast<std::ptrdiff_t>(hasta) + 1);
-      for (std::size_t& d : desde_aqui) d -= desde_clave[desde];
-      ordena_bloques_de_una_vez(todos + desde_clave[desde], desde_aqui, k + desde_clave[desde],
-                                static_cast<std::uint32_t>(std::bit_width(tope - 1)));
-    }
+    if (de_una_vez) ordena_tramo_de_una_vez(todos, desde_clave, desde, hasta, k, tope);
     for (std::size_t i = desde; i < hasta; ++i) {
       const tramo& t = bloques[tocados[i]];
       const auto marcas = static_cast<std::uint32_t>(tamano(t));
@@ -141,14 +164,7 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
         o.ordena(orden, marcas, kb, 1, true);
       }
       if (kb[orden[0]] == kb[orden[marcas - 1]]) continue;
-      std::uint32_t piezas_del_bloque = 1;
-      for (std::uint32_t j = marcas; j-- > 1;)
-        if (kb[orden[j]] != kb[orden[j - 1]]) {
-          orden[j] |= bandera;
-          ++piezas_del_bloque;
-        }
-      orden[0] |= bandera;
-      parte[i] = piezas_del_bloque;
+      parte[i] = marca_comienzos(orden, marcas, kb);
       for (std::uint32_t j = 0; j < marcas; ++j)
         orden[j] = static_cast<std::uint32_t>(estados[t.ini + static_cast<std::int32_t>(orden[j] & ~bandera)]) |
                    (orden[j] & bandera);
