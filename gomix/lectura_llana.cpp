@@ -242,10 +242,18 @@ template <bool escribe = true>
   const int n = std::countr_zero(saltos) / 8;  // the bytes before the line end, 0 to 7
   if (n == 0) return false;
   const std::uint64_t antes = (std::uint64_t{1} << (8 * n)) - 1;
-  const auto* s = t.salida.data();
-  std::uint64_t v = std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
-                    std::uint64_t{s[p[3]]} << 24;
-  if (n > 4) v |= std::uint64_t{s[p[4]]} << 32 | std::uint64_t{s[p[5]]} << 40 | std::uint64_t{s[p[6]]} << 48;
+  std::uint64_t v = 0;
+  if (const std::uint16_t* d = t.pares.get(); d != nullptr) {
+    std::uint16_t i[4];
+    std::memcpy(i, p, 8);
+    v = std::uint64_t{d[i[0]]} | std::uint64_t{d[i[1]]} << 16;
+    if (n > 4) v |= std::uint64_t{d[i[2]]} << 32 | std::uint64_t{d[i[3]]} << 48;
+  } else {
+    const auto* s = t.salida.data();
+    v = std::uint64_t{s[p[0]]} | std::uint64_t{s[p[1]]} << 8 | std::uint64_t{s[p[2]]} << 16 |
+        std::uint64_t{s[p[3]]} << 24;
+    if (n > 4) v |= std::uint64_t{s[p[4]]} << 32 | std::uint64_t{s[p[5]]} << 40 | std::uint64_t{s[p[6]]} << 48;
+  }
   v &= antes;
   if ((ceros(v) & antes) != 0) return false;  // a byte that is no symbol or bar
   const std::uint64_t barras = iguales(v, static_cast<unsigned char>(fin_alternativa)) & antes;

@@ -276,9 +276,11 @@ TEST(LecturaLlana, GivesWhatTheScansGiveOnShortLinesAndEvenDeclarations) {
       "4\na b\nS T\nS->a\nS->b\n", "4\na b\nS T\nS->S\nT->T|S|a\n", "4\na b\nS T\na->a\nT->b\n",
       // clang-format on
   };
+  const std::string cola(std::size_t{1} << 20, '\n');
   for (const std::string& f : fijos) {
     SCOPED_TRACE(testing::PrintToString(f));
     compara(f);
+    compara(f + cola);  // with the table of pairs of a large text
   }
   std::mt19937 rng(31);
   auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
@@ -295,6 +297,7 @@ TEST(LecturaLlana, GivesWhatTheScansGiveOnShortLinesAndEvenDeclarations) {
     }
     SCOPED_TRACE(testing::PrintToString(f));
     compara(f);
+    if (n % 8 == 0) compara(f + cola);  // and with the table of pairs of a large text
     if (testing::Test::HasFatalFailure()) return;
   }
 }
