@@ -1,8 +1,6 @@
 #include "scan.h"
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +9,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -24,6 +21,8 @@
 #include <system_error>
 #include <thread>
 
+#include "paginas.h"
+#include "plataforma.h"
 #include "texto.h"
 
 namespace scan {
@@ -153,7 +152,7 @@ class lectura {
   lectura(const lectura&) = delete;
   lectura& operator=(const lectura&) = delete;
   ~lectura() {
-    paginas_.para();
+    paginas_.reset();
     std::free(bloque_);
   }
 
@@ -162,7 +161,7 @@ class lectura {
     bloque_ = static_cast<char*>(std::malloc(capacidad));
     if (bloque_ == nullptr) throw std::bad_alloc();
     capacidad_ = capacidad;
-    paginas_.empieza(bloque_, capacidad_);
+    paginas_.emplace(bloque_, capacidad_, desde_adelanto);
   }
 
   // Reads the next piece of at most `pieza` bytes and brings it to the
@@ -202,7 +201,7 @@ class lectura {
     }
     bytes.append(bloque_ + alto_, usados_ - alto_);
     const std::size_t capacidad = capacidad_;
-    paginas_.para();
+    paginas_.reset();
     std::free(std::exchange(bloque_, nullptr));
     capacidad_ = capacidad;
   }
@@ -210,7 +209,7 @@ class lectura {
 
   // The text, once the file is read: the block is handed over.
   bytes_texto texto() {
-    paginas_.para();
+    paginas_.reset();
     return bytes_texto(std::exchange(bloque_, nullptr), texto_);
   }
 
@@ -223,7 +222,7 @@ class lectura {
   };
 
   void crece() {
-    paginas_.para();  // the block may move
+    paginas_.reset();  // the block may move
     void* p = std::realloc(bloque_, capacidad_ * 2);
     if (p == nullptr) throw std::bad_alloc();
     bloque_ = static_cast<char*>(p);
@@ -345,7 +344,9 @@ class lectura {
   std::size_t alto_ = 0;    // in EXACTA: the first byte 0x80 or above
   estado_lectura estado_ = ASCII;
   std::unique_ptr<char[]> descarte_;  // room for the bytes after a Ctrl-Z
-  adelanto_de_paginas paginas_;       // the block's pages faulted in ahead of the reads
+  // The block's pages faulted in ahead of the reads, from 256 KiB.
+  static constexpr std::size_t desde_adelanto = std::size_t{1} << 18;
+  std::optional<plataforma::adelanta_paginas> paginas_;
 };
 
 // The place of byte `posicion` of a file's own bytes, as lugar_de counts
@@ -380,55 +381,6 @@ void escribe_nota(std::string linea, ::texto::forma f) noexcept {
 }
 
 }  // namespace
-
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
-namespace {
-
-bool varios_procesadores() {
-  static const bool varios = [] {
-    cpu_set_t permitidos;
-    CPU_ZERO(&permitidos);
-    return ::sched_getaffinity(0, sizeof permitidos, &permitidos) != 0 || CPU_COUNT(&permitidos) > 1;
-  }();
-  return varios;
-}
-
-// A megabyte of pages at a time, so that the thread stops soon when told.
-void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>& basta) {
-  constexpr std::uintptr_t trozo = std::uintptr_t{1} << 20;
-  while (hasta > desde && !basta.load(std::memory_order_relaxed)) {
-    const std::uintptr_t fin = hasta - desde > trozo ? desde + trozo : hasta;
-    // Where the pages cannot be had, the writes fault them in as usual.
-    if (::madvise(reinterpret_cast<void*>(desde), fin - desde, MADV_POPULATE_WRITE) != 0) return;
-    desde = fin;
-  }
-}
-
-}  // namespace
-
-void adelanto_de_paginas::empieza(const void* inicio, std::size_t bytes) {
-  para();
-  constexpr std::size_t menor = std::size_t{1} << 18;  // below it the faults cost about what a thread does
-  if (bytes < menor || !varios_procesadores()) return;
-  const long pagina = ::sysconf(_SC_PAGESIZE);
-  const std::uintptr_t mascara = (pagina > 0 ? static_cast<std::uintptr_t>(pagina) : 4096) - 1;
-  const auto p = reinterpret_cast<std::uintptr_t>(inicio);
-  const std::uintptr_t desde = (p + mascara) & ~mascara, hasta = (p + bytes) & ~mascara;
-  basta_.store(false, std::memory_order_relaxed);
-  try {
-    hilo_ = std::thread(rellena, desde, hasta, std::cref(basta_));
-  } catch (const std::system_error&) {
-    // No thread to be had: the pages fault in as the block is filled.
-  }
-}
-#else
-void adelanto_de_paginas::empieza(const void*, std::size_t) {}
-#endif
-
-void adelanto_de_paginas::para() noexcept {
-  basta_.store(true, std::memory_order_relaxed);
-  if (hilo_.joinable()) hilo_.join();
-}
 
 lugar lugar_de(std::string_view texto, std::size_t posicion) {
   const std::string_view antes = texto.substr(0, posicion);
@@ -489,8 +441,7 @@ std::string muestra(int c) {
 }
 
 void libera_bloque::operator()(char* p) const noexcept {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
-  if (bytes >= (std::size_t{4} << 20) && varios_procesadores()) {
+  if (bytes >= (std::size_t{4} << 20) && plataforma::varios_procesadores()) {
     try {
       std::thread([p] { std::free(p); }).detach();
       return;
@@ -498,7 +449,6 @@ void libera_bloque::operator()(char* p) const noexcept {
       // No thread to be had: given back here.
     }
   }
-#endif
   std::free(p);
 }
 

@@ -37,7 +37,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -45,7 +44,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -66,30 +64,6 @@ lugar lugar_de(std::string_view texto, std::size_t posicion);
 
 // True for the six whitespace bytes: blank, tab, LF, VT, FF, CR.
 constexpr bool es_blanco(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Faults in the pages of a block about to be filled, on a second thread,
-// from the front, ahead of the code that fills it from the front too. The
-// first touch of each fresh page is a fault, and on large files the faults
-// were most of the time of opening one; taken on another processor they
-// overlap with the filling. Only the page tables change, never a byte, so
-// the thread does not race with the writes. Where the system cannot do
-// this, for a block too small to pay for a thread, or where the process may
-// run on one processor only, it does nothing. The thread stops when the
-// object goes or `para` is called: keep it no longer than the block.
-class adelanto_de_paginas {
- public:
-  adelanto_de_paginas() = default;
-  adelanto_de_paginas(const adelanto_de_paginas&) = delete;
-  adelanto_de_paginas& operator=(const adelanto_de_paginas&) = delete;
-  ~adelanto_de_paginas() { para(); }
-
-  void empieza(const void* inicio, std::size_t bytes);  // stops the last one first
-  void para() noexcept;
-
- private:
-  std::atomic<bool> basta_{false};
-  std::thread hilo_;
-};
 
 // Gives back a block of std::malloc of `bytes` bytes; a large one on a
 // second thread, where there is one: unmapping its pages costs about a

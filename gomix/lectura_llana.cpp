@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
+#include <optional>
+
+#include "paginas.h"
 
 namespace gomix::lectura_gra {
 
@@ -582,7 +586,7 @@ struct pendiente_corta {
 bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint32_t& linea, std::uint32_t n_no_term,
                    std::uint32_t n_simb, const tablas& t, reglas_leidas& leidas, regla_en_curso& r) {
   const std::array<simbolo, 256>& primer_simbolo = g.primer_simbolo;
-  scan::adelanto_de_paginas paginas;  // the room of the last long line, faulted in ahead of its rule
+  std::optional<plataforma::adelanta_paginas> paginas;  // the room of the last long line, faulted in ahead of its rule
   pendiente_corta pendiente;
   for (; linea < n_no_term; ++linea) {
     if constexpr (little) {
@@ -614,7 +618,8 @@ bool lineas_llanas(const unsigned char*& p, const unsigned char* fin, std::uint3
       const std::size_t de_la_linea =
           salto == nullptr ? resto : static_cast<std::size_t>(static_cast<const unsigned char*>(salto) - p);
       r.buf.reserve(de_la_linea + 8);  // and the eight bytes that a step stores at once
-      paginas.empieza(r.buf.data(), r.buf.capacity());
+      paginas.reset();
+      paginas.emplace(r.buf.data(), r.buf.capacity(), std::size_t{1} << 18);
     }
     if (alternativas(p, fin, r.buf, largo, r.nalt, t) == final_llano::EXACTA) {
       r.buf.resize(largo);

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "minimo.h"
-#include "refinado/paginas.h"
+#include "paginas.h"
 
 namespace minimo {
 
@@ -313,7 +313,8 @@ void salvar_DFA(const automata& a, basic::salida& fichero) {
   const std::size_t por_linea = 16 + 10 * a.trans.size() / std::max<std::size_t>(n, 1);
   const std::size_t por_tramo = std::clamp<std::size_t>((std::size_t{1} << 20) / por_linea, 1024, 65536);
   std::optional<lineas_al_lado> al_lado;
-  if (crudo && n / por_tramo >= minimo_de_tramos && minimo::varios_procesadores()) al_lado.emplace(a, por_tramo, crudo);
+  if (crudo && n / por_tramo >= minimo_de_tramos && plataforma::varios_procesadores())
+    al_lado.emplace(a, por_tramo, crudo);
 
   auto fin_de_linea = [&] {
     if (crudo) *p++ = '\r';

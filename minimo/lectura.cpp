@@ -54,7 +54,7 @@
 #include "avisos.h"
 #include "lectura.h"
 #include "minimo.h"
-#include "refinado/paginas.h"
+#include "paginas.h"
 
 namespace minimo {
 
@@ -177,8 +177,8 @@ void leerDFA(scan::entrada& fichero, camino via) {
   scan::entrada::cursor c = fichero.toma_cursor();
   if (via == camino::RAPIDO) haz_sitio(c.p, c.fin, DFA);
   // The room is filled front to back by the lines below.
-  const minimo::adelanta_paginas paginas_estados(DFA.estados, DFA.estados.capacity());
-  const minimo::adelanta_paginas paginas_trans(DFA.trans, DFA.trans.capacity());
+  const plataforma::adelanta_paginas paginas_estados(DFA.estados, DFA.estados.capacity());
+  const plataforma::adelanta_paginas paginas_trans(DFA.trans, DFA.trans.capacity());
   while (c.p != c.fin) {
     if (via == camino::RAPIDO) {
       c.p = lineas_llanas<false>(c.p, c.fin, l);
@@ -275,7 +275,7 @@ class adelanto {
  private:
   const std::vector<T>& tabla_;
   std::size_t holgura_;  // entries that may be faulted in ahead of the filled ones
-  std::optional<minimo::adelanta_paginas> hilo_;
+  std::optional<plataforma::adelanta_paginas> hilo_;
   std::size_t desde_ = 0;  // the last stretch: entries [desde_, hasta_)
   std::size_t hasta_ = 0;
 };

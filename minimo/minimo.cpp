@@ -6,9 +6,9 @@
 // it was, even when the input and output names are the same.
 #include "minimo.h"
 
+#include "paginas.h"
 #include "pasos.h"
 #include "plataforma.h"
-#include "refinado/paginas.h"
 
 #include <algorithm>
 #include <cassert>
@@ -116,9 +116,10 @@ bool construye_en_dos(const particion_final& p) {
   {
     // The second halves' pages are faulted in beside while this thread
     // zeroes the tables, which faults in the first halves.
-    const minimo::adelanta_paginas estados_tras(DFAmin.estados.data() + mitad, (num_bloques - mitad) * sizeof(estado));
-    const minimo::adelanta_paginas trans_tras(DFAmin.trans.data() + total / 2,
-                                              (total - total / 2) * sizeof(transicion));
+    const plataforma::adelanta_paginas estados_tras(DFAmin.estados.data() + mitad,
+                                                    (num_bloques - mitad) * sizeof(estado));
+    const plataforma::adelanta_paginas trans_tras(DFAmin.trans.data() + total / 2,
+                                                  (total - total / 2) * sizeof(transicion));
     DFAmin.estados.resize(num_bloques);
     DFAmin.trans.resize(total);
   }
@@ -194,7 +195,7 @@ void construir_DFA(const particion_final& p) {
   DFAmin.inicial = static_cast<std::int32_t>(estado_equiv(p, DFA.inicial));
 
   const std::size_t n = p.bloque.size();
-  if (p.num_bloques == n && n >= minimo_en_dos && minimo::varios_procesadores()) {
+  if (p.num_bloques == n && n >= minimo_en_dos && plataforma::varios_procesadores()) {
     if (construye_en_dos(p)) return;
     DFAmin.estados = {};
     DFAmin.trans = {};
@@ -207,13 +208,13 @@ void construir_DFA(const particion_final& p) {
   // faulted in beside (here and in construye_en_dos), whole job without,
   // with (10^6 states, 2 cores, same run): chain26 0.452 s, 0.433 s.
   DFAmin.estados.reserve(p.num_bloques);
-  const minimo::adelanta_paginas paginas_estados(DFAmin.estados, p.num_bloques);
+  const plataforma::adelanta_paginas paginas_estados(DFAmin.estados, p.num_bloques);
   DFAmin.estados.resize(p.num_bloques);
   DFAmin.trans.reserve(DFA.trans.size());  // pages never written cost no memory
   // As many transitions as the blocks' share of the states have, which is
   // all of them when no state merged: the pages beyond are left alone.
-  const minimo::adelanta_paginas paginas_trans(DFAmin.trans,
-                                               DFA.trans.size() / std::max<std::size_t>(n, 1) * p.num_bloques);
+  const plataforma::adelanta_paginas paginas_trans(DFAmin.trans,
+                                                   DFA.trans.size() / std::max<std::size_t>(n, 1) * p.num_bloques);
   const std::size_t num_bloques = p.num_bloques;
   const std::size_t adelanto = bloques_por_delante(n, DFA.trans.size());
   auto modelo = [&](std::size_t b) -> const estado& {
@@ -269,7 +270,7 @@ constexpr std::string_view ayuda =
 
 int main(int argc, char** argv) {
   if (basic::ayuda_o_version(argc, argv, "minimizar", ayuda)) return 0;
-  conserva_memoria();
+  plataforma::conserva_memoria();
   basic::salida& consola = basic::consola();
   // --pasos before the file names: the refinement told on the console.
   const bool pasos = argc >= 2 && std::string_view(argv[1]) == "--pasos";

@@ -18,7 +18,7 @@ inline constexpr std::uint32_t minimo_en_dos = 1U << 16;
 // of them, on a second processor and from minimo_en_dos items; `total`
 // (no such part) otherwise.
 inline std::size_t mitad_al_lado(std::size_t total) {
-  return total >= minimo_en_dos && minimo::varios_procesadores() ? total / 2 : total;
+  return total >= minimo_en_dos && plataforma::varios_procesadores() ? total / 2 : total;
 }
 
 // Runs `primero` here and, when `al_lado`, `segundo` beside it on another

@@ -181,9 +181,9 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   // 1.019 s, 0.976 s.
   std::size_t nuevos = 0;
   for (std::uint32_t piezas_del_bloque : parte) nuevos += piezas_del_bloque > 1 ? piezas_del_bloque - 1 : 0;
-  const minimo::adelanta_paginas paginas_bloques(bloques.data() + num_ids, nuevos * sizeof(tramo));
-  const minimo::adelanta_paginas paginas_sellos(sello.data() + num_ids, nuevos * sizeof(std::uint32_t));
-  const minimo::adelanta_paginas paginas_hermanos(hermano.data() + num_ids, nuevos);
+  const plataforma::adelanta_paginas paginas_bloques(bloques.data() + num_ids, nuevos * sizeof(tramo));
+  const plataforma::adelanta_paginas paginas_sellos(sello.data() + num_ids, nuevos * sizeof(std::uint32_t));
+  const plataforma::adelanta_paginas paginas_hermanos(hermano.data() + num_ids, nuevos);
   const std::vector<std::int32_t> segunda_pieza = numera_piezas(desde_clave, parte);
   // The states into their pieces' places.
   auto coloca_bloques = [&](std::size_t desde, std::size_t hasta) {

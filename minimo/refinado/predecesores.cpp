@@ -132,7 +132,7 @@ void refinador::fuentes_por_barrido(bool solo_salidos, std::vector<std::uint32_t
 predecesores_al_lado::predecesores_al_lado(refinador& r) {
   // Below this the lists take less time to build than a thread to start.
   constexpr std::uint32_t minimo_estados = 1U << 16;
-  if (r.n < minimo_estados || !minimo::varios_procesadores()) return;
+  if (r.n < minimo_estados || !plataforma::varios_procesadores()) return;
   // Whether they are few, told from states taken evenly over the rows
   // first: the lists of a random automaton are not even counted.
   if (!r.pocos_predecesores()) return;

@@ -378,8 +378,8 @@ void refinador::primera_pasada_contando() {
   estados.reserve(n);
   lugares.reserve(n);
   const std::uint32_t adelantados = n >= minimo_adelanto ? n : 0;
-  const minimo::adelanta_paginas paginas_estados(estados, adelantados);
-  const minimo::adelanta_paginas paginas_lugares(lugares, adelantados);
+  const plataforma::adelanta_paginas paginas_estados(estados, adelantados);
+  const plataforma::adelanta_paginas paginas_lugares(lugares, adelantados);
   if (leidas != nullptr)
     cuenta_claves(leidas, cuenta, valores, en_inicial);
   else

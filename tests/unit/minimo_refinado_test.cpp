@@ -20,7 +20,7 @@
 #include "minimo.h"
 #include "minimo_refina_simple.h"
 #include "minimo_volcado.h"
-#include "refinado/paginas.h"
+#include "paginas.h"
 #include "refinado/refinador.h"
 
 namespace minimo {
@@ -452,7 +452,7 @@ TEST(RefinaRapida, PredecessorsBuiltBesidePassOneAreThoseBuiltWhenNeeded) {
       al_lado.primera_pasada();
     }
     const bool cadena = caso.nombre == "chain";
-    if (minimo::varios_procesadores()) {
+    if (plataforma::varios_procesadores()) {
       EXPECT_EQ(al_lado.con_predecesores, cadena);
     }
     refinado::refinador despues(caso.a, caso.alfa);

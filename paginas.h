@@ -9,7 +9,7 @@
 
 #include "plataforma.h"
 
-namespace minimo {
+namespace plataforma {
 
 // Faults in the pages of a table that is about to be filled, on a second
 // thread, from the front, ahead of the caller, which fills it from the
@@ -18,15 +18,17 @@ namespace minimo {
 // third of minimizar's whole job. Taken on another core they overlap with
 // the filling. Only the page tables change: the bytes are not touched, so
 // the thread does not race with the caller's writes. Where the system
-// cannot do this, for a table too small to pay for a thread, or where the
-// process may run on one processor only, it does nothing. The object
+// cannot do this, for a table too small to pay for a thread (under
+// `desde` bytes: 4 MiB unless told), or where the process may run on one
+// processor only, it does nothing. The object
 // stops and waits for its thread when it is destroyed: keep it no longer
 // than the table. Whole job with none of them, with all (10^6 states, 2
 // cores, same run): random26 0.533 s, 0.480 s; chain26 0.474 s, 0.416 s.
 class adelanta_paginas {
  public:
   adelanta_paginas() = default;
-  adelanta_paginas(const void* inicio, std::size_t bytes);
+  static constexpr std::size_t menor = std::size_t{4} << 20;  // below it the faults cost about what a thread does
+  adelanta_paginas(const void* inicio, std::size_t bytes, std::size_t desde = menor);
   // The first `elementos` entries of v's room (its capacity).
   template <class T>
   adelanta_paginas(const std::vector<T>& v, std::size_t elementos)
@@ -40,4 +42,4 @@ class adelanta_paginas {
   std::thread hilo_;
 };
 
-}  // namespace minimo
+}  // namespace plataforma

@@ -2,11 +2,11 @@
 // asked of the pages or the heap.
 #include "plataforma.h"
 
-namespace minimo {
+namespace plataforma {
 
 bool varios_procesadores() { return true; }
 bool se_pueden_poblar_paginas() { return false; }
 bool puebla_paginas(void*, std::size_t) { return false; }
 void conserva_memoria() {}
 
-}  // namespace minimo
+}  // namespace plataforma

@@ -7,12 +7,10 @@
 
 #include "plataforma.h"
 
-namespace minimo {
+namespace plataforma {
 
 namespace {
 
-// Below this a table's faults cost about what starting a thread does.
-constexpr std::size_t minimo = std::size_t{4} << 20;
 constexpr std::uintptr_t trozo = std::uintptr_t{1} << 20;  // the pages of one call, a whole number of them
 
 // The system's page, a power of two: the calls take whole pages only.
@@ -37,8 +35,8 @@ void rellena(std::uintptr_t desde, std::uintptr_t hasta, const std::atomic<bool>
 
 }  // namespace
 
-adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes) {
-  if (!se_pueden_poblar_paginas() || bytes < minimo || !varios_procesadores()) return;
+adelanta_paginas::adelanta_paginas(const void* inicio, std::size_t bytes, std::size_t desde_bytes) {
+  if (!se_pueden_poblar_paginas() || bytes < desde_bytes || !varios_procesadores()) return;
   const auto p = reinterpret_cast<std::uintptr_t>(inicio);
   const std::uintptr_t mascara = pagina() - 1;
   const std::uintptr_t desde = (p + mascara) & ~mascara;
@@ -55,4 +53,4 @@ adelanta_paginas::~adelanta_paginas() {
   if (hilo_.joinable()) hilo_.join();
 }
 
-}  // namespace minimo
+}  // namespace plataforma

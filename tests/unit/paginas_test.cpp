@@ -1,4 +1,4 @@
-#include "refinado/paginas.h"
+#include "paginas.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@ TEST(AdelantaPaginas, TablesKeepEveryByteWrittenBeforeAndWhileTheirPagesFaultIn)
   std::vector<std::uint32_t> nueva;
   nueva.reserve(n);
   {
-    const minimo::adelanta_paginas paginas(nueva, n);
+    const plataforma::adelanta_paginas paginas(nueva, n);
     for (std::size_t i = 0; i < n; ++i) nueva.push_back(valor(i));
   }
   std::vector<std::uint32_t> escrita(n);
   for (std::size_t i = 0; i < n; ++i) escrita[i] = valor(i);
-  { const minimo::adelanta_paginas paginas(escrita, n); }
+  { const plataforma::adelanta_paginas paginas(escrita, n); }
   // Asking for more than the room, and stopping at once, are both harmless.
-  { const minimo::adelanta_paginas paginas(escrita, 2 * n); }
+  { const plataforma::adelanta_paginas paginas(escrita, 2 * n); }
   for (std::size_t i = 0; i < n; ++i) {
     ASSERT_EQ(nueva[i], valor(i)) << i;
     ASSERT_EQ(escrita[i], valor(i)) << i;

@@ -6,7 +6,7 @@
 
 #include "plataforma.h"
 
-namespace minimo {
+namespace plataforma {
 
 bool varios_procesadores() {
   static const bool varios = [] {
@@ -38,4 +38,4 @@ void conserva_memoria() {
   mallopt(M_TRIM_THRESHOLD, limite);
 }
 
-}  // namespace minimo
+}  // namespace plataforma

@@ -1,12 +1,12 @@
-// minimo: what the engine asks of the system it runs on, one file per
-// kind of system under plataforma/, chosen by the build: Linux, the web
-// page's WebAssembly (one thread, no pages to populate) and any other
+// plataforma: what the programs ask of the system they run on, one file
+// per kind of system under plataforma/, chosen by the build: Linux, the
+// web page's WebAssembly (one thread, no pages to populate) and any other
 // POSIX system (nothing but the standard library).
 #pragma once
 
 #include <cstddef>
 
-namespace minimo {
+namespace plataforma {
 
 // Whether a second thread can run beside the caller: false where the
 // process may run on one processor only, where a thread could only take
@@ -26,4 +26,4 @@ bool puebla_paginas(void* inicio, std::size_t bytes);
 // giving them back to the system, where the C library allows it.
 void conserva_memoria();
 
-}  // namespace minimo
+}  // namespace plataforma
