@@ -185,7 +185,16 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
   const plataforma::adelanta_paginas paginas_sellos(sello.data() + num_ids, nuevos * sizeof(std::uint32_t));
   const plataforma::adelanta_paginas paginas_hermanos(hermano.data() + num_ids, nuevos);
   const std::vector<std::int32_t> segunda_pieza = numera_piezas(desde_clave, parte);
-  // The states into their pieces' places.
+  // The states into their pieces' places; and, where most states are
+  // still in blocks that can split, so that the next pass is likely to key
+  // them all, the place of every state's block among its split's pieces,
+  // 0 for every state of a block that did not split (this pass keys every
+  // block that can, so that is all but those laid out below). Whole job
+  // without it, with it (redundant2 at 10^6 states, 1 core, alternated
+  // runs): 0.092 s, 0.090 s.
+  const bool para_la_siguiente = 2 * en_grandes >= n;
+  if (para_la_siguiente) lugar_de_estado.assign(n, 0);
+  std::uint8_t* const por_estado = para_la_siguiente ? lugar_de_estado.data() : nullptr;
   auto coloca_bloques = [&](std::size_t desde, std::size_t hasta) {
     for (std::size_t i = desde; i < hasta; ++i) {
       if (parte[i] == 0) continue;
@@ -200,11 +209,13 @@ bool refinador::divide_en_dos(const clave_t* k, std::uint32_t piezas) {
         const std::int32_t q = i0 + static_cast<std::int32_t>(j);
         estados[static_cast<std::size_t>(q)] = s;
         lugares[static_cast<std::size_t>(s)] = {numero, q};
+        if (por_estado != nullptr) por_estado[static_cast<std::size_t>(s)] = hermano[static_cast<std::size_t>(numero)];
       }
     }
   };
   a_la_vez(
       al_lado, [&] { coloca_bloques(0, segunda); }, [&] { coloca_bloques(segunda, tocados.size()); });
+  por_estado_escrito = para_la_siguiente;
   return true;
 }
 
