@@ -149,10 +149,13 @@ struct particion_en_rangos {
   std::vector<std::uint8_t> hermano;
   // The same place by state, of each state's block, where a pass placed
   // every state that can split (pass 1 when it counts, the passes that
-  // count, and those that sort every block by places): the next pass's keys then read one byte a target, from a table
-  // that stays in the caches longer, instead of its place and then its block's records. por_estado_escrito: the pass
-  // just run wrote it; lugares_por_estado: it holds for the pass running. Whole job through the records, through this
-  // table (random2, 1 core, alternated runs): about 4 % less at 10^6 states, 10 % at 10^7.
+  // count, and those that sort every block by places): the next pass's
+  // keys then read one byte a target, from a table that stays in the
+  // caches longer, instead of its place and then its block's records.
+  // por_estado_escrito: the pass just run wrote it; lugares_por_estado: it
+  // holds for the pass running. Whole job through the records, through
+  // this table (random2, 1 core, alternated runs): about 4 % less at 10^6
+  // states, 10 % at 10^7.
   std::vector<std::uint8_t> lugar_de_estado;
   bool por_estado_escrito = false;
   bool lugares_por_estado = false;
