@@ -176,8 +176,10 @@ TEST(Reemplazo, ANewFileKeepsNoNameUntilItIsComplete) {
 // stays as it was until then.
 TEST(Reemplazo, ALargeFileWrittenInPiecesIsWholeOnceComplete) {
   const std::string c = carpeta_nueva("reemplazo_grande");
+  // 272 MiB: past 256 MiB, where the first 192 MiB are given back.
+  constexpr std::size_t trozo = std::size_t{1} << 20, trozos = 272;
+  if (fs::space(c).available < 2 * trozo * trozos) GTEST_SKIP() << "no room for the file twice over";
   escribe(c + "/o", "old");
-  constexpr std::size_t trozo = std::size_t{1} << 20, trozos = 330;  // past the point where pages are given back
   std::string bytes(trozo, '\0');
   reemplazo::fichero f;
   ASSERT_EQ(f.abre((c + "/o").c_str()), reemplazo::apertura::abierto);
