@@ -27,6 +27,17 @@
 
 namespace scan {
 
+descriptor::~descriptor() {
+  if (n >= 0) ::close(n);
+}
+
+std::ptrdiff_t lee_trozo(int fichero, char* p, std::size_t n) {
+  while (true) {
+    const ssize_t r = ::read(fichero, p, n);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
 namespace {
 
 // The text conventions of every input, in order: the first Ctrl-Z ends
@@ -95,26 +106,6 @@ void quita_cr(std::string& bytes) {
     d += *s != '\r' ? 1 : 0;
   }
   bytes.resize(static_cast<std::size_t>(d - bytes.data()));
-}
-
-// A file descriptor, closed when it goes.
-struct descriptor {
-  int n;
-  explicit descriptor(int d) : n(d) {}
-  descriptor(const descriptor&) = delete;
-  descriptor& operator=(const descriptor&) = delete;
-  ~descriptor() {
-    if (n >= 0) ::close(n);
-  }
-};
-
-// One read(2) of at most n bytes into p, again when a signal interrupts it:
-// the bytes read, 0 at the end, -1 when the file cannot be read.
-std::ptrdiff_t lee_trozo(int fichero, char* p, std::size_t n) {
-  while (true) {
-    const ssize_t r = ::read(fichero, p, n);
-    if (r >= 0 || errno != EINTR) return r;
-  }
 }
 
 // The rest of a file after the bytes that `bytes` holds, appended to them,

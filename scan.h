@@ -37,6 +37,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -64,6 +65,19 @@ lugar lugar_de(std::string_view texto, std::size_t posicion);
 
 // True for the six whitespace bytes: blank, tab, LF, VT, FF, CR.
 constexpr bool es_blanco(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A file descriptor (or -1), closed when it goes.
+struct descriptor {
+  int n;
+  explicit descriptor(int d) : n(d) {}
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  ~descriptor();
+};
+
+// One read(2) of at most n bytes into p, again when a signal interrupts it:
+// the bytes read, 0 at the end, -1 when the file cannot be read.
+std::ptrdiff_t lee_trozo(int fichero, char* p, std::size_t n);
 
 // Gives back a block of std::malloc of `bytes` bytes; a large one on a
 // second thread, where there is one: unmapping its pages costs about a

@@ -371,17 +371,6 @@ bool leerDFA_por_piezas(const fuente& bytes, std::size_t previsto, std::size_t p
 
 namespace {
 
-// Closes a file descriptor when it goes.
-struct descriptor {
-  int n;
-  explicit descriptor(int numero) : n(numero) {}
-  descriptor(const descriptor&) = delete;
-  descriptor& operator=(const descriptor&) = delete;
-  ~descriptor() {
-    if (n >= 0) ::close(n);
-  }
-};
-
 // Whether the file was read by pieces, once it has been: a count of
 // lines that does not match the header ends the run here, noted at the
 // header, the file's first byte, with no need of the text.
@@ -400,14 +389,9 @@ bool por_piezas(const char* nombre, std::size_t pieza) {
   // could lose what it delivers.
   struct stat info {};
   if (::stat(nombre, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const descriptor fichero(::open(nombre, O_RDONLY | O_CLOEXEC));
+  const scan::descriptor fichero(::open(nombre, O_RDONLY | O_CLOEXEC));
   if (fichero.n < 0 || ::fstat(fichero.n, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const fuente lee = [&fichero](char* p, std::size_t n) -> std::ptrdiff_t {
-    while (true) {
-      const ssize_t r = ::read(fichero.n, p, n);
-      if (r >= 0 || errno != EINTR) return r;
-    }
-  };
+  const fuente lee = [&fichero](char* p, std::size_t n) { return scan::lee_trozo(fichero.n, p, n); };
   return termina_por_piezas(lee_por_piezas(lee, static_cast<std::size_t>(info.st_size), pieza), nombre);
 }
 
@@ -440,12 +424,9 @@ bool lee_flujo(int fichero, std::vector<trozo>& trozos) {
     if (trozos.empty() || trozos.back().usados == trozo::capacidad) trozos.emplace_back();
     trozo& t = trozos.back();
     char* const nuevos = t.bytes.get() + t.usados;
-    const ssize_t r = ::read(fichero, nuevos, trozo::capacidad - t.usados);
+    const std::ptrdiff_t r = scan::lee_trozo(fichero, nuevos, trozo::capacidad - t.usados);
     if (r == 0) return true;
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    if (r < 0) return false;
     if (cortado) continue;
     const void* ctrl_z = std::memchr(nuevos, 0x1A, static_cast<std::size_t>(r));
     cortado = ctrl_z != nullptr;
@@ -464,13 +445,10 @@ bool lee_fichero(int fichero, std::string& texto) {
   while (true) {
     const std::size_t antes = texto.size();
     texto.resize(antes + pieza);
-    const ssize_t r = ::read(fichero, texto.data() + antes, pieza);
-    texto.resize(antes + static_cast<std::size_t>(std::max<ssize_t>(r, 0)));
+    const std::ptrdiff_t r = scan::lee_trozo(fichero, texto.data() + antes, pieza);
+    texto.resize(antes + static_cast<std::size_t>(std::max<std::ptrdiff_t>(r, 0)));
     if (r == 0) return true;
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    if (r < 0) return false;
     const std::size_t ctrl_z = texto.find('\x1A', antes);
     if (ctrl_z != std::string::npos) {
       texto.resize(ctrl_z);
@@ -516,7 +494,7 @@ bool por_piezas_en_memoria(const std::vector<trozo>& trozos, const char* nombre,
 bool lee_entero(const char* nombre, bool regular, bool& utf8, std::size_t pieza) {
   std::string texto;
   {
-    const descriptor fichero(::open(nombre, O_RDONLY | O_CLOEXEC));
+    const scan::descriptor fichero(::open(nombre, O_RDONLY | O_CLOEXEC));
     if (fichero.n < 0) return false;
     if (regular) {
       if (!lee_fichero(fichero.n, texto)) return false;
