@@ -38,33 +38,30 @@ inline std::uint64_t carga(const unsigned char* p) {
 
 constexpr bool little = std::endian::native == std::endian::little;
 
-// Past a run of blanks and tabs, eight at a time where it can.
-inline const unsigned char* salta_blancos(const unsigned char* p, const unsigned char* fin) {
-  if (p == fin || (*p != ' ' && *p != '\t')) return p;
+// Past a run of the bytes a and b, eight at a time where it can.
+template <unsigned char a, unsigned char b>
+inline const unsigned char* salta_de(const unsigned char* p, const unsigned char* fin) {
   if constexpr (little) {
     while (fin - p >= 8) {
       const std::uint64_t w = carga(p);
-      const std::uint64_t otros = ~(iguales(w, ' ') | iguales(w, '\t')) & ~bajos;
+      const std::uint64_t otros = ~(iguales(w, a) | iguales(w, b)) & ~bajos;
       if (otros != 0) return p + std::countr_zero(otros) / 8;
       p += 8;
     }
   }
-  while (p != fin && (*p == ' ' || *p == '\t')) ++p;
+  while (p != fin && (*p == a || *p == b)) ++p;
   return p;
 }
 
-// Past a run of bars and line ends, the same way.
+// Past a run of blanks and tabs (none, most often, looked at first).
+inline const unsigned char* salta_blancos(const unsigned char* p, const unsigned char* fin) {
+  if (p == fin || (*p != ' ' && *p != '\t')) return p;
+  return salta_de<' ', '\t'>(p, fin);
+}
+
+// Past a run of bars and line ends.
 inline const unsigned char* salta_corrida(const unsigned char* p, const unsigned char* fin) {
-  if constexpr (little) {
-    while (fin - p >= 8) {
-      const std::uint64_t w = carga(p);
-      const std::uint64_t otros = ~(iguales(w, '|') | iguales(w, '\n')) & ~bajos;
-      if (otros != 0) return p + std::countr_zero(otros) / 8;
-      p += 8;
-    }
-  }
-  while (p != fin && (*p == '|' || *p == '\n')) ++p;
-  return p;
+  return salta_de<'|', '\n'>(p, fin);
 }
 
 // The rule being written: buf's first `usados` bytes, with room after
